@@ -1,0 +1,36 @@
+#pragma once
+// The 64 KB 6502 address space and its one cursor, PC.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+using Byte = std::uint8_t;
+using Address = std::uint16_t;  // all address arithmetic wraps modulo 65536
+
+constexpr std::size_t AddressSpaceSize = 65536;
+constexpr std::size_t BankWindowSize = 16384;
+constexpr Address BankWindowBase = 0xC000;
+
+std::string HexByte(Byte value);
+std::string HexWord(Address value);
+
+// Only the bank placed at $C000-$FFFF is ever written; below $C000 every byte stays 0.
+// The fetch operations take no address: each starts where the previous one left PC.
+class AddressSpace {
+ public:
+  std::array<Byte, AddressSpaceSize> Memory{};
+  Address PC = 0;
+
+  void PlaceBank(std::span<const Byte, BankWindowSize> bank);
+
+  Byte ReadByte(Address address) const { return Memory[address]; }
+  // Steps PC onto the next byte and returns it as two hex digits.
+  std::string FetchByte();
+  // Reads the little-endian word at PC+1 and leaves PC just past it (PC+3).
+  Address FetchWord();
+  // Reads the signed offset at PC+1, leaves PC at PC+2 and returns PC+2 plus the offset.
+  Address FetchBranchTarget();
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The table of traced code blocks, kept in the order the blocks were completed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "AddressSpace.h"
+
+struct CodeBlock {
+  Address Start = 0;
+  Address Stop = 0;  // exclusive; a Stop at or below Start covers nothing
+  Byte Kind = 0;     // 1: begun at a branch target; 0: at a subroutine entry or the IRQ vector
+};
+
+constexpr std::size_t BlockCapacity = 16384;
+
+// The queries answer for completed blocks only: the block under construction is invisible
+// until it is closed. Two bitmaps kept in step with the completed records answer them in
+// constant time with exactly the answers a scan of the records would give.
+class BlockTable {
+ public:
+  void Clear();                          // a new trace: no completed blocks
+  void Begin(Address start, Byte kind);  // the record at BlockCount() is under construction
+  bool Close(Address stop);              // completes it; true when it added covered addresses
+
+  bool IsBlockStart(Address address) const { return Test(StartMap, address); }
+  bool IsInsideBlock(Address address) const { return Test(CoverMap, address); }
+
+  std::size_t BlockCount() const { return Count; }
+  bool IsFull() const { return Count == BlockCapacity; }
+  const CodeBlock& operator[](std::size_t index) const { return Records[index]; }
+
+ private:
+  using AddressMap = std::array<std::uint64_t, AddressSpaceSize / 64>;
+  static bool Test(const AddressMap& map, Address address) {
+    return (map[address >> 6] >> (address & 63)) & 1;
+  }
+  static bool Fill(AddressMap& map, std::size_t first, std::size_t last);
+
+  std::array<CodeBlock, BlockCapacity> Records{};
+  std::size_t Count = 0;
+  AddressMap StartMap{};
+  AddressMap CoverMap{};
+};

@@ -1,0 +1,50 @@
+#include "FlagKnowledge.h"
+
+namespace {
+constexpr FlagState Known(bool set) { return set ? FlagState::Set : FlagState::Clear; }
+}  // namespace
+
+void FlagKnowledge::ApplyFlagEffect(Byte opcode, Byte operand) {
+  constexpr FlagState Unknown = FlagState::Unknown;
+  switch (FlagEffectTable[opcode]) {
+    case FlagEffect::None:
+      break;
+    case FlagEffect::ClearCarry:
+      C = FlagState::Clear;
+      break;
+    case FlagEffect::SetCarry:
+      C = FlagState::Set;
+      break;
+    case FlagEffect::ClearOverflow:
+      V = FlagState::Clear;
+      break;
+    case FlagEffect::LoseNZ:
+      N = Z = Unknown;
+      break;
+    case FlagEffect::LoseNZC:
+      N = Z = C = Unknown;
+      break;
+    case FlagEffect::LoseNZCV:
+      N = Z = C = V = Unknown;
+      break;
+    case FlagEffect::ShiftRight:
+      N = FlagState::Clear;
+      Z = C = Unknown;
+      break;
+    case FlagEffect::BitTest:
+      N = Z = V = Unknown;
+      break;
+    case FlagEffect::OrImmediate:  // a one bit in the operand forces the result's bit
+      if (operand != 0) Z = FlagState::Clear;
+      if (operand >= 0x80) N = FlagState::Set;
+      break;
+    case FlagEffect::AndImmediate:  // a zero bit in the operand forces the result's bit
+      if (operand == 0) Z = FlagState::Set;
+      if (operand < 0x80) N = FlagState::Clear;
+      break;
+    case FlagEffect::LoadImmediate:
+      Z = Known(operand == 0);
+      N = Known(operand >= 0x80);
+      break;
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What is known of the status flags N, Z, C and V, and how each opcode changes it.
+
+#include <array>
+
+#include "AddressSpace.h"
+
+enum class FlagState : Byte { Clear = 0, Set = 1, Unknown = 2 };
+
+// How an opcode changes the knowledge; the table of all 256 is FlagEffectTable.cpp.
+enum class FlagEffect : Byte {
+  None,
+  ClearCarry,      // CLC
+  SetCarry,        // SEC
+  ClearOverflow,   // CLV
+  LoseNZ,          // loads, logic, increments and decrements
+  LoseNZC,         // shifts, rotates, compares
+  LoseNZCV,        // ADC, SBC
+  ShiftRight,      // LSR: N is known 0
+  BitTest,         // BIT: N, Z, V unknown
+  OrImmediate,     // ORA #
+  AndImmediate,    // AND #
+  LoadImmediate,   // LDA #, LDX #, LDY #
+};
+
+extern const std::array<FlagEffect, 256> FlagEffectTable;
+
+// Starts with every flag Clear and is never reset: it carries across blocks, traces and Loads.
+struct FlagKnowledge {
+  FlagState N = FlagState::Clear;
+  FlagState Z = FlagState::Clear;
+  FlagState C = FlagState::Clear;
+  FlagState V = FlagState::Clear;
+
+  // Operand is the byte after the opcode; only the immediate effects read it.
+  void ApplyFlagEffect(Byte opcode, Byte operand);
+
+  // A number from 0 to 80 that tells the four states apart.
+  int Index() const {
+    return static_cast<int>(N) + 3 * static_cast<int>(Z) + 9 * static_cast<int>(C) +
+           27 * static_cast<int>(V);
+  }
+  friend bool operator==(const FlagKnowledge&, const FlagKnowledge&) = default;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The Load and Save commands without their dialogs: what the window and the command line run
+// once the user has named a file.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "CPU6502.h"
+#include "NES.h"
+
+// Everything a Load needs that lives from one command to the next.
+struct Workspace {
+  NES Cartridge;
+  CPU6502 Cpu;
+};
+
+// A file failure that is not an IoError: "Cannot open file ...", "Cannot create file ...".
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LoadResult {
+  bool Accepted = false;
+  std::string RomError;     // why the image was refused, when it was
+  std::string ListingPath;  // where the listing went, when it was accepted
+  std::size_t BlockCount = 0;
+  TraceReport Trace;
+};
+
+// The name up to and including its last "."; empty when it has none.
+std::string BaseName(const std::string& name);
+
+// Loads the image, traces it (writing blockFilePath) and writes the listing beside it.
+// A refused image changes nothing and is told in the result; file failures throw IoError.
+LoadResult LoadImage(Workspace& workspace, const std::string& imagePath,
+                     const std::string& blockFilePath = "1.txt");
+
+// The listing of $C000-$FFF9 as the listing file holds it, lines ending in CR LF.
+std::string ListingText(CPU6502& cpu);
+
+// The listing file as read back for the text view; throws FileError when it cannot be opened.
+std::string ReadTextFile(const std::string& path);
+
+// Writes text (lines separated by LF or CR LF) with every line ended by CR LF, replacing the
+// file without asking. Throws FileError.
+void SaveText(const std::string& path, const std::string& text);
