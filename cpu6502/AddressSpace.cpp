@@ -6,16 +6,16 @@ namespace {
 constexpr char HexDigits[] = "0123456789ABCDEF";
 }
 
-std::string HexByte(Byte value) {
-  return {HexDigits[value >> 4], HexDigits[value & 0x0F]};
+std::string HexByte(Byte Value) {
+  return {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
 }
 
-std::string HexWord(Address value) {
-  return HexByte(static_cast<Byte>(value >> 8)) + HexByte(static_cast<Byte>(value & 0xFF));
+std::string HexWord(Address Value) {
+  return HexByte(static_cast<Byte>(Value >> 8)) + HexByte(static_cast<Byte>(Value & 0xFF));
 }
 
-void AddressSpace::PlaceBank(std::span<const Byte, BankWindowSize> bank) {
-  std::copy(bank.begin(), bank.end(), Memory.begin() + BankWindowBase);
+void AddressSpace::PlaceBank(std::span<const Byte, BankWindowSize> Bank) {
+  std::copy(Bank.begin(), Bank.end(), Memory.begin() + BankWindowBase);
 }
 
 std::string AddressSpace::FetchByte() {
@@ -25,16 +25,16 @@ std::string AddressSpace::FetchByte() {
 
 Address AddressSpace::FetchWord() {
   ++PC;
-  const Byte low = ReadByte(PC);
+  const Byte Low = ReadByte(PC);
   ++PC;
-  const Byte high = ReadByte(PC);
+  const Byte High = ReadByte(PC);
   ++PC;
-  return static_cast<Address>(low | high << 8);
+  return static_cast<Address>(Low | High << 8);
 }
 
 Address AddressSpace::FetchBranchTarget() {
   ++PC;
-  const auto offset = static_cast<std::int8_t>(ReadByte(PC));
+  const auto Offset = static_cast<std::int8_t>(ReadByte(PC));
   ++PC;
-  return static_cast<Address>(PC + offset);
+  return static_cast<Address>(PC + Offset);
 }

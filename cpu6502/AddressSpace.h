@@ -14,8 +14,8 @@ constexpr std::size_t AddressSpaceSize = 65536;
 constexpr std::size_t BankWindowSize = 16384;
 constexpr Address BankWindowBase = 0xC000;
 
-std::string HexByte(Byte value);
-std::string HexWord(Address value);
+std::string HexByte(Byte Value);
+std::string HexWord(Address Value);
 
 // Only the bank placed at $C000-$FFFF is ever written; below $C000 every byte stays 0.
 // The fetch operations take no address: each starts where the previous one left PC.
@@ -24,9 +24,9 @@ class AddressSpace {
   std::array<Byte, AddressSpaceSize> Memory{};
   Address PC = 0;
 
-  void PlaceBank(std::span<const Byte, BankWindowSize> bank);
+  void PlaceBank(std::span<const Byte, BankWindowSize> Bank);
 
-  Byte ReadByte(Address address) const { return Memory[address]; }
+  Byte ReadByte(Address At) const { return Memory[At]; }
   // Steps PC onto the next byte and returns it as two hex digits.
   std::string FetchByte();
   // Reads the little-endian word at PC+1 and leaves PC just past it (PC+3).

@@ -8,32 +8,32 @@ void BlockTable::Clear() {
   CoverMap.fill(0);
 }
 
-void BlockTable::Begin(Address start, Byte kind) {
+void BlockTable::Begin(Address Start, Byte Kind) {
   assert(Count < BlockCapacity);
-  Records[Count].Start = start;
-  Records[Count].Kind = kind;
+  Records[Count].Start = Start;
+  Records[Count].Kind = Kind;
 }
 
-bool BlockTable::Close(Address stop) {
+bool BlockTable::Close(Address Stop) {
   assert(Count < BlockCapacity);
-  CodeBlock& block = Records[Count++];
-  block.Stop = stop;
-  Fill(StartMap, block.Start, block.Start);
-  if (block.Stop <= block.Start) return false;
-  return Fill(CoverMap, block.Start, block.Stop - 1u);
+  CodeBlock& Block = Records[Count++];
+  Block.Stop = Stop;
+  Fill(StartMap, Block.Start, Block.Start);
+  if (Block.Stop <= Block.Start) return false;
+  return Fill(CoverMap, Block.Start, Block.Stop - 1u);
 }
 
 // Sets the bits first..last inclusive; true when any of them was clear.
-bool BlockTable::Fill(AddressMap& map, std::size_t first, std::size_t last) {
-  bool changed = false;
-  for (std::size_t word = first >> 6; word <= last >> 6; ++word) {
-    const std::size_t low = word == first >> 6 ? first & 63 : 0;
-    const std::size_t high = word == last >> 6 ? last & 63 : 63;
-    const std::uint64_t bits =
-        (high == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high + 1)) - 1) &
-        ~((std::uint64_t{1} << low) - 1);
-    changed |= (map[word] & bits) != bits;
-    map[word] |= bits;
+bool BlockTable::Fill(AddressMap& Map, std::size_t First, std::size_t Last) {
+  bool Changed = false;
+  for (std::size_t Word = First >> 6; Word <= Last >> 6; ++Word) {
+    const std::size_t Low = Word == First >> 6 ? First & 63 : 0;
+    const std::size_t High = Word == Last >> 6 ? Last & 63 : 63;
+    const std::uint64_t Bits =
+        (High == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (High + 1)) - 1) &
+        ~((std::uint64_t{1} << Low) - 1);
+    Changed |= (Map[Word] & Bits) != Bits;
+    Map[Word] |= Bits;
   }
-  return changed;
+  return Changed;
 }

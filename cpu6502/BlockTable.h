@@ -21,11 +21,11 @@ constexpr std::size_t BlockCapacity = 16384;
 class BlockTable {
  public:
   void Clear();                          // a new trace: no completed blocks
-  void Begin(Address start, Byte kind);  // the record at BlockCount() is under construction
-  bool Close(Address stop);              // completes it; true when it added covered addresses
+  void Begin(Address Start, Byte Kind);  // the record at BlockCount() is under construction
+  bool Close(Address Stop);              // completes it; true when it added covered addresses
 
-  bool IsBlockStart(Address address) const { return Test(StartMap, address); }
-  bool IsInsideBlock(Address address) const { return Test(CoverMap, address); }
+  bool IsBlockStart(Address At) const { return Test(StartMap, At); }
+  bool IsInsideBlock(Address At) const { return Test(CoverMap, At); }
 
   std::size_t BlockCount() const { return Count; }
   bool IsFull() const { return Count == BlockCapacity; }
@@ -33,10 +33,10 @@ class BlockTable {
 
  private:
   using AddressMap = std::array<std::uint64_t, AddressSpaceSize / 64>;
-  static bool Test(const AddressMap& map, Address address) {
-    return (map[address >> 6] >> (address & 63)) & 1;
+  static bool Test(const AddressMap& Map, Address At) {
+    return (Map[At >> 6] >> (At & 63)) & 1;
   }
-  static bool Fill(AddressMap& map, std::size_t first, std::size_t last);
+  static bool Fill(AddressMap& Map, std::size_t First, std::size_t Last);
 
   std::array<CodeBlock, BlockCapacity> Records{};
   std::size_t Count = 0;

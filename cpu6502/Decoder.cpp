@@ -2,29 +2,29 @@
 
 #include "OpcodeMap.h"
 
-void DecodeInstruction(CPU6502& cpu, DecodeMode mode, std::string& line) {
-  line = cpu.Blocks.IsBlockStart(cpu.PC) ? HexWord(cpu.PC) + ":\t" : "\t";
+void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
+  Line = Cpu.Blocks.IsBlockStart(Cpu.PC) ? HexWord(Cpu.PC) + ":\t" : "\t";
 
-  const Byte opcode = cpu.ReadByte(cpu.PC);
-  cpu.Flags.ApplyFlagEffect(opcode, cpu.ReadByte(static_cast<Address>(cpu.PC + 1)));
+  const Byte Opcode = Cpu.ReadByte(Cpu.PC);
+  Cpu.Flags.ApplyFlagEffect(Opcode, Cpu.ReadByte(static_cast<Address>(Cpu.PC + 1)));
 
-  if (mode == DecodeMode::TraceMode || cpu.Blocks.IsInsideBlock(cpu.PC)) {
-    const OpcodeEntry& entry = OpcodeMap[opcode];
-    switch (entry.Kind) {
+  if (Mode == DecodeMode::TraceMode || Cpu.Blocks.IsInsideBlock(Cpu.PC)) {
+    const OpcodeEntry& Entry = OpcodeMap[Opcode];
+    switch (Entry.Kind) {
       case EntryKind::Implied:
-        line += entry.Text;
+        Line += Entry.Text;
         break;
       case EntryKind::WithForm:
-        line += entry.Text;
-        line += FormatOperand(cpu, entry.Form);
+        Line += Entry.Text;
+        Line += FormatOperand(Cpu, Entry.Form);
         break;
       case EntryKind::Group1:
-        line += DecodeGroup1(cpu, opcode);
+        Line += DecodeGroup1(Cpu, Opcode);
         break;
     }
   } else {
-    line += ".DB ";
-    line += HexByte(opcode);
+    Line += ".DB ";
+    Line += HexByte(Opcode);
   }
-  ++cpu.PC;
+  ++Cpu.PC;
 }

@@ -10,4 +10,4 @@ enum class DecodeMode : Byte { TraceMode = 0, ListMode = 1 };
 // The line is a prefix ("C000:" and TAB at a block start, else a TAB) and either the
 // instruction text or ".DB " and the byte. Applies the opcode's flag effect in both modes,
 // data bytes included, and leaves PC on the first byte after the item.
-void DecodeInstruction(CPU6502& cpu, DecodeMode mode, std::string& line);
+void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line);

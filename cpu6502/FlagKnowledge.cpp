@@ -1,12 +1,12 @@
 #include "FlagKnowledge.h"
 
 namespace {
-constexpr FlagState Known(bool set) { return set ? FlagState::Set : FlagState::Clear; }
+constexpr FlagState Known(bool IsSet) { return IsSet ? FlagState::Set : FlagState::Clear; }
 }  // namespace
 
-void FlagKnowledge::ApplyFlagEffect(Byte opcode, Byte operand) {
+void FlagKnowledge::ApplyFlagEffect(Byte Opcode, Byte Operand) {
   constexpr FlagState Unknown = FlagState::Unknown;
-  switch (FlagEffectTable[opcode]) {
+  switch (FlagEffectTable[Opcode]) {
     case FlagEffect::None:
       break;
     case FlagEffect::ClearCarry:
@@ -35,16 +35,16 @@ void FlagKnowledge::ApplyFlagEffect(Byte opcode, Byte operand) {
       N = Z = V = Unknown;
       break;
     case FlagEffect::OrImmediate:  // a one bit in the operand forces the result's bit
-      if (operand != 0) Z = FlagState::Clear;
-      if (operand >= 0x80) N = FlagState::Set;
+      if (Operand != 0) Z = FlagState::Clear;
+      if (Operand >= 0x80) N = FlagState::Set;
       break;
     case FlagEffect::AndImmediate:  // a zero bit in the operand forces the result's bit
-      if (operand == 0) Z = FlagState::Set;
-      if (operand < 0x80) N = FlagState::Clear;
+      if (Operand == 0) Z = FlagState::Set;
+      if (Operand < 0x80) N = FlagState::Clear;
       break;
     case FlagEffect::LoadImmediate:
-      Z = Known(operand == 0);
-      N = Known(operand >= 0x80);
+      Z = Known(Operand == 0);
+      N = Known(Operand >= 0x80);
       break;
   }
 }

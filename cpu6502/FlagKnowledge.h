@@ -33,7 +33,7 @@ struct FlagKnowledge {
   FlagState V = FlagState::Clear;
 
   // Operand is the byte after the opcode; only the immediate effects read it.
-  void ApplyFlagEffect(Byte opcode, Byte operand);
+  void ApplyFlagEffect(Byte Opcode, Byte Operand);
 
   // A number from 0 to 80 that tells the four states apart.
   int Index() const {

@@ -2,9 +2,9 @@
 
 namespace {
 using F = OperandForm;
-constexpr OpcodeEntry Imp(const char* text) { return {EntryKind::Implied, text, F::Implied}; }
-constexpr OpcodeEntry Op(const char* mnemonic, F form) {
-  return {EntryKind::WithForm, mnemonic, form};
+constexpr OpcodeEntry Imp(const char* Text) { return {EntryKind::Implied, Text, F::Implied}; }
+constexpr OpcodeEntry Op(const char* Mnemonic, F Form) {
+  return {EntryKind::WithForm, Mnemonic, Form};
 }
 constexpr OpcodeEntry G1{EntryKind::Group1, nullptr, F::Implied};
 
@@ -66,8 +66,8 @@ const std::array<OpcodeEntry, 256> OpcodeMap = {
     Imp("SED"), G1, Imp("NOP"), Op("ISC ", ABY), Op("TOP ", ABX), G1, Op("INC ", ABX), Op("ISC ", ABX),
 };
 
-int InstructionLength(Byte opcode) {
-  const OpcodeEntry& entry = OpcodeMap[opcode];
-  const OperandForm form = entry.Kind == EntryKind::Group1 ? Group1Forms[opcode & 0x1F] : entry.Form;
-  return 1 + OperandLength(form);
+int InstructionLength(Byte Opcode) {
+  const OpcodeEntry& Entry = OpcodeMap[Opcode];
+  const OperandForm Form = Entry.Kind == EntryKind::Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
+  return 1 + OperandLength(Form);
 }

@@ -20,4 +20,4 @@ struct OpcodeEntry {
 extern const std::array<OpcodeEntry, 256> OpcodeMap;
 
 // Bytes the instruction takes: 1, 2 or 3.
-int InstructionLength(Byte opcode);
+int InstructionLength(Byte Opcode);

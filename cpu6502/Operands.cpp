@@ -6,23 +6,23 @@ const std::array<const char*, 8> Group1Mnemonics = {
 
 namespace {
 constexpr std::array<OperandForm, 32> MakeGroup1Forms() {
-  std::array<OperandForm, 32> forms{};
-  forms[1] = OperandForm::IndirectX;
-  forms[5] = OperandForm::ZeroPage;
-  forms[9] = OperandForm::Immediate;
-  forms[13] = OperandForm::Absolute;
-  forms[17] = OperandForm::IndirectY;
-  forms[21] = OperandForm::ZeroPageX;
-  forms[25] = OperandForm::AbsoluteY;
-  forms[29] = OperandForm::AbsoluteX;
-  return forms;
+  std::array<OperandForm, 32> Forms{};
+  Forms[1] = OperandForm::IndirectX;
+  Forms[5] = OperandForm::ZeroPage;
+  Forms[9] = OperandForm::Immediate;
+  Forms[13] = OperandForm::Absolute;
+  Forms[17] = OperandForm::IndirectY;
+  Forms[21] = OperandForm::ZeroPageX;
+  Forms[25] = OperandForm::AbsoluteY;
+  Forms[29] = OperandForm::AbsoluteX;
+  return Forms;
 }
 }  // namespace
 
 const std::array<OperandForm, 32> Group1Forms = MakeGroup1Forms();
 
-int OperandLength(OperandForm form) {
-  switch (form) {
+int OperandLength(OperandForm Form) {
+  switch (Form) {
     case OperandForm::Implied:
       return 0;
     case OperandForm::JumpTarget:
@@ -36,44 +36,44 @@ int OperandLength(OperandForm form) {
   }
 }
 
-std::string FormatOperand(AddressSpace& space, OperandForm form) {
-  switch (form) {
+std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
+  switch (Form) {
     case OperandForm::Implied:
       return {};
     case OperandForm::Immediate:
-      return "#$" + space.FetchByte();
+      return "#$" + Space.FetchByte();
     case OperandForm::ZeroPage:
-      return "<$" + space.FetchByte();
+      return "<$" + Space.FetchByte();
     case OperandForm::ZeroPageX:
-      return space.FetchByte() + ", X";
+      return Space.FetchByte() + ", X";
     case OperandForm::ZeroPageY:
-      return space.FetchByte() + ", Y";
+      return Space.FetchByte() + ", Y";
     case OperandForm::IndirectX:
-      return "(" + space.FetchByte() + ", X)";
+      return "(" + Space.FetchByte() + ", X)";
     case OperandForm::IndirectY:
-      return "(" + space.FetchByte() + "), Y";
+      return "(" + Space.FetchByte() + "), Y";
     case OperandForm::Relative: {
-      ++space.PC;
-      const auto offset = static_cast<std::int8_t>(space.ReadByte(space.PC));
-      return HexWord(static_cast<Address>(space.PC + 1 + offset));
+      ++Space.PC;
+      const auto Offset = static_cast<std::int8_t>(Space.ReadByte(Space.PC));
+      return HexWord(static_cast<Address>(Space.PC + 1 + Offset));
     }
     case OperandForm::JumpTarget: {
-      const std::string low = space.FetchByte();
-      return space.FetchByte() + low;
+      const std::string Low = Space.FetchByte();
+      return Space.FetchByte() + Low;
     }
     case OperandForm::Absolute:
-      return "$" + FormatOperand(space, OperandForm::JumpTarget);
+      return "$" + FormatOperand(Space, OperandForm::JumpTarget);
     case OperandForm::AbsoluteX:
-      return FormatOperand(space, OperandForm::Absolute) + ", X";
+      return FormatOperand(Space, OperandForm::Absolute) + ", X";
     case OperandForm::AbsoluteY:
-      return FormatOperand(space, OperandForm::Absolute) + ", Y";
+      return FormatOperand(Space, OperandForm::Absolute) + ", Y";
     case OperandForm::Indirect:
-      return "(" + FormatOperand(space, OperandForm::Absolute) + ")";
+      return "(" + FormatOperand(Space, OperandForm::Absolute) + ")";
   }
   return {};
 }
 
-std::string DecodeGroup1(AddressSpace& space, Byte opcode) {
-  const OperandForm form = Group1Forms[opcode & 0x1F];
-  return Group1Mnemonics[opcode >> 5] + FormatOperand(space, form);
+std::string DecodeGroup1(AddressSpace& Space, Byte Opcode) {
+  const OperandForm Form = Group1Forms[Opcode & 0x1F];
+  return Group1Mnemonics[Opcode >> 5] + FormatOperand(Space, Form);
 }

@@ -8,18 +8,18 @@
 
 class PendingList {
  public:
-  bool Contains(Address address) const { return Members[address]; }
+  bool Contains(Address At) const { return Members[At]; }
   bool Empty() const { return Stack.empty(); }
-  void Push(Address address) {
-    Stack.push_back(address);
-    Members[address] = true;
+  void Push(Address At) {
+    Stack.push_back(At);
+    Members[At] = true;
   }
   // Takes the most recently pushed address; false, leaving address alone, when empty.
-  bool Pop(Address& address) {
+  bool Pop(Address& At) {
     if (Stack.empty()) return false;
-    address = Stack.back();
+    At = Stack.back();
     Stack.pop_back();
-    Members[address] = false;
+    Members[At] = false;
     return true;
   }
   void Clear() {

@@ -6,17 +6,17 @@
 
 namespace {
 // Only a plain file is removed: a link or a device in the file's place stays as it was.
-void RemoveUnfinished(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)))
-    std::filesystem::remove(path, ignored);
+void RemoveUnfinished(const std::string& FilePath) {
+  std::error_code Ignored;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(FilePath, Ignored)))
+    std::filesystem::remove(FilePath, Ignored);
 }
 }  // namespace
 
-IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), Code(code) {}
+IoError::IoError(int ErrorCode) : std::runtime_error(IoErrorText(ErrorCode)), Code(ErrorCode) {}
 
-int IoCodeFromErrno(int systemError) {
-  switch (systemError) {
+int IoCodeFromErrno(int SystemError) {
+  switch (SystemError) {
     case ENOENT:
     case ENOTDIR:
       return 2;
@@ -37,12 +37,12 @@ int IoCodeFromErrno(int systemError) {
     case EFBIG:
       return 101;
     default:
-      return systemError;
+      return SystemError;
   }
 }
 
-std::string IoErrorText(int code) {
-  switch (code) {
+std::string IoErrorText(int ErrorCode) {
+  switch (ErrorCode) {
     case 2:
       return "File not found";
     case 3:
@@ -58,11 +58,11 @@ std::string IoErrorText(int code) {
     case 106:
       return "Invalid numeric input";
     default:
-      return "I/O error " + std::to_string(code);
+      return "I/O error " + std::to_string(ErrorCode);
   }
 }
 
-TextFileWriter::TextFileWriter(std::string path) : Path(std::move(path)) {
+TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
   errno = 0;
   File = std::fopen(Path.c_str(), "wb");
   if (!File) throw IoError(IoCodeFromErrno(errno != 0 ? errno : EACCES));
@@ -72,33 +72,33 @@ TextFileWriter::~TextFileWriter() {
   if (File) std::fclose(File);
 }
 
-void TextFileWriter::Write(std::string_view text) {
+void TextFileWriter::Write(std::string_view Text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), File) != text.size()) Fail(errno);
+  if (std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Fail(errno);
 }
 
 void TextFileWriter::Close() {
   errno = 0;
-  const bool flushed = std::fflush(File) == 0;
-  const int flushError = errno;
-  const bool closed = std::fclose(File) == 0;
-  const int closeError = errno;
+  const bool Flushed = std::fflush(File) == 0;
+  const int FlushError = errno;
+  const bool Closed = std::fclose(File) == 0;
+  const int CloseError = errno;
   File = nullptr;
-  if (!flushed || !closed) {
+  if (!Flushed || !Closed) {
     RemoveUnfinished(Path);
-    throw IoError(IoCodeFromErrno(!flushed ? flushError : closeError));
+    throw IoError(IoCodeFromErrno(!Flushed ? FlushError : CloseError));
   }
 }
 
-void TextFileWriter::Fail(int systemError) {
+void TextFileWriter::Fail(int SystemError) {
   std::fclose(File);
   File = nullptr;
   RemoveUnfinished(Path);
-  throw IoError(IoCodeFromErrno(systemError != 0 ? systemError : EIO));
+  throw IoError(IoCodeFromErrno(SystemError != 0 ? SystemError : EIO));
 }
 
-void WriteTextFile(const std::string& path, std::string_view content) {
-  TextFileWriter writer(path);
-  writer.Write(content);
-  writer.Close();
+void WriteTextFile(const std::string& FilePath, std::string_view Content) {
+  TextFileWriter Writer(FilePath);
+  Writer.Write(Content);
+  Writer.Close();
 }

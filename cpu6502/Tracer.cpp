@@ -46,15 +46,15 @@ struct Tables {
   std::array<TracerEntry, 256> Entries{};
   std::array<Byte, 256> Lengths{};
   Tables() {
-    for (const auto& [opcode, entry] : Interpreted) Entries[opcode] = entry;
-    for (int opcode = 0; opcode < 256; ++opcode)
-      Lengths[static_cast<std::size_t>(opcode)] =
-          static_cast<Byte>(InstructionLength(static_cast<Byte>(opcode)));
+    for (const auto& [Opcode, Entry] : Interpreted) Entries[Opcode] = Entry;
+    for (int Opcode = 0; Opcode < 256; ++Opcode)
+      Lengths[static_cast<std::size_t>(Opcode)] =
+          static_cast<Byte>(InstructionLength(static_cast<Byte>(Opcode)));
   }
 };
 const Tables& OpcodeTables() {
-  static const Tables tables;
-  return tables;
+  static const Tables Lookup;
+  return Lookup;
 }
 
 constexpr int FlagCombinations = 81;
@@ -75,25 +75,25 @@ struct Walk {
 
 class Tracer {
  public:
-  explicit Tracer(CPU6502& cpu)
-      : Cpu(cpu),
+  explicit Tracer(CPU6502& State)
+      : Cpu(State),
         VisitStamp(AddressSpaceSize),
         VisitSeen(AddressSpaceSize),
         AddStamp{std::vector<std::uint32_t>(AddressSpaceSize),
                  std::vector<std::uint32_t>(AddressSpaceSize)} {
     LowMemoryZero = std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
-                                [](Byte b) { return b == 0; });
+                                [](Byte Value) { return Value == 0; });
   }
 
   TraceReport Run();
 
  private:
-  bool AddPending(PendingList& list, Address address);
-  std::size_t WalkFrom(Address start, const FlagKnowledge& flags);
-  Walk WalkPlain(Address start, FlagKnowledge flags);
-  bool MarkVisited(Address address, int flagIndex);
-  std::optional<Address> EnterZeroRun(Address address, int flagIndex);
-  void Note(Walk& walk, Address target, bool toSubroutines);
+  bool AddPending(PendingList& List, Address At);
+  std::size_t WalkFrom(Address Start, const FlagKnowledge& Flags);
+  Walk WalkPlain(Address Start, FlagKnowledge Flags);
+  bool MarkVisited(Address At, int FlagIndex);
+  std::optional<Address> EnterZeroRun(Address At, int FlagIndex);
+  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines);
 
   CPU6502& Cpu;
   PendingList BranchTargets;
@@ -115,18 +115,18 @@ class Tracer {
   std::array<std::vector<std::uint32_t>, 2> AddStamp;
 };
 
-bool Tracer::AddPending(PendingList& list, Address address) {
-  if (SubroutineEntries.Contains(address) || list.Contains(address) ||
-      Cpu.Blocks.IsInsideBlock(address))
+bool Tracer::AddPending(PendingList& List, Address At) {
+  if (SubroutineEntries.Contains(At) || List.Contains(At) ||
+      Cpu.Blocks.IsInsideBlock(At))
     return false;
-  list.Push(address);
+  List.Push(At);
   return true;
 }
 
 TraceReport Tracer::Run() {
-  TraceReport report;
-  BlockTable& blocks = Cpu.Blocks;
-  blocks.Clear();
+  TraceReport Report;
+  BlockTable& Blocks = Cpu.Blocks;
+  Blocks.Clear();
 
   Cpu.PC = 0xFFF9;
   AddPending(SubroutineEntries, Cpu.FetchWord());  // NMI
@@ -134,178 +134,178 @@ TraceReport Tracer::Run() {
   AddPending(SubroutineEntries, Cpu.FetchWord());  // RESET
   --Cpu.PC;
   Cpu.PC = Cpu.FetchWord();  // IRQ: walked first, without the add rule
-  blocks.Begin(Cpu.PC, 0);
-  PendingList* takenFrom = nullptr;
+  Blocks.Begin(Cpu.PC, 0);
+  PendingList* TakenFrom = nullptr;
 
   for (;;) {
-    const Address start = Cpu.PC;
-    const FlagKnowledge flagsBefore = Cpu.Flags;
-    const Walk& walk = Walks[WalkFrom(start, flagsBefore)];
+    const Address Start = Cpu.PC;
+    const FlagKnowledge FlagsBefore = Cpu.Flags;
+    const Walk& ThisWalk = Walks[WalkFrom(Start, FlagsBefore)];
 
-    PendingList* lastAcceptedList = nullptr;
-    std::size_t acceptedCount = 0;
-    Address lastAccepted = 0;
-    for (const PendingAdd& add : walk.Adds) {
-      PendingList& list = add.ToSubroutines ? SubroutineEntries : BranchTargets;
-      if (AddPending(list, add.Target)) {
-        ++acceptedCount;
-        lastAccepted = add.Target;
-        lastAcceptedList = &list;
+    PendingList* LastAcceptedList = nullptr;
+    std::size_t AcceptedCount = 0;
+    Address LastAccepted = 0;
+    for (const PendingAdd& Add : ThisWalk.Adds) {
+      PendingList& List = Add.ToSubroutines ? SubroutineEntries : BranchTargets;
+      if (AddPending(List, Add.Target)) {
+        ++AcceptedCount;
+        LastAccepted = Add.Target;
+        LastAcceptedList = &List;
       }
     }
-    Cpu.Flags = walk.EndFlags;
-    Cpu.PC = static_cast<Address>(walk.Stop - 1);  // on the block's last byte
-    const bool covered = blocks.Close(walk.Stop);
-    if (walk.Looped) ++report.LoopsClosed;
+    Cpu.Flags = ThisWalk.EndFlags;
+    Cpu.PC = static_cast<Address>(ThisWalk.Stop - 1);  // on the block's last byte
+    const bool Covered = Blocks.Close(ThisWalk.Stop);
+    if (ThisWalk.Looped) ++Report.LoopsClosed;
 
     // A block that put back just the address it was taken from, with the flags it began with
     // and no new covered bytes, leaves the trace as it found it: every block from here on is
     // the same one until the table is full.
-    if (takenFrom && acceptedCount == 1 && lastAcceptedList == takenFrom && lastAccepted == start &&
-        walk.EndFlags == flagsBefore && !covered) {
-      const Byte kind = blocks[blocks.BlockCount() - 1].Kind;
-      while (!blocks.IsFull()) {
-        blocks.Begin(start, kind);
-        blocks.Close(walk.Stop);
-        if (walk.Looped) ++report.LoopsClosed;
+    if (TakenFrom && AcceptedCount == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
+        ThisWalk.EndFlags == FlagsBefore && !Covered) {
+      const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
+      while (!Blocks.IsFull()) {
+        Blocks.Begin(Start, BlockKind);
+        Blocks.Close(ThisWalk.Stop);
+        if (ThisWalk.Looped) ++Report.LoopsClosed;
       }
     }
 
-    if (blocks.IsFull()) {
-      report.TableFull = !BranchTargets.Empty() || !SubroutineEntries.Empty();
+    if (Blocks.IsFull()) {
+      Report.TableFull = !BranchTargets.Empty() || !SubroutineEntries.Empty();
       BranchTargets.Clear();
       SubroutineEntries.Clear();
       break;
     }
-    Address next = 0;
-    if (BranchTargets.Pop(next)) {
-      takenFrom = &BranchTargets;
-      blocks.Begin(next, 1);
-    } else if (SubroutineEntries.Pop(next)) {
-      takenFrom = &SubroutineEntries;
-      blocks.Begin(next, 0);
+    Address Next = 0;
+    if (BranchTargets.Pop(Next)) {
+      TakenFrom = &BranchTargets;
+      Blocks.Begin(Next, 1);
+    } else if (SubroutineEntries.Pop(Next)) {
+      TakenFrom = &SubroutineEntries;
+      Blocks.Begin(Next, 0);
     } else {
       break;
     }
-    Cpu.PC = next;
+    Cpu.PC = Next;
   }
-  return report;
+  return Report;
 }
 
-std::size_t Tracer::WalkFrom(Address start, const FlagKnowledge& flags) {
-  const auto key = static_cast<std::uint32_t>(start) * FlagCombinations +
-                   static_cast<std::uint32_t>(flags.Index());
-  const auto [found, inserted] = WalkIndex.try_emplace(key, Walks.size());
-  if (inserted) Walks.push_back(WalkPlain(start, flags));
-  return found->second;
+std::size_t Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
+  const auto Key = static_cast<std::uint32_t>(Start) * FlagCombinations +
+                   static_cast<std::uint32_t>(Flags.Index());
+  const auto [Found, Inserted] = WalkIndex.try_emplace(Key, Walks.size());
+  if (Inserted) Walks.push_back(WalkPlain(Start, Flags));
+  return Found->second;
 }
 
 // Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to an address
 // already started in this walk with the same flag knowledge: from there the walk could only
 // repeat itself for ever, so it is closed just before that address.
-Walk Tracer::WalkPlain(Address start, FlagKnowledge flags) {
-  const Tables& tables = OpcodeTables();
-  const auto& memory = Cpu.Memory;
-  Walk walk;
+Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
+  const Tables& Lookup = OpcodeTables();
+  const auto& Bytes = Cpu.Memory;
+  Walk ThisWalk;
   ++Serial;
   ZeroRuns.clear();
-  Address pc = start;
+  Address At = Start;
   for (;;) {
     // Below the bank every byte is a BRK: one byte, no flag effect, nothing to follow.
-    if (LowMemoryZero && pc < BankWindowBase) {
-      if (const auto repeat = EnterZeroRun(pc, flags.Index())) {
-        walk.Stop = *repeat;
-        walk.Looped = true;
+    if (LowMemoryZero && At < BankWindowBase) {
+      if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
+        ThisWalk.Stop = *Repeat;
+        ThisWalk.Looped = true;
         break;
       }
-      pc = BankWindowBase;
+      At = BankWindowBase;
       continue;
     }
-    if (MarkVisited(pc, flags.Index())) {
-      walk.Stop = pc;
-      walk.Looped = true;
+    if (MarkVisited(At, Flags.Index())) {
+      ThisWalk.Stop = At;
+      ThisWalk.Looped = true;
       break;
     }
-    const Byte opcode = memory[pc];
-    const TracerEntry& entry = tables.Entries[opcode];
-    if (entry.Kind == Action::Step) {
-      flags.ApplyFlagEffect(opcode, memory[static_cast<Address>(pc + 1)]);
-      pc = static_cast<Address>(pc + tables.Lengths[opcode]);
+    const Byte Opcode = Bytes[At];
+    const TracerEntry& Entry = Lookup.Entries[Opcode];
+    if (Entry.Kind == Action::Step) {
+      Flags.ApplyFlagEffect(Opcode, Bytes[static_cast<Address>(At + 1)]);
+      At = static_cast<Address>(At + Lookup.Lengths[Opcode]);
       continue;
     }
-    if (entry.Kind == Action::Return) {
-      walk.Stop = static_cast<Address>(pc + 1);
+    if (Entry.Kind == Action::Return) {
+      ThisWalk.Stop = static_cast<Address>(At + 1);
       break;
     }
-    if (entry.Kind == Action::Branch) {
-      const auto offset = static_cast<std::int8_t>(memory[static_cast<Address>(pc + 1)]);
-      pc = static_cast<Address>(pc + 2);
-      Note(walk, static_cast<Address>(pc + offset), false);
-      if (flags.*entry.Flag == entry.TakenWhen) {
-        walk.Stop = pc;
+    if (Entry.Kind == Action::Branch) {
+      const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
+      At = static_cast<Address>(At + 2);
+      Note(ThisWalk, static_cast<Address>(At + Offset), false);
+      if (Flags.*Entry.Flag == Entry.TakenWhen) {
+        ThisWalk.Stop = At;
         break;
       }
       continue;
     }
-    const auto target = static_cast<Address>(memory[static_cast<Address>(pc + 1)] |
-                                             memory[static_cast<Address>(pc + 2)] << 8);
-    pc = static_cast<Address>(pc + 3);
-    Note(walk, target, entry.Kind == Action::Call);
-    if (entry.Kind == Action::Jump) {
-      walk.Stop = pc;
+    const auto Target = static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
+                                             Bytes[static_cast<Address>(At + 2)] << 8);
+    At = static_cast<Address>(At + 3);
+    Note(ThisWalk, Target, Entry.Kind == Action::Call);
+    if (Entry.Kind == Action::Jump) {
+      ThisWalk.Stop = At;
       break;
     }
   }
-  walk.EndFlags = flags;
-  return walk;
+  ThisWalk.EndFlags = Flags;
+  return ThisWalk;
 }
 
-bool Tracer::MarkVisited(Address address, int flagIndex) {
-  if (VisitStamp[address] != Serial) {
-    VisitStamp[address] = Serial;
-    VisitSeen[address] = {0, 0};
+bool Tracer::MarkVisited(Address At, int FlagIndex) {
+  if (VisitStamp[At] != Serial) {
+    VisitStamp[At] = Serial;
+    VisitSeen[At] = {0, 0};
   }
-  std::uint64_t& word = VisitSeen[address][static_cast<std::size_t>(flagIndex >> 6)];
-  const std::uint64_t bit = std::uint64_t{1} << (flagIndex & 63);
-  const bool seen = (word & bit) != 0;
-  word |= bit;
-  return seen;
+  std::uint64_t& Word = VisitSeen[At][static_cast<std::size_t>(FlagIndex >> 6)];
+  const std::uint64_t Bit = std::uint64_t{1} << (FlagIndex & 63);
+  const bool Seen = (Word & Bit) != 0;
+  Word |= Bit;
+  return Seen;
 }
 
 // The zero bytes from address up to $BFFF are all passed with the same flags. Returns the
 // first of them that this walk already passed with these flags, if any.
-std::optional<Address> Tracer::EnterZeroRun(Address address, int flagIndex) {
-  std::optional<Address> repeat;
-  for (const ZeroRun& run : ZeroRuns) {
-    if (run.FlagIndex != flagIndex) continue;
-    const Address first = std::max(run.From, address);
-    if (!repeat || first < *repeat) repeat = first;
+std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
+  std::optional<Address> Repeat;
+  for (const ZeroRun& Earlier : ZeroRuns) {
+    if (Earlier.FlagIndex != FlagIndex) continue;
+    const Address First = std::max(Earlier.From, At);
+    if (!Repeat || First < *Repeat) Repeat = First;
   }
-  if (!repeat) ZeroRuns.push_back({address, flagIndex});
-  return repeat;
+  if (!Repeat) ZeroRuns.push_back({At, FlagIndex});
+  return Repeat;
 }
 
-void Tracer::Note(Walk& walk, Address target, bool toSubroutines) {
-  std::uint32_t& stamp = AddStamp[toSubroutines ? 1 : 0][target];
-  if (stamp == Serial) return;
-  stamp = Serial;
-  walk.Adds.push_back({target, toSubroutines});
+void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines) {
+  std::uint32_t& Stamp = AddStamp[ToSubroutines ? 1 : 0][Target];
+  if (Stamp == Serial) return;
+  Stamp = Serial;
+  ThisWalk.Adds.push_back({Target, ToSubroutines});
 }
 
 }  // namespace
 
-std::string BlockFileText(const BlockTable& blocks) {
-  std::string text;
-  text.reserve(blocks.BlockCount() * 11);
-  for (std::size_t i = 0; i < blocks.BlockCount(); ++i)
-    text += HexWord(blocks[i].Start) + " " + HexWord(blocks[i].Stop) + "\r\n";
-  return text;
+std::string BlockFileText(const BlockTable& Blocks) {
+  std::string Text;
+  Text.reserve(Blocks.BlockCount() * 11);
+  for (std::size_t I = 0; I < Blocks.BlockCount(); ++I)
+    Text += HexWord(Blocks[I].Start) + " " + HexWord(Blocks[I].Stop) + "\r\n";
+  return Text;
 }
 
-TraceReport TraceCode(CPU6502& cpu, const std::string& blockFilePath) {
-  auto tracer = std::make_unique<Tracer>(cpu);
-  const TraceReport report = tracer->Run();
-  tracer.reset();
-  WriteTextFile(blockFilePath, BlockFileText(cpu.Blocks));
-  return report;
+TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath) {
+  auto Walker = std::make_unique<Tracer>(Cpu);
+  const TraceReport Report = Walker->Run();
+  Walker.reset();
+  WriteTextFile(BlockFilePath, BlockFileText(Cpu.Blocks));
+  return Report;
 }

@@ -14,7 +14,7 @@ struct TraceReport {
 // Walks the image in Memory, refills the block table, then writes it to blockFilePath as lines
 // "SSSS TTTT" (start, exclusive stop) ending in CR LF. Throws IoError when the file fails;
 // the block table stays as traced.
-TraceReport TraceCode(CPU6502& cpu, const std::string& blockFilePath = "1.txt");
+TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath = "1.txt");
 
 // The text of the block table file for the completed blocks.
-std::string BlockFileText(const BlockTable& blocks);
+std::string BlockFileText(const BlockTable& Blocks);

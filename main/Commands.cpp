@@ -9,95 +9,95 @@ namespace {
 constexpr Address ListingEnd = 0xFFFA;  // the vectors follow; they are listed only as operands
 }
 
-std::string BaseName(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(0, dot + 1);
+std::string BaseName(const std::string& Name) {
+  const std::size_t Dot = Name.rfind('.');
+  return Dot == std::string::npos ? std::string() : Name.substr(0, Dot + 1);
 }
 
-std::string ListingText(CPU6502& cpu) {
-  std::string text;
-  text.reserve(16384 * 16);
-  std::string line;
-  cpu.PC = BankWindowBase;
-  while (cpu.PC < ListingEnd) {
-    DecodeInstruction(cpu, DecodeMode::ListMode, line);
-    text += line;
-    text += "\r\n";
+std::string ListingText(CPU6502& Cpu) {
+  std::string Text;
+  Text.reserve(16384 * 16);
+  std::string Line;
+  Cpu.PC = BankWindowBase;
+  while (Cpu.PC < ListingEnd) {
+    DecodeInstruction(Cpu, DecodeMode::ListMode, Line);
+    Text += Line;
+    Text += "\r\n";
   }
-  return text;
+  return Text;
 }
 
-LoadResult LoadImage(Workspace& workspace, const std::string& imagePath,
-                     const std::string& blockFilePath) {
-  LoadResult result;
-  NES& cartridge = workspace.Cartridge;
-  CPU6502& cpu = workspace.Cpu;
-  const std::string base = BaseName(imagePath);
+LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
+                     const std::string& BlockFilePath) {
+  LoadResult Result;
+  NES& Cartridge = Work.Cartridge;
+  CPU6502& Cpu = Work.Cpu;
+  const std::string Base = BaseName(ImagePath);
 
-  RomHeader header;
-  if (!cartridge.LoadRom(imagePath, header)) {
-    result.RomError = cartridge.RomError;
-    return result;
+  RomHeader Header;
+  if (!Cartridge.LoadRom(ImagePath, Header)) {
+    Result.RomError = Cartridge.RomError;
+    return Result;
   }
   // An image without program banks would leave slot 0 empty or holding an earlier image.
-  if (header.PrgCount == 0) {
-    cartridge.RomError = result.RomError = "No PRG bank";
-    return result;
+  if (Header.PrgCount == 0) {
+    Cartridge.RomError = Result.RomError = "No PRG bank";
+    return Result;
   }
-  result.Accepted = true;
+  Result.Accepted = true;
 
-  cpu.PlaceBank(*cartridge.PrgBanks[0]);
-  result.Trace = TraceCode(cpu, blockFilePath);
-  result.BlockCount = cpu.Blocks.BlockCount();
+  Cpu.PlaceBank(*Cartridge.PrgBanks[0]);
+  Result.Trace = TraceCode(Cpu, BlockFilePath);
+  Result.BlockCount = Cpu.Blocks.BlockCount();
 
-  cpu.PC = BankWindowBase;
-  result.ListingPath = base + "txt";
-  TextFileWriter listing(result.ListingPath);
-  listing.Write(ListingText(cpu));
-  listing.Close();
-  return result;
+  Cpu.PC = BankWindowBase;
+  Result.ListingPath = Base + "txt";
+  TextFileWriter Listing(Result.ListingPath);
+  Listing.Write(ListingText(Cpu));
+  Listing.Close();
+  return Result;
 }
 
-std::string ReadTextFile(const std::string& path) {
-  std::error_code ignored;
+std::string ReadTextFile(const std::string& Path) {
+  std::error_code Ignored;
   struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    void operator()(std::FILE* File) const { std::fclose(File); }
   };
-  std::unique_ptr<std::FILE, FileCloser> file;
-  if (!std::filesystem::is_directory(path, ignored)) file.reset(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FileError("Cannot open file " + path);
+  std::unique_ptr<std::FILE, FileCloser> File;
+  if (!std::filesystem::is_directory(Path, Ignored)) File.reset(std::fopen(Path.c_str(), "rb"));
+  if (!File) throw FileError("Cannot open file " + Path);
 
-  std::string text;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get())) throw IoError(IoCodeFromErrno(errno));
-  return text;
+  std::string Text;
+  char Buffer[65536];
+  std::size_t Got = 0;
+  while ((Got = std::fread(Buffer, 1, sizeof Buffer, File.get())) > 0) Text.append(Buffer, Got);
+  if (std::ferror(File.get())) throw IoError(IoCodeFromErrno(errno));
+  return Text;
 }
 
-void SaveText(const std::string& path, const std::string& text) {
-  std::string content;
-  content.reserve(text.size() + text.size() / 8);
-  std::size_t lineStart = 0;
-  while (lineStart < text.size()) {
-    std::size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = text.size();
-    std::size_t contentEnd = lineEnd;
-    if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
-    content.append(text, lineStart, contentEnd - lineStart);
-    content += "\r\n";
-    lineStart = lineEnd + 1;
+void SaveText(const std::string& Path, const std::string& Text) {
+  std::string Content;
+  Content.reserve(Text.size() + Text.size() / 8);
+  std::size_t LineStart = 0;
+  while (LineStart < Text.size()) {
+    std::size_t LineEnd = Text.find('\n', LineStart);
+    if (LineEnd == std::string::npos) LineEnd = Text.size();
+    std::size_t ContentEnd = LineEnd;
+    if (ContentEnd > LineStart && Text[ContentEnd - 1] == '\r') --ContentEnd;
+    Content.append(Text, LineStart, ContentEnd - LineStart);
+    Content += "\r\n";
+    LineStart = LineEnd + 1;
   }
 
-  std::unique_ptr<TextFileWriter> writer;
+  std::unique_ptr<TextFileWriter> Writer;
   try {
-    writer = std::make_unique<TextFileWriter>(path);
+    Writer = std::make_unique<TextFileWriter>(Path);
   } catch (const IoError&) {
-    throw FileError("Cannot create file " + path);
+    throw FileError("Cannot create file " + Path);
   }
   try {
-    writer->Write(content);
-    writer->Close();
+    Writer->Write(Content);
+    Writer->Close();
   } catch (const IoError&) {
     throw FileError("Failed to Save Stream");
   }

@@ -30,19 +30,19 @@ struct LoadResult {
 };
 
 // The name up to and including its last "."; empty when it has none.
-std::string BaseName(const std::string& name);
+std::string BaseName(const std::string& Name);
 
 // Loads the image, traces it (writing blockFilePath) and writes the listing beside it.
 // A refused image changes nothing and is told in the result; file failures throw IoError.
-LoadResult LoadImage(Workspace& workspace, const std::string& imagePath,
-                     const std::string& blockFilePath = "1.txt");
+LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
+                     const std::string& BlockFilePath = "1.txt");
 
 // The listing of $C000-$FFF9 as the listing file holds it, lines ending in CR LF.
-std::string ListingText(CPU6502& cpu);
+std::string ListingText(CPU6502& Cpu);
 
 // The listing file as read back for the text view; throws FileError when it cannot be opened.
-std::string ReadTextFile(const std::string& path);
+std::string ReadTextFile(const std::string& Path);
 
 // Writes text (lines separated by LF or CR LF) with every line ended by CR LF, replacing the
 // file without asking. Throws FileError.
-void SaveText(const std::string& path, const std::string& text);
+void SaveText(const std::string& Path, const std::string& Text);

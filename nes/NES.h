@@ -32,7 +32,7 @@ class NES {
 
   // True when the image is accepted and its banks are in the slots. On false the slots
   // are untouched and RomError says why.
-  bool LoadRom(const std::string& path, RomHeader& header);
+  bool LoadRom(const std::string& Path, RomHeader& Header);
 
   NES() = default;
   NES(const NES&) = delete;
