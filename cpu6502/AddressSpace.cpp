@@ -6,12 +6,26 @@ namespace {
 constexpr char HexDigits[] = "0123456789ABCDEF";
 }
 
+void AppendHexByte(ShortText& Text, Byte Value) {
+  Text += HexDigits[Value >> 4];
+  Text += HexDigits[Value & 0x0F];
+}
+
+void AppendHexWord(ShortText& Text, Address Value) {
+  AppendHexByte(Text, static_cast<Byte>(Value >> 8));
+  AppendHexByte(Text, static_cast<Byte>(Value & 0xFF));
+}
+
 std::string HexByte(Byte Value) {
-  return {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
+  ShortText Text;
+  AppendHexByte(Text, Value);
+  return std::string(Text.View());
 }
 
 std::string HexWord(Address Value) {
-  return HexByte(static_cast<Byte>(Value >> 8)) + HexByte(static_cast<Byte>(Value & 0xFF));
+  ShortText Text;
+  AppendHexWord(Text, Value);
+  return std::string(Text.View());
 }
 
 void AddressSpace::PlaceBank(std::span<const Byte, BankWindowSize> Bank) {

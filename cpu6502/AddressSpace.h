@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "ShortText.h"
+
 using Byte = std::uint8_t;
 using Address = std::uint16_t;  // all address arithmetic wraps modulo 65536
 
@@ -16,6 +18,9 @@ constexpr Address BankWindowBase = 0xC000;
 
 std::string HexByte(Byte Value);
 std::string HexWord(Address Value);
+// The same digits appended to Text, for the hot paths that build whole lines.
+void AppendHexByte(ShortText& Text, Byte Value);
+void AppendHexWord(ShortText& Text, Address Value);
 
 // Only the bank placed at $C000-$FFFF is ever written; below $C000 every byte stays 0.
 // The fetch operations take no address: each starts where the previous one left PC.

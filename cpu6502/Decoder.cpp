@@ -3,7 +3,12 @@
 #include "OpcodeMap.h"
 
 void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
-  Line = Cpu.Blocks.IsBlockStart(Cpu.PC) ? HexWord(Cpu.PC) + ":\t" : "\t";
+  ShortText Text;
+  if (Cpu.Blocks.IsBlockStart(Cpu.PC)) {
+    AppendHexWord(Text, Cpu.PC);
+    Text += ':';
+  }
+  Text += '\t';
 
   const Byte Opcode = Cpu.ReadByte(Cpu.PC);
   Cpu.Flags.ApplyFlagEffect(Opcode, Cpu.ReadByte(static_cast<Address>(Cpu.PC + 1)));
@@ -12,19 +17,20 @@ void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
     const OpcodeEntry& Entry = OpcodeMap[Opcode];
     switch (Entry.Kind) {
       case EntryKind::Implied:
-        Line += Entry.Text;
+        Text += Entry.Text;
         break;
       case EntryKind::WithForm:
-        Line += Entry.Text;
-        Line += FormatOperand(Cpu, Entry.Form);
+        Text += Entry.Text;
+        AppendOperand(Text, Cpu, Entry.Form);
         break;
       case EntryKind::Group1:
-        Line += DecodeGroup1(Cpu, Opcode);
+        AppendGroup1(Text, Cpu, Opcode);
         break;
     }
   } else {
-    Line += ".DB ";
-    Line += HexByte(Opcode);
+    Text += ".DB ";
+    AppendHexByte(Text, Opcode);
   }
+  Line.assign(Text.View());
   ++Cpu.PC;
 }

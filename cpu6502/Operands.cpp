@@ -36,44 +36,91 @@ int OperandLength(OperandForm Form) {
   }
 }
 
-std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
+namespace {
+// Steps PC onto the next operand byte and appends its digits, as FetchByte would give them.
+void AppendFetchedByte(ShortText& Text, AddressSpace& Space) {
+  ++Space.PC;
+  AppendHexByte(Text, Space.ReadByte(Space.PC));
+}
+}  // namespace
+
+void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form) {
   switch (Form) {
     case OperandForm::Implied:
-      return {};
+      return;
     case OperandForm::Immediate:
-      return "#$" + Space.FetchByte();
+      Text += "#$";
+      AppendFetchedByte(Text, Space);
+      return;
     case OperandForm::ZeroPage:
-      return "<$" + Space.FetchByte();
+      Text += "<$";
+      AppendFetchedByte(Text, Space);
+      return;
     case OperandForm::ZeroPageX:
-      return Space.FetchByte() + ", X";
+      AppendFetchedByte(Text, Space);
+      Text += ", X";
+      return;
     case OperandForm::ZeroPageY:
-      return Space.FetchByte() + ", Y";
+      AppendFetchedByte(Text, Space);
+      Text += ", Y";
+      return;
     case OperandForm::IndirectX:
-      return "(" + Space.FetchByte() + ", X)";
+      Text += '(';
+      AppendFetchedByte(Text, Space);
+      Text += ", X)";
+      return;
     case OperandForm::IndirectY:
-      return "(" + Space.FetchByte() + "), Y";
+      Text += '(';
+      AppendFetchedByte(Text, Space);
+      Text += "), Y";
+      return;
     case OperandForm::Relative: {
       ++Space.PC;
       const auto Offset = static_cast<std::int8_t>(Space.ReadByte(Space.PC));
-      return HexWord(static_cast<Address>(Space.PC + 1 + Offset));
+      AppendHexWord(Text, static_cast<Address>(Space.PC + 1 + Offset));
+      return;
     }
     case OperandForm::JumpTarget: {
-      const std::string Low = Space.FetchByte();
-      return Space.FetchByte() + Low;
+      ++Space.PC;
+      const Byte Low = Space.ReadByte(Space.PC);
+      ++Space.PC;
+      AppendHexByte(Text, Space.ReadByte(Space.PC));
+      AppendHexByte(Text, Low);
+      return;
     }
     case OperandForm::Absolute:
-      return "$" + FormatOperand(Space, OperandForm::JumpTarget);
+      Text += '$';
+      AppendOperand(Text, Space, OperandForm::JumpTarget);
+      return;
     case OperandForm::AbsoluteX:
-      return FormatOperand(Space, OperandForm::Absolute) + ", X";
+      AppendOperand(Text, Space, OperandForm::Absolute);
+      Text += ", X";
+      return;
     case OperandForm::AbsoluteY:
-      return FormatOperand(Space, OperandForm::Absolute) + ", Y";
+      AppendOperand(Text, Space, OperandForm::Absolute);
+      Text += ", Y";
+      return;
     case OperandForm::Indirect:
-      return "(" + FormatOperand(Space, OperandForm::Absolute) + ")";
+      Text += '(';
+      AppendOperand(Text, Space, OperandForm::Absolute);
+      Text += ')';
+      return;
   }
-  return {};
+}
+
+std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
+  ShortText Text;
+  AppendOperand(Text, Space, Form);
+  return std::string(Text.View());
+}
+
+void AppendGroup1(ShortText& Text, AddressSpace& Space, Byte Opcode) {
+  Text += Group1Mnemonics[Opcode >> 5];
+  AppendOperand(Text, Space, Group1Forms[Opcode & 0x1F]);
 }
 
 std::string DecodeGroup1(AddressSpace& Space, Byte Opcode) {
-  const OperandForm Form = Group1Forms[Opcode & 0x1F];
-  return Group1Mnemonics[Opcode >> 5] + FormatOperand(Space, Form);
+  ShortText Text;
+  AppendGroup1(Text, Space, Opcode);
+  return std::string(Text.View());
 }

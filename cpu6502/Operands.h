@@ -29,6 +29,7 @@ int OperandLength(OperandForm Form);
 // Called with PC on the opcode; reads the operand through PC and leaves PC on the last
 // operand byte (the caller takes the final step past the instruction).
 std::string FormatOperand(AddressSpace& Space, OperandForm Form);
+void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form);
 
 // Indexed by opcode >> 5 and by opcode & 0x1F; only the eight odd group-1 columns are set.
 extern const std::array<const char*, 8> Group1Mnemonics;
@@ -36,3 +37,4 @@ extern const std::array<OperandForm, 32> Group1Forms;
 
 // Mnemonic then operand, for an opcode whose two low bits are 01; PC as FormatOperand leaves it.
 std::string DecodeGroup1(AddressSpace& Space, Byte Opcode);
+void AppendGroup1(ShortText& Text, AddressSpace& Space, Byte Opcode);

@@ -70,17 +70,13 @@ struct Walk {
   Address Stop = 0;
   FlagKnowledge EndFlags;
   bool Looped = false;
-  std::vector<PendingAdd> Adds;  // first occurrences, in walk order: a repeat is always refused
+  std::vector<PendingAdd> Adds;  // in walk order
 };
 
 class Tracer {
  public:
   explicit Tracer(CPU6502& State)
-      : Cpu(State),
-        VisitStamp(AddressSpaceSize),
-        VisitSeen(AddressSpaceSize),
-        AddStamp{std::vector<std::uint32_t>(AddressSpaceSize),
-                 std::vector<std::uint32_t>(AddressSpaceSize)} {
+      : Cpu(State) {
     LowMemoryZero = std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
                                 [](Byte Value) { return Value == 0; });
   }
@@ -90,10 +86,10 @@ class Tracer {
  private:
   bool AddPending(PendingList& List, Address At);
   std::size_t WalkFrom(Address Start, const FlagKnowledge& Flags);
-  Walk WalkPlain(Address Start, FlagKnowledge Flags);
+  Walk WalkPlain(Address Start, const FlagKnowledge& Flags);
+  std::optional<Walk> WalkOnce(Address Start, FlagKnowledge Flags, bool Remember);
   bool MarkVisited(Address At, int FlagIndex);
   std::optional<Address> EnterZeroRun(Address At, int FlagIndex);
-  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines);
 
   CPU6502& Cpu;
   PendingList BranchTargets;
@@ -103,7 +99,8 @@ class Tracer {
   std::vector<Walk> Walks;
   std::unordered_map<std::uint32_t, std::size_t> WalkIndex;
 
-  // Per-walk scratch, told apart by the walk's serial number instead of being cleared.
+  // What a remembering walk has passed, told apart by the walk's serial number instead of
+  // being cleared; allocated only when a walk first goes round the whole address space.
   std::uint32_t Serial = 0;
   std::vector<std::uint32_t> VisitStamp;
   std::vector<std::array<std::uint64_t, 2>> VisitSeen;  // one bit per flag combination
@@ -112,7 +109,6 @@ class Tracer {
     int FlagIndex;
   };
   std::vector<ZeroRun> ZeroRuns;
-  std::array<std::vector<std::uint32_t>, 2> AddStamp;
 };
 
 bool Tracer::AddPending(PendingList& List, Address At) {
@@ -200,37 +196,59 @@ std::size_t Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
   return Found->second;
 }
 
+// A walk can come back to an address only after going once round the whole address space
+// (it only moves forward), so the addresses it passes are remembered only by a second,
+// identical walk, made when the first one gets that far.
+Walk Tracer::WalkPlain(Address Start, const FlagKnowledge& Flags) {
+  if (auto Short = WalkOnce(Start, Flags, false)) return std::move(*Short);
+  return std::move(*WalkOnce(Start, Flags, true));
+}
+
 // Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to an address
 // already started in this walk with the same flag knowledge: from there the walk could only
-// repeat itself for ever, so it is closed just before that address.
-Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
+// repeat itself for ever, so it is closed just before that address. Without Remember, gives
+// up as soon as the walk has gone round the address space.
+std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Remember) {
   const Tables& Lookup = OpcodeTables();
   const auto& Bytes = Cpu.Memory;
   Walk ThisWalk;
-  ++Serial;
-  ZeroRuns.clear();
+  if (Remember) {
+    if (VisitStamp.empty()) {
+      VisitStamp.resize(AddressSpaceSize);
+      VisitSeen.resize(AddressSpaceSize);
+    }
+    ++Serial;
+    ZeroRuns.clear();
+  }
+  std::size_t Travelled = 0;
   Address At = Start;
   for (;;) {
+    if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
     // Below the bank every byte is a BRK: one byte, no flag effect, nothing to follow.
     if (LowMemoryZero && At < BankWindowBase) {
-      if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
-        ThisWalk.Stop = *Repeat;
-        ThisWalk.Looped = true;
-        break;
+      if (Remember) {
+        if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
+          ThisWalk.Stop = *Repeat;
+          ThisWalk.Looped = true;
+          break;
+        }
       }
+      Travelled += BankWindowBase - At;
       At = BankWindowBase;
       continue;
     }
-    if (MarkVisited(At, Flags.Index())) {
+    if (Remember && MarkVisited(At, Flags.Index())) {
       ThisWalk.Stop = At;
       ThisWalk.Looped = true;
       break;
     }
     const Byte Opcode = Bytes[At];
     const TracerEntry& Entry = Lookup.Entries[Opcode];
+    const Byte Length = Lookup.Lengths[Opcode];
+    Travelled += Length;
     if (Entry.Kind == Action::Step) {
       Flags.ApplyFlagEffect(Opcode, Bytes[static_cast<Address>(At + 1)]);
-      At = static_cast<Address>(At + Lookup.Lengths[Opcode]);
+      At = static_cast<Address>(At + Length);
       continue;
     }
     if (Entry.Kind == Action::Return) {
@@ -240,7 +258,7 @@ Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
     if (Entry.Kind == Action::Branch) {
       const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
       At = static_cast<Address>(At + 2);
-      Note(ThisWalk, static_cast<Address>(At + Offset), false);
+      ThisWalk.Adds.push_back({static_cast<Address>(At + Offset), false});
       if (Flags.*Entry.Flag == Entry.TakenWhen) {
         ThisWalk.Stop = At;
         break;
@@ -250,7 +268,7 @@ Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
     const auto Target = static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
                                              Bytes[static_cast<Address>(At + 2)] << 8);
     At = static_cast<Address>(At + 3);
-    Note(ThisWalk, Target, Entry.Kind == Action::Call);
+    ThisWalk.Adds.push_back({Target, Entry.Kind == Action::Call});
     if (Entry.Kind == Action::Jump) {
       ThisWalk.Stop = At;
       break;
@@ -283,13 +301,6 @@ std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
   }
   if (!Repeat) ZeroRuns.push_back({At, FlagIndex});
   return Repeat;
-}
-
-void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines) {
-  std::uint32_t& Stamp = AddStamp[ToSubroutines ? 1 : 0][Target];
-  if (Stamp == Serial) return;
-  Stamp = Serial;
-  ThisWalk.Adds.push_back({Target, ToSubroutines});
 }
 
 }  // namespace

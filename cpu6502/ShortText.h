@@ -1,0 +1,26 @@
+#pragma once
+// A short text built in place, without the bookkeeping of std::string: the listing's lines are
+// at most 18 characters, so building them this way keeps the listing pass cheap.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+class ShortText {
+ public:
+  static constexpr std::size_t Capacity = 32;
+
+  ShortText& operator+=(char Character) {
+    if (Size < Capacity) Data[Size++] = Character;
+    return *this;
+  }
+  ShortText& operator+=(std::string_view Text) {
+    for (const char Character : Text) *this += Character;
+    return *this;
+  }
+  std::string_view View() const { return {Data.data(), Size}; }
+
+ private:
+  std::array<char, Capacity> Data{};
+  std::size_t Size = 0;
+};
