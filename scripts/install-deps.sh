@@ -7,7 +7,7 @@ Packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  cc65
+  cc65 clang libclang-rt-14-dev valgrind
   xvfb xauth fonts-liberation
 )
 
