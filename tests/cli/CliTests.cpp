@@ -1,0 +1,145 @@
+// nesdis-cli run for real: the files it writes, what it prints, and its exit status.
+
+#include <string>
+#include <vector>
+
+#include "ExpectedOutputs.h"
+#include "PipelineSupport.h"
+#include "ProgramRun.h"
+
+namespace {
+
+class Cli : public FolderTest {
+ protected:
+  ProgramRun Run(const std::vector<std::string>& Arguments) { return RunCli(Arguments, Folder); }
+  std::string File(const std::string& Name) { return ReadFileBytes(Folder / Name); }
+};
+
+// The state carries across the whole run: FlagCarry after the worked example is traced with Z
+// known set, as in the window after those two Loads; the refused image in between changes
+// nothing and does not stop the run.
+TEST_F(Cli, ListsEveryImageInTurnAndGoesOnAfterARefusal) {
+  CopyFixture("WorkedExample");
+  WriteFileBytes(Folder / "short.nes", "NES\x1A");
+  CopyFixture("FlagCarry");
+
+  const ProgramRun Got = Run({"WorkedExample.nes", "short.nes", "FlagCarry.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out,
+            "WorkedExample.nes: 7 blocks -> WorkedExample.txt\n"
+            "FlagCarry.nes: 3 blocks -> FlagCarry.txt\n");
+  EXPECT_EQ(Got.Err, "short.nes: File too short\n");
+  EXPECT_TRUE(SameText(File("WorkedExample.txt"), WorkedExampleListing()));
+  EXPECT_TRUE(SameText(File("FlagCarry.txt"), FlagCarryListing(false)));
+  EXPECT_TRUE(SameText(File("1.txt"), FlagCarryBlockFile(false)));
+  EXPECT_FALSE(std::filesystem::exists(Folder / "short.txt"));
+}
+
+TEST_F(Cli, ExitsWithZeroWhenEveryImageWasListed) {
+  CopyFixture("FlagCarry");
+  std::filesystem::create_directory(Folder / "roms");
+  CopyFixture("Program", "roms/game.nes");
+
+  const ProgramRun Got = Run({"FlagCarry.nes", "roms/game.nes"});
+
+  EXPECT_EQ(Got.Status, 0);
+  EXPECT_EQ(Got.Out,
+            "FlagCarry.nes: 3 blocks -> FlagCarry.txt\n"
+            "roms/game.nes: 17 blocks -> roms/game.txt\n");
+  EXPECT_EQ(Got.Err, "");
+  EXPECT_TRUE(SameText(File("FlagCarry.txt"), FlagCarryListing(true)));
+  // FlagCarry's listing pass leaves Z unknown, which the program's trace never consults
+  // before it sets Z itself; its result is the one of a fresh process.
+  EXPECT_TRUE(SameText(File("roms/game.txt"), ProgramListing()));
+  EXPECT_TRUE(SameText(File("1.txt"), ProgramBlockFile())) << "1.txt in the current directory";
+}
+
+TEST_F(Cli, AFileFailureIsPrintedWithItsFullStopAndTheRunGoesOn) {
+  CopyFixture("WorkedExample");
+  std::filesystem::create_directory(Folder / "WorkedExample.txt");
+  CopyFixture("TwoBanks");
+
+  const ProgramRun Got = Run({"WorkedExample.nes", "TwoBanks.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "WorkedExample.nes: File access denied.\n");
+  EXPECT_EQ(Got.Out, "TwoBanks.nes: 5 blocks -> TwoBanks.txt\n");
+  EXPECT_TRUE(SameText(File("TwoBanks.txt"), TwoBanksListing()));
+  EXPECT_TRUE(SameText(File("1.txt"), TwoBanksBlockFile()));
+}
+
+TEST_F(Cli, AnImageWithoutProgramBanksIsNotListed) {
+  ImageBuilder(0, 1).WriteTo(Folder / "chr-only.nes");
+
+  const ProgramRun Got = Run({"chr-only.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out, "");
+  EXPECT_EQ(Got.Err, "chr-only.nes: No PRG bank\n");
+  EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
+}
+
+TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
+  CopyFixture("Endless");
+  CopyFixture("Blank");
+
+  const ProgramRun Got = Run({"Endless.nes", "Blank.nes"});
+
+  EXPECT_EQ(Got.Status, 0);
+  EXPECT_EQ(Got.Out,
+            "Endless.nes: 16384 blocks -> Endless.txt\n"
+            "Blank.nes: 2 blocks -> Blank.txt\n");
+  EXPECT_EQ(Got.Err,
+            "Endless.nes: warning: the block table is full (16384 blocks); the trace stopped "
+            "with addresses still to walk\n"
+            "Endless.nes: warning: 16384 walks came back to where they had been and were "
+            "closed there\n"
+            "Blank.nes: warning: 2 walks came back to where they had been and were closed "
+            "there\n");
+  EXPECT_TRUE(SameText(File("Endless.txt"), EndlessListing()));
+  EXPECT_TRUE(SameText(File("Blank.txt"), BlankListing()));
+  EXPECT_TRUE(SameText(File("1.txt"), BlankBlockFile()));
+}
+
+// Quiet changes what is printed and nothing else: the files are the same bytes.
+TEST_F(Cli, QuietPrintsOnlyErrors) {
+  CopyFixture("Endless");
+  CopyFixture("WorkedExample");
+
+  const ProgramRun Got = Run({"-q", "Endless.nes", "missing.nes", "WorkedExample.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out, "");
+  EXPECT_EQ(Got.Err, "missing.nes: File not found\n");
+  EXPECT_TRUE(SameText(File("Endless.txt"), EndlessListing()));
+  EXPECT_TRUE(SameText(File("WorkedExample.txt"), WorkedExampleListing()));
+  EXPECT_TRUE(SameText(File("1.txt"), WorkedExampleBlockFile()));
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  const ProgramRun Help = Run({"--help"});
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("IMAGE"), std::string::npos) << Help.Out;
+  EXPECT_NE(Help.Out.find("--quiet"), std::string::npos) << Help.Out;
+
+  const ProgramRun Version = Run({"--version"});
+  EXPECT_EQ(Version.Status, 0);
+  EXPECT_EQ(Version.Out, std::string("nesdis-cli ") + NESDIS_VERSION + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder));
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
+  CopyFixture("WorkedExample");
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{}, {"--bogus", "WorkedExample.nes"}, {"-q"}}) {
+    SCOPED_TRACE(::testing::PrintToString(Arguments));
+    const ProgramRun Got = Run(Arguments);
+    EXPECT_EQ(Got.Status, 2);
+    EXPECT_NE(Got.Err, "");
+    EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Folder / "WorkedExample.txt"));
+  }
+}
+
+}  // namespace

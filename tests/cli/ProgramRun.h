@@ -1,0 +1,14 @@
+#pragma once
+// Runs nesdis-cli as a separate process in a given folder and collects what it printed.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int Status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string Out;
+  std::string Err;
+};
+
+ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder);
