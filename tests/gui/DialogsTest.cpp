@@ -1,0 +1,105 @@
+// The two file dialogs: their settings, where they first open, and what they remember.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ModalDriver.h"
+#include "TestImages.h"
+#include "WindowFixture.h"
+
+namespace {
+QString NameField(QFileDialog* Dialog) {
+  return Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+}
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+  WindowFixture Fixture;
+
+ private slots:
+  void init() { Fixture.Start(); }
+  void cleanup() { Fixture.Stop(); }
+
+  void DialogsAreSetUp() {
+    QFileDialog& Open = *Fixture.Window->OpenDialog;
+    QCOMPARE(Open.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(Open.fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(Open.defaultSuffix(), QStringLiteral("nes"));
+    QCOMPARE(Open.nameFilters(), QStringList({QStringLiteral("Nintendo ROM (*.nes)"),
+                                              QStringLiteral("All files (*)")}));
+    QVERIFY(Open.testOption(QFileDialog::DontUseNativeDialog));
+
+    QFileDialog& Save = *Fixture.Window->SaveDialog;
+    QCOMPARE(Save.acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(Save.defaultSuffix(), QStringLiteral("txt"));
+    QCOMPARE(Save.nameFilters(),
+             QStringList({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}));
+    QVERIFY(Save.testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(Save.testOption(QFileDialog::DontConfirmOverwrite));
+  }
+
+  // The test runs in its own temporary folder, so the dialogs must not follow the working
+  // directory.
+  void DialogsFirstOpenInProgramFolder() {
+    const QString ProgramFolder = QCoreApplication::applicationDirPath();
+    QVERIFY(QDir::currentPath() != ProgramFolder);
+    QCOMPARE(Fixture.Window->ProgramDir, ProgramFolder + QLatin1Char('/'));
+
+    ModalDriver Driver;
+    QStringList Seen;
+    const auto Look = [&Seen](QFileDialog* Dialog) {
+      Seen << Dialog->directory().absolutePath() << Dialog->selectedNameFilter()
+           << NameField(Dialog);
+    };
+    Driver.InspectFileDialog(Look);
+    Fixture.Click(Fixture.Window->Button1);
+    Driver.InspectFileDialog(Look);
+    Fixture.Click(Fixture.Window->Button2);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Seen, QStringList({ProgramFolder, QStringLiteral("Nintendo ROM (*.nes)"), QString(),
+                                ProgramFolder, QStringLiteral("Text files (*.txt)"), QString()}));
+  }
+
+  // A name typed without an extension gets the dialog's own, and the next showing starts from
+  // the file and the filter chosen last.
+  void TypedNamesGetExtensionAndAreRemembered() {
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(QStringLiteral("roms")));
+    WriteBytes(Fixture.InTemp(QStringLiteral("roms/game.nes")), SmallProgramImage());
+
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("roms/game")),
+                        QStringLiteral("All files (*)"));
+    Fixture.Click(Fixture.Window->Button1);
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("notes")));
+    Fixture.Click(Fixture.Window->Button2);
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QVERIFY(QFile::exists(Fixture.InTemp(QStringLiteral("roms/game.txt"))));
+    QVERIFY(QFile::exists(Fixture.InTemp(QStringLiteral("notes.txt"))));
+
+    QStringList Seen;
+    const auto Look = [&Seen](QFileDialog* Dialog) {
+      Seen << Dialog->directory().absolutePath() << Dialog->selectedNameFilter()
+           << NameField(Dialog);
+    };
+    Driver.InspectFileDialog(Look);
+    Fixture.Click(Fixture.Window->Button1);
+    Driver.InspectFileDialog(Look);
+    Fixture.Click(Fixture.Window->Button2);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Seen,
+             QStringList({Fixture.InTemp(QStringLiteral("roms")), QStringLiteral("All files (*)"),
+                          QStringLiteral("game.nes"), Fixture.Temp->path(),
+                          QStringLiteral("Text files (*.txt)"), QStringLiteral("notes.txt")}));
+  }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

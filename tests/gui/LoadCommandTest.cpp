@@ -1,0 +1,217 @@
+// The Load button: the listing shown from its file, Cancel, refused images, file failures and
+// the report of a trace that had to be cut.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+
+#include "ModalDriver.h"
+#include "TestImages.h"
+#include "WindowFixture.h"
+
+namespace {
+bool MemoryIsZero(const Workspace& Work) {
+  return std::all_of(Work.Cpu.Memory.begin(), Work.Cpu.Memory.end(),
+                     [](Byte Value) { return Value == 0; });
+}
+
+QByteArray DataLines(int Count) { return QByteArray("\t.DB 00\r\n").repeated(Count); }
+
+// The listing of SmallProgramImage: its seven blocks as code, every other byte as data.
+QByteArray SmallProgramListing() {
+  return QByteArray(
+             "C000:\tSEI\r\n\tLDX #$FF\r\n\tTXS\r\n\tJSR C010\r\nC007:\tDEX\r\n"
+             "\tBNE C007\r\nC00A:\tJMP C00A\r\n") +
+         DataLines(0xC010 - 0xC00D) +
+         QByteArray("C010:\tLDA #$00\r\n\tBEQ C016\r\n\t.DB EA\r\n\t.DB EA\r\nC016:\tRTS\r\n") +
+         DataLines(0xC020 - 0xC017) + QByteArray("C020:\tRTI\r\n") + DataLines(0xC030 - 0xC021) +
+         QByteArray("C030:\tRTI\r\n") + DataLines(0xFFFA - 0xC031);
+}
+
+QStringList FilesIn(const QString& Folder) {
+  return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+}  // namespace
+
+class LoadCommandTest : public QObject {
+  Q_OBJECT
+  WindowFixture Fixture;
+
+  // Loads game.nes from the temporary folder and checks that the view shows its listing.
+  void LoadGoodImage() {
+    WriteBytes(Fixture.InTemp(QStringLiteral("game.nes")), SmallProgramImage());
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("game.nes")));
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Fixture.Window->Memo->toPlainText(),
+             WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("game.txt")))));
+  }
+
+ private slots:
+  void init() { Fixture.Start(); }
+  void cleanup() { Fixture.Stop(); }
+
+  void LoadShowsTheListingFile() {
+    LoadGoodImage();
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("game.txt"))), SmallProgramListing());
+    QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("1.txt"))),
+             QByteArray("C030 C031\r\nC000 C00D\r\nC00A C00D\r\nC007 C00D\r\n"
+                        "C010 C014\r\nC016 C017\r\nC020 C021\r\n"));
+    QCOMPARE(FilesIn(Fixture.Temp->path()),
+             QStringList({QStringLiteral("1.txt"), QStringLiteral("game.nes"),
+                          QStringLiteral("game.txt")}));
+  }
+
+  void CancelChangesNothing() {
+    Fixture.Window->Memo->setPlainText(QStringLiteral("typed before"));
+    ModalDriver Driver;
+    Driver.CancelFileDialog();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), QStringLiteral("typed before"));
+    QCOMPARE(FilesIn(Fixture.Temp->path()), QStringList());
+    QVERIFY(MemoryIsZero(*Fixture.Work));
+    QCOMPARE(Fixture.Work->Cpu.Blocks.BlockCount(), std::size_t{0});
+  }
+
+  void CancelAfterLoadKeepsEverything() {
+    LoadGoodImage();
+    if (QTest::currentTestFailed()) return;
+    const QString Shown = Fixture.Window->Memo->toPlainText();
+    const auto MemoryBefore = Fixture.Work->Cpu.Memory;
+    const std::size_t BlocksBefore = Fixture.Work->Cpu.Blocks.BlockCount();
+    WriteBytes(Fixture.InTemp(QStringLiteral("1.txt")), "untouched");
+    QVERIFY(QFile::remove(Fixture.InTemp(QStringLiteral("game.txt"))));
+
+    ModalDriver Driver;
+    Driver.CancelFileDialog();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), Shown);
+    QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("1.txt"))), QByteArray("untouched"));
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("game.txt"))));
+    QVERIFY(Fixture.Work->Cpu.Memory == MemoryBefore);
+    QCOMPARE(Fixture.Work->Cpu.Blocks.BlockCount(), BlocksBefore);
+  }
+
+  void RefusedImageIsReportedAndKeepsListing_data() {
+    QTest::addColumn<QByteArray>("Image");  // a null array: no file at all
+    QTest::addColumn<QString>("Message");
+    QTest::newRow("Missing") << QByteArray() << QStringLiteral("File not found.");
+    QTest::newRow("Short") << QByteArray("NES\x1A\x01", 5) << QStringLiteral("File too short.");
+    QTest::newRow("WrongMagic") << QByteArray("nes\x1A").append(SmallProgramImage().mid(4))
+                                << QStringLiteral("Format not supported.");
+    QTest::newRow("WrongSize") << SmallProgramImage().append('\0')
+                               << QStringLiteral("File is corrupt.");
+    QTest::newRow("NoPrgBank") << NoPrgBankImage() << QStringLiteral("No PRG bank.");
+  }
+
+  void RefusedImageIsReportedAndKeepsListing() {
+    QFETCH(QByteArray, Image);
+    QFETCH(QString, Message);
+    LoadGoodImage();
+    if (QTest::currentTestFailed()) return;
+    const QString Shown = Fixture.Window->Memo->toPlainText();
+    const auto MemoryBefore = Fixture.Work->Cpu.Memory;
+    const std::size_t BlocksBefore = Fixture.Work->Cpu.Blocks.BlockCount();
+    QVERIFY(QFile::remove(Fixture.InTemp(QStringLiteral("1.txt"))));
+    if (!Image.isNull()) WriteBytes(Fixture.InTemp(QStringLiteral("bad.nes")), Image);
+
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("bad.nes")));
+    Driver.AcknowledgeMessage();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 1);
+    const ShownMessage& Box = Driver.Messages.first();
+    QCOMPARE(Box.Text, Message);
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(Box.Buttons, QList<QMessageBox::StandardButton>({QMessageBox::Ok}));
+
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), Shown);
+    QVERIFY(Fixture.Work->Cpu.Memory == MemoryBefore);
+    QCOMPARE(Fixture.Work->Cpu.Blocks.BlockCount(), BlocksBefore);
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("1.txt"))));
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("bad.txt"))));
+  }
+
+  // A directory standing where a file must be written makes that write fail.
+  void FileFailureIsReportedAndKeepsView_data() {
+    QTest::addColumn<QString>("Blocker");
+    QTest::addColumn<bool>("BlockFileWritten");
+    QTest::newRow("ListingFile") << QStringLiteral("game.txt") << true;
+    QTest::newRow("BlockFile") << QStringLiteral("1.txt") << false;
+  }
+
+  void FileFailureIsReportedAndKeepsView() {
+    QFETCH(QString, Blocker);
+    QFETCH(bool, BlockFileWritten);
+    LoadGoodImage();
+    if (QTest::currentTestFailed()) return;
+    const QString Shown = Fixture.Window->Memo->toPlainText();
+    QVERIFY(QFile::remove(Fixture.InTemp(QStringLiteral("1.txt"))));
+    QVERIFY(QFile::remove(Fixture.InTemp(QStringLiteral("game.txt"))));
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(Blocker));
+
+    QList<ShownMessage> Messages;
+    {
+      ModalDriver Driver;
+      Driver.TypeFileName(Fixture.InTemp(QStringLiteral("game.nes")));
+      Driver.AcknowledgeMessage();
+      Fixture.Click(Fixture.Window->Button1);
+      QVERIFY(Driver.AllAnswered());
+      QCOMPARE(Driver.Unexpected, QStringList());
+      Messages = Driver.Messages;
+    }
+    QCOMPARE(Messages.size(), 1);
+    QCOMPARE(Messages.first().Text, QStringLiteral("File access denied."));
+    QCOMPARE(Messages.first().Icon, QMessageBox::Critical);
+    QCOMPARE(Messages.first().Title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), Shown);
+    QCOMPARE(QFileInfo(Fixture.InTemp(QStringLiteral("1.txt"))).isFile(), BlockFileWritten);
+    QVERIFY(QFileInfo(Fixture.InTemp(Blocker)).isDir());
+    QVERIFY(!QFileInfo(Fixture.InTemp(QStringLiteral("game.txt"))).isFile());
+
+    // The window goes on: once the way is clear the same Load succeeds.
+    QVERIFY(QDir(Fixture.Temp->path()).rmdir(Blocker));
+    Fixture.Window->Memo->clear();
+    LoadGoodImage();
+  }
+
+  // The warning comes only once the listing is in the view.
+  void CutTraceIsReportedAfterListing() {
+    WriteBytes(Fixture.InTemp(QStringLiteral("zero.nes")), EndlessWalkImage());
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("zero.nes")));
+    QString ShownDuringWarning;
+    Driver.AcknowledgeMessage([&] { ShownDuringWarning = Fixture.Window->Memo->toPlainText(); });
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    const ShownMessage& Box = Driver.Messages.first();
+    QCOMPARE(Box.Icon, QMessageBox::Warning);
+    QCOMPARE(Box.Title, QGuiApplication::applicationDisplayName());
+    const QRegularExpression Expected(QStringLiteral(
+        "^The trace was cut short: (1 walk came back to code it had already decoded with the same "
+        "flags and was|[0-9]+ walks came back to code they had already decoded with the same "
+        "flags and were) ended there\\.$"));
+    QVERIFY2(Expected.match(Box.Text).hasMatch(), qPrintable(Box.Text));
+    QCOMPARE(ShownDuringWarning,
+             WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("zero.txt")))));
+    QVERIFY(!ShownDuringWarning.isEmpty());
+  }
+};
+
+QTEST_MAIN(LoadCommandTest)
+#include "LoadCommandTest.moc"

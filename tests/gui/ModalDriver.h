@@ -1,0 +1,58 @@
+#pragma once
+// Answers the modal dialogs that a command opens, in the order the test expects them, while
+// the command runs inside its click. A modal that nobody expected is closed and noted, so a
+// faulty command fails the test instead of hanging it.
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QDialog;
+class QFileDialog;
+
+// What a message box showed, taken before it was closed.
+struct ShownMessage {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QList<QMessageBox::StandardButton> Buttons;
+};
+
+class ModalDriver : public QObject {
+  Q_OBJECT
+
+ public:
+  ModalDriver();  // only one at a time: two would fight over the same dialog
+  ~ModalDriver() override;
+  ModalDriver(const ModalDriver&) = delete;
+  ModalDriver& operator=(const ModalDriver&) = delete;
+
+  // The next modal is a file dialog: pick Filter (when given), type Name in the name field and
+  // press Return.
+  void TypeFileName(const QString& Name, const QString& Filter = {});
+  // The next modal is a file dialog: press Escape.
+  void CancelFileDialog();
+  // The next modal is a file dialog: look at it, then press Escape.
+  void InspectFileDialog(std::function<void(QFileDialog*)> Look);
+  // The next modal is a message box: note what it shows (and run Look, if given), press OK.
+  void AcknowledgeMessage(std::function<void()> Look = {});
+
+  bool AllAnswered() const { return Steps.isEmpty(); }
+  QList<ShownMessage> Messages;
+  QStringList Unexpected;
+
+ private:
+  struct Step {
+    const char* ClassName;
+    std::function<void(QDialog*)> Answer;
+  };
+  void Poll();
+
+  QList<Step> Steps;
+  QTimer Ticker;
+  QList<QDialog*> InAnswer;
+};

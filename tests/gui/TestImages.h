@@ -1,0 +1,18 @@
+#pragma once
+// Cartridge images for the window's tests, built byte by byte.
+
+#include <QByteArray>
+#include <QString>
+
+// A one-bank image whose program is the worked example of the tracer: a RESET routine with a
+// subroutine and a loop, and RTI handlers for NMI and IRQ.
+QByteArray SmallProgramImage();
+
+// A bank of zero bytes with every vector at $C000: the walk never meets an end of block.
+QByteArray EndlessWalkImage();
+
+// The 16-byte header alone: accepted by the loader, but it brings no program bank.
+QByteArray NoPrgBankImage();
+
+void WriteBytes(const QString& Path, const QByteArray& Bytes);
+QByteArray ReadBytes(const QString& Path);
