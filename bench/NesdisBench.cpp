@@ -1,0 +1,109 @@
+// The time of one whole Load (read the image, trace, write 1.txt and the listing), and of the
+// trace and the listing pass alone, for a plausible program and for the tracer's hardest images.
+// Every iteration starts from flag knowledge all Clear, as the first Load after start-up does:
+// the hard images are built for that start.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "BenchImages.h"
+#include "Commands.h"
+
+namespace {
+
+// Holds the image files, the listings and 1.txt; removed when the run ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-bench-XXXXXX").string();
+    if (!mkdtemp(Pattern.data())) throw std::runtime_error("cannot create a scratch folder");
+    Path = Pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Path, Ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string File(const std::string& Name) const { return (Path / Name).string(); }
+
+ private:
+  std::filesystem::path Path;
+};
+
+ScratchFolder& Scratch() {
+  static ScratchFolder Folder;
+  return Folder;
+}
+
+void ReportTrace(benchmark::State& State, const CPU6502& Cpu, const TraceReport& Report) {
+  State.counters["Blocks"] = static_cast<double>(Cpu.Blocks.BlockCount());
+  State.counters["LoopsClosed"] = static_cast<double>(Report.LoopsClosed);
+  State.counters["TableFull"] = Report.TableFull ? 1 : 0;
+}
+
+void WholeLoad(benchmark::State& State, const BenchImage& Image) {
+  const std::string ImagePath = Scratch().File(Image.Name + ".nes");
+  const std::string BlockFile = Scratch().File("1.txt");
+  WriteInesFile(ImagePath, Image.Bank);
+  auto Work = std::make_unique<Workspace>();
+  LoadResult Result;
+  for (auto _ : State) {
+    Work->Cpu.Flags = FlagKnowledge{};
+    Result = LoadImage(*Work, ImagePath, BlockFile);
+    benchmark::DoNotOptimize(Result);
+  }
+  if (!Result.Accepted) State.SkipWithError(("image refused: " + Result.RomError).c_str());
+  ReportTrace(State, Work->Cpu, Result.Trace);
+}
+
+void TraceAlone(benchmark::State& State, const BenchImage& Image) {
+  const std::string BlockFile = Scratch().File("1.txt");
+  auto Cpu = std::make_unique<CPU6502>();
+  Cpu->PlaceBank(Image.Bank);
+  TraceReport Report;
+  for (auto _ : State) {
+    Cpu->Flags = FlagKnowledge{};
+    Report = TraceCode(*Cpu, BlockFile);
+    benchmark::DoNotOptimize(Report);
+  }
+  ReportTrace(State, *Cpu, Report);
+}
+
+void ListingAlone(benchmark::State& State, const BenchImage& Image) {
+  auto Cpu = std::make_unique<CPU6502>();
+  Cpu->PlaceBank(Image.Bank);
+  TraceCode(*Cpu, Scratch().File("1.txt"));
+  const FlagKnowledge AfterTrace = Cpu->Flags;
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    Cpu->Flags = AfterTrace;
+    const std::string Text = ListingText(*Cpu);
+    Bytes = Text.size();
+    benchmark::DoNotOptimize(Text.data());
+  }
+  State.counters["ListingBytes"] = static_cast<double>(Bytes);
+}
+
+}  // namespace
+
+int main(int ArgumentCount, char** Arguments) {
+  for (const BenchImage& Image : BenchImages()) {
+    benchmark::RegisterBenchmark(("Load/" + Image.Name).c_str(), WholeLoad, Image)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Trace/" + Image.Name).c_str(), TraceAlone, Image)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Listing/" + Image.Name).c_str(), ListingAlone, Image)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&ArgumentCount, Arguments);
+  if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Traces one image once and tells what the trace did: a driver small enough for callgrind.
+// Usage: NesdisTraceOnce IMAGE-FILE-OR-NAME [BLOCK-FILE]
+// A name of a built-in benchmark image (NesdisImages lists them) stands for that image.
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "BenchImages.h"
+
+namespace {
+
+PrgBank ImageBank(const std::string& Argument) {
+  if (!std::filesystem::exists(Argument)) return FindBenchImage(Argument).Bank;
+  NES Cartridge;
+  RomHeader Header;
+  if (!Cartridge.LoadRom(Argument, Header)) throw std::runtime_error(Cartridge.RomError);
+  if (Header.PrgCount == 0) throw std::runtime_error("No PRG bank");
+  return *Cartridge.PrgBanks[0];
+}
+
+}  // namespace
+
+int main(int ArgumentCount, char** Arguments) {
+  if (ArgumentCount < 2 || ArgumentCount > 3) {
+    std::fprintf(stderr, "usage: %s IMAGE-FILE-OR-NAME [BLOCK-FILE]\n", Arguments[0]);
+    return 2;
+  }
+  try {
+    const PrgBank Bank = ImageBank(Arguments[1]);
+    const std::string BlockFile = ArgumentCount == 3 ? Arguments[2] : "/dev/null";
+    auto Cpu = std::make_unique<CPU6502>();
+    Cpu->PlaceBank(Bank);
+    const auto Began = std::chrono::steady_clock::now();
+    const TraceReport Report = TraceCode(*Cpu, BlockFile);
+    const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Began;
+    std::printf("blocks %zu, loops closed %zu, table full %s, %.3f ms\n", Cpu->Blocks.BlockCount(),
+                Report.LoopsClosed, Report.TableFull ? "yes" : "no", Took.count());
+  } catch (const std::exception& Error) {
+    std::fprintf(stderr, "%s\n", Error.what());
+    return 1;
+  }
+  return 0;
+}
