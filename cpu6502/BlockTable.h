@@ -28,11 +28,14 @@ class BlockTable {
   bool IsInsideBlock(Address At) const { return Test(CoverMap, At); }
 
   std::size_t BlockCount() const { return Count; }
+
+  // One bit per address, set where a completed block covers it: 64 addresses a word.
+  using AddressMap = std::array<std::uint64_t, AddressSpaceSize / 64>;
+  const AddressMap& CoveredAddresses() const { return CoverMap; }
   bool IsFull() const { return Count == BlockCapacity; }
   const CodeBlock& operator[](std::size_t index) const { return Records[index]; }
 
  private:
-  using AddressMap = std::array<std::uint64_t, AddressSpaceSize / 64>;
   static bool Test(const AddressMap& Map, Address At) {
     return (Map[At >> 6] >> (At & 63)) & 1;
   }

@@ -1,33 +1,34 @@
 #pragma once
 // A last-in-first-out list of addresses waiting to be walked, with constant-time membership.
 
-#include <bitset>
 #include <vector>
 
-#include "AddressSpace.h"
+#include "BlockTable.h"
 
 class PendingList {
  public:
-  bool Contains(Address At) const { return Members[At]; }
+  bool Contains(Address At) const { return (Members[At >> 6] >> (At & 63)) & 1; }
   bool Empty() const { return Stack.empty(); }
   void Push(Address At) {
     Stack.push_back(At);
-    Members[At] = true;
+    Members[At >> 6] |= std::uint64_t{1} << (At & 63);
   }
-  // Takes the most recently pushed address; false, leaving address alone, when empty.
+  // Takes the most recently pushed address; false, leaving At alone, when empty.
   bool Pop(Address& At) {
     if (Stack.empty()) return false;
     At = Stack.back();
     Stack.pop_back();
-    Members[At] = false;
+    Members[At >> 6] &= ~(std::uint64_t{1} << (At & 63));
     return true;
   }
   void Clear() {
     Stack.clear();
-    Members.reset();
+    Members.fill(0);
   }
+  // One bit per address in the list; an address is never in the list twice.
+  const BlockTable::AddressMap& Addresses() const { return Members; }
 
  private:
   std::vector<Address> Stack;
-  std::bitset<AddressSpaceSize> Members;  // an address is never in the list twice
+  BlockTable::AddressMap Members{};
 };

@@ -1,6 +1,8 @@
 #include "Tracer.h"
 
 #include <algorithm>
+#include <bit>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -59,10 +61,34 @@ const Tables& OpcodeTables() {
 
 constexpr int FlagCombinations = 81;
 
+std::uint32_t StateKey(Address At, int FlagIndex) {
+  return static_cast<std::uint32_t>(At) * FlagCombinations + static_cast<std::uint32_t>(FlagIndex);
+}
+
 struct PendingAdd {
   Address Target;
   bool ToSubroutines;  // JSR targets; branch and jump targets otherwise
 };
+
+// The states a walk goes round for ever once it gets there, from the state where the walk
+// that found them first came back. A later walk that reaches any of them (the walk only
+// moves forward, so it stays on them) ends where it reached them, having made every note
+// of the cycle once, in order from there.
+struct Cycle {
+  std::uint32_t Length = 0;  // states once round
+  std::vector<PendingAdd> Notes;
+  std::vector<std::uint32_t> NotePositions;
+  std::array<BlockTable::AddressMap, 2> Targets{};  // indexed by ToSubroutines
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> PositionsOf;  // of a note
+  bool HasZeroRun = false;
+  Address ZeroFrom = 0;  // the cycle passes the zero bytes from here up to $BFFF
+  int ZeroFlagIndex = 0;
+  std::uint32_t ZeroPosition = 0;
+};
+
+std::uint32_t NoteKey(const PendingAdd& Note) {
+  return static_cast<std::uint32_t>(Note.ToSubroutines) << 16 | Note.Target;
+}
 
 // One walk from a start address with given flag knowledge. A walk depends on nothing else
 // (Memory does not change during a trace), so walks are remembered and replayed.
@@ -70,13 +96,24 @@ struct Walk {
   Address Stop = 0;
   FlagKnowledge EndFlags;
   bool Looped = false;
-  std::vector<PendingAdd> Adds;  // in walk order
+  std::vector<PendingAdd> Adds;  // in walk order, up to where the walk joined a cycle
+  int CycleId = -1;              // the cycle it joined, if any, and where
+  std::uint32_t CycleEntry = 0;
+  bool FoundCycle = false;       // the walk itself went round the cycle, making its adds
+  bool TooLong = false;          // more notes than are kept: Adds is incomplete
+};
+
+// A state passed by a walk that remembers where it has been.
+struct Step {
+  Address At;
+  int FlagIndex;
+  bool ZeroRun;             // the zero bytes from At up to $BFFF
+  std::size_t FirstNote;    // index in the walk's notes of this step's note, if it makes one
 };
 
 class Tracer {
  public:
-  explicit Tracer(CPU6502& State)
-      : Cpu(State) {
+  explicit Tracer(CPU6502& State) : Cpu(State) {
     LowMemoryZero = std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
                                 [](Byte Value) { return Value == 0; });
   }
@@ -85,19 +122,43 @@ class Tracer {
 
  private:
   bool AddPending(PendingList& List, Address At);
-  std::size_t WalkFrom(Address Start, const FlagKnowledge& Flags);
+  void ReplayCycle(const Cycle& Joined, std::uint32_t Entry);
+  const Walk& WalkFrom(Address Start, const FlagKnowledge& Flags);
   Walk WalkPlain(Address Start, const FlagKnowledge& Flags);
   std::optional<Walk> WalkOnce(Address Start, FlagKnowledge Flags, bool Remember);
+  bool JoinCycle(Walk& ThisWalk, Address At, const FlagKnowledge& Flags, bool InZeroRun);
+  void RecordCycle(Walk& ThisWalk, std::size_t FirstStep, bool BackInZeroRun);
   bool MarkVisited(Address At, int FlagIndex);
   std::optional<Address> EnterZeroRun(Address At, int FlagIndex);
+  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines, bool Remember);
 
   CPU6502& Cpu;
   PendingList BranchTargets;
   PendingList SubroutineEntries;
   bool LowMemoryZero = false;
 
-  std::vector<Walk> Walks;
+  // What the adds of the block being walked took, to see whether it changed anything.
+  std::size_t Accepted = 0;
+  PendingList* LastAcceptedList = nullptr;
+  Address LastAccepted = 0;
+
+  // Walks by start and flags; a walk with a very long list of notes is not kept.
+  static constexpr std::size_t KeptNotesLimit = 4096;
+  std::deque<Walk> Walks;
   std::unordered_map<std::uint32_t, std::size_t> WalkIndex;
+  Walk Unkept;
+
+  std::vector<Cycle> Cycles;
+  // Where the cycles pass, by address: most addresses have at most one cycle state, kept here;
+  // the rest are looked up by state.
+  struct CyclePlace {
+    std::uint8_t FlagIndexAfterOne = 0;  // 0: none; MoreThanOne: look in CycleStates
+    int Id = 0;
+    std::uint32_t Position = 0;
+  };
+  static constexpr std::uint8_t MoreThanOne = 0xFF;
+  std::vector<CyclePlace> CyclePlaces;
+  std::unordered_map<std::uint32_t, std::pair<int, std::uint32_t>> CycleStates;
 
   // What a remembering walk has passed, told apart by the walk's serial number instead of
   // being cleared; allocated only when a walk first goes round the whole address space.
@@ -109,13 +170,16 @@ class Tracer {
     int FlagIndex;
   };
   std::vector<ZeroRun> ZeroRuns;
+  std::vector<Step> Steps;
 };
 
 bool Tracer::AddPending(PendingList& List, Address At) {
-  if (SubroutineEntries.Contains(At) || List.Contains(At) ||
-      Cpu.Blocks.IsInsideBlock(At))
+  if (SubroutineEntries.Contains(At) || List.Contains(At) || Cpu.Blocks.IsInsideBlock(At))
     return false;
   List.Push(At);
+  ++Accepted;
+  LastAcceptedList = &List;
+  LastAccepted = At;
   return true;
 }
 
@@ -136,19 +200,9 @@ TraceReport Tracer::Run() {
   for (;;) {
     const Address Start = Cpu.PC;
     const FlagKnowledge FlagsBefore = Cpu.Flags;
-    const Walk& ThisWalk = Walks[WalkFrom(Start, FlagsBefore)];
-
-    PendingList* LastAcceptedList = nullptr;
-    std::size_t AcceptedCount = 0;
-    Address LastAccepted = 0;
-    for (const PendingAdd& Add : ThisWalk.Adds) {
-      PendingList& List = Add.ToSubroutines ? SubroutineEntries : BranchTargets;
-      if (AddPending(List, Add.Target)) {
-        ++AcceptedCount;
-        LastAccepted = Add.Target;
-        LastAcceptedList = &List;
-      }
-    }
+    Accepted = 0;
+    LastAcceptedList = nullptr;
+    const Walk& ThisWalk = WalkFrom(Start, FlagsBefore);
     Cpu.Flags = ThisWalk.EndFlags;
     Cpu.PC = static_cast<Address>(ThisWalk.Stop - 1);  // on the block's last byte
     const bool Covered = Blocks.Close(ThisWalk.Stop);
@@ -157,7 +211,7 @@ TraceReport Tracer::Run() {
     // A block that put back just the address it was taken from, with the flags it began with
     // and no new covered bytes, leaves the trace as it found it: every block from here on is
     // the same one until the table is full.
-    if (TakenFrom && AcceptedCount == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
+    if (TakenFrom && Accepted == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
         ThisWalk.EndFlags == FlagsBefore && !Covered) {
       const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
       while (!Blocks.IsFull()) {
@@ -188,26 +242,74 @@ TraceReport Tracer::Run() {
   return Report;
 }
 
-std::size_t Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
-  const auto Key = static_cast<std::uint32_t>(Start) * FlagCombinations +
-                   static_cast<std::uint32_t>(Flags.Index());
-  const auto [Found, Inserted] = WalkIndex.try_emplace(Key, Walks.size());
-  if (Inserted) Walks.push_back(WalkPlain(Start, Flags));
-  return Found->second;
+// Adds the cycle's notes once round from Entry, as a walk that goes round it would. Only
+// notes whose target the add rule would take now can change anything (nothing but these adds
+// happens meanwhile, and they only make the lists longer), so those are found a word of
+// addresses at a time and then added in walk order.
+void Tracer::ReplayCycle(const Cycle& Joined, std::uint32_t Entry) {
+  const auto& Covered = Cpu.Blocks.CoveredAddresses();
+  const auto& Subroutines = SubroutineEntries.Addresses();
+  const auto& Branches = BranchTargets.Addresses();
+  std::vector<std::pair<std::uint32_t, PendingAdd>> Candidates;
+  for (const bool ToSubroutines : {false, true}) {
+    const auto& Targets = Joined.Targets[ToSubroutines ? 1 : 0];
+    for (std::size_t Word = 0; Word < Targets.size(); ++Word) {
+      std::uint64_t Free = Targets[Word] & ~Covered[Word] & ~Subroutines[Word];
+      if (!ToSubroutines) Free &= ~Branches[Word];
+      while (Free != 0) {
+        const auto Target =
+            static_cast<Address>(Word * 64 + static_cast<std::size_t>(std::countr_zero(Free)));
+        Free &= Free - 1;
+        const PendingAdd Add{Target, ToSubroutines};
+        std::uint32_t First = Joined.Length;
+        for (const std::uint32_t Position : Joined.PositionsOf.at(NoteKey(Add)))
+          First = std::min(First, (Position + Joined.Length - Entry) % Joined.Length);
+        Candidates.emplace_back(First, Add);
+      }
+    }
+  }
+  std::sort(Candidates.begin(), Candidates.end(),
+            [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+  for (const auto& [Order, Add] : Candidates)
+    AddPending(Add.ToSubroutines ? SubroutineEntries : BranchTargets, Add.Target);
+}
+
+// Walks from Start, making the walk's adds as it goes, or replays the adds of the same walk
+// made before.
+const Walk& Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
+  const std::uint32_t Key = StateKey(Start, Flags.Index());
+  if (const auto Found = WalkIndex.find(Key); Found != WalkIndex.end()) {
+    const Walk& Known = Walks[Found->second];
+    for (const PendingAdd& Add : Known.Adds)
+      AddPending(Add.ToSubroutines ? SubroutineEntries : BranchTargets, Add.Target);
+    if (Known.CycleId >= 0)
+      ReplayCycle(Cycles[static_cast<std::size_t>(Known.CycleId)], Known.CycleEntry);
+    return Known;
+  }
+  Walk New = WalkPlain(Start, Flags);
+  if (New.CycleId >= 0 && !New.FoundCycle)
+    ReplayCycle(Cycles[static_cast<std::size_t>(New.CycleId)], New.CycleEntry);
+  if (New.TooLong || New.Adds.size() > KeptNotesLimit) {
+    Unkept = std::move(New);
+    return Unkept;
+  }
+  WalkIndex.emplace(Key, Walks.size());
+  Walks.push_back(std::move(New));
+  return Walks.back();
 }
 
 // A walk can come back to an address only after going once round the whole address space
-// (it only moves forward), so the addresses it passes are remembered only by a second,
-// identical walk, made when the first one gets that far.
+// (it only moves forward), so the states it passes are remembered only by a second, identical
+// walk, made when the first one gets that far without joining a known cycle.
 Walk Tracer::WalkPlain(Address Start, const FlagKnowledge& Flags) {
   if (auto Short = WalkOnce(Start, Flags, false)) return std::move(*Short);
   return std::move(*WalkOnce(Start, Flags, true));
 }
 
-// Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to an address
-// already started in this walk with the same flag knowledge: from there the walk could only
+// Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to a state
+// (address and flag knowledge) already passed in this walk: from there the walk could only
 // repeat itself for ever, so it is closed just before that address. Without Remember, gives
-// up as soon as the walk has gone round the address space.
+// up once the walk has gone as far as the whole address space.
 std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Remember) {
   const Tables& Lookup = OpcodeTables();
   const auto& Bytes = Cpu.Memory;
@@ -219,46 +321,68 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
     }
     ++Serial;
     ZeroRuns.clear();
+    Steps.clear();
   }
   std::size_t Travelled = 0;
   Address At = Start;
   for (;;) {
-    if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
     // Below the bank every byte is a BRK: one byte, no flag effect, nothing to follow.
     if (LowMemoryZero && At < BankWindowBase) {
+      if (JoinCycle(ThisWalk, At, Flags, true)) break;
+      if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
       if (Remember) {
         if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
           ThisWalk.Stop = *Repeat;
           ThisWalk.Looped = true;
+          for (std::size_t Index = Steps.size(); Index-- > 0;) {
+            if (Steps[Index].ZeroRun && Steps[Index].FlagIndex == Flags.Index()) {
+              Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
+              RecordCycle(ThisWalk, Index, true);
+              break;
+            }
+          }
           break;
         }
+        Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
       }
       Travelled += BankWindowBase - At;
       At = BankWindowBase;
       continue;
     }
-    if (Remember && MarkVisited(At, Flags.Index())) {
-      ThisWalk.Stop = At;
-      ThisWalk.Looped = true;
-      break;
+    if (JoinCycle(ThisWalk, At, Flags, false)) break;
+    if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
+    if (Remember) {
+      if (MarkVisited(At, Flags.Index())) {
+        ThisWalk.Stop = At;
+        ThisWalk.Looped = true;
+        for (std::size_t Index = Steps.size(); Index-- > 0;) {
+          if (!Steps[Index].ZeroRun && Steps[Index].At == At &&
+              Steps[Index].FlagIndex == Flags.Index()) {
+            RecordCycle(ThisWalk, Index, false);
+            break;
+          }
+        }
+        break;
+      }
+      Steps.push_back({At, Flags.Index(), false, ThisWalk.Adds.size()});
     }
     const Byte Opcode = Bytes[At];
     const TracerEntry& Entry = Lookup.Entries[Opcode];
-    const Byte Length = Lookup.Lengths[Opcode];
-    Travelled += Length;
+    const auto Next = static_cast<Address>(At + Lookup.Lengths[Opcode]);
+    Travelled += Lookup.Lengths[Opcode];
     if (Entry.Kind == Action::Step) {
       Flags.ApplyFlagEffect(Opcode, Bytes[static_cast<Address>(At + 1)]);
-      At = static_cast<Address>(At + Length);
+      At = Next;
       continue;
     }
     if (Entry.Kind == Action::Return) {
-      ThisWalk.Stop = static_cast<Address>(At + 1);
+      ThisWalk.Stop = Next;
       break;
     }
     if (Entry.Kind == Action::Branch) {
       const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
-      At = static_cast<Address>(At + 2);
-      ThisWalk.Adds.push_back({static_cast<Address>(At + Offset), false});
+      Note(ThisWalk, static_cast<Address>(Next + Offset), false, Remember);
+      At = Next;
       if (Flags.*Entry.Flag == Entry.TakenWhen) {
         ThisWalk.Stop = At;
         break;
@@ -267,8 +391,8 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
     }
     const auto Target = static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
                                              Bytes[static_cast<Address>(At + 2)] << 8);
-    At = static_cast<Address>(At + 3);
-    ThisWalk.Adds.push_back({Target, Entry.Kind == Action::Call});
+    Note(ThisWalk, Target, Entry.Kind == Action::Call, Remember);
+    At = Next;
     if (Entry.Kind == Action::Jump) {
       ThisWalk.Stop = At;
       break;
@@ -276,6 +400,86 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
   }
   ThisWalk.EndFlags = Flags;
   return ThisWalk;
+}
+
+// Ends the walk if the state at At lies on a known cycle: it is where the walk would first
+// come back to.
+bool Tracer::JoinCycle(Walk& ThisWalk, Address At, const FlagKnowledge& Flags, bool InZeroRun) {
+  if (Cycles.empty()) return false;
+  const int FlagIndex = Flags.Index();
+  if (InZeroRun) {
+    for (std::size_t Id = 0; Id < Cycles.size(); ++Id) {
+      const Cycle& Candidate = Cycles[Id];
+      if (!Candidate.HasZeroRun || Candidate.ZeroFlagIndex != FlagIndex) continue;
+      ThisWalk.Stop = std::max(At, Candidate.ZeroFrom);
+      ThisWalk.CycleId = static_cast<int>(Id);
+      ThisWalk.CycleEntry = Candidate.ZeroPosition;
+      ThisWalk.Looped = true;
+      return true;
+    }
+    return false;
+  }
+  const CyclePlace& Place = CyclePlaces[At];
+  if (Place.FlagIndexAfterOne == 0) return false;
+  if (Place.FlagIndexAfterOne == MoreThanOne) {
+    const auto Found = CycleStates.find(StateKey(At, FlagIndex));
+    if (Found == CycleStates.end()) return false;
+    ThisWalk.CycleId = Found->second.first;
+    ThisWalk.CycleEntry = Found->second.second;
+  } else {
+    if (Place.FlagIndexAfterOne != FlagIndex + 1) return false;
+    ThisWalk.CycleId = Place.Id;
+    ThisWalk.CycleEntry = Place.Position;
+  }
+  ThisWalk.Stop = At;
+  ThisWalk.Looped = true;
+  return true;
+}
+
+// The steps from FirstStep on are a cycle: keep it for later walks, and move their notes
+// from the walk's own list to the cycle. When the walk came back in the zero bytes, its last
+// step is that arrival: the cycle passes the zero bytes from there on, whether the arrival
+// was above the first pass there (the bytes below it were only the way in) or below it (the
+// bytes between are passed on every round).
+void Tracer::RecordCycle(Walk& ThisWalk, std::size_t FirstStep, bool BackInZeroRun) {
+  if (CyclePlaces.empty()) CyclePlaces.resize(AddressSpaceSize);
+  const auto Id = static_cast<int>(Cycles.size());
+  Cycle& New = Cycles.emplace_back();
+  const std::size_t FirstNote = Steps[FirstStep].FirstNote;
+  const std::size_t EndStep = BackInZeroRun ? Steps.size() - 1 : Steps.size();
+  New.Length = static_cast<std::uint32_t>(EndStep - FirstStep);
+  for (std::size_t Index = FirstStep; Index < EndStep; ++Index) {
+    const Step& Passed = Steps[Index];
+    const auto Position = static_cast<std::uint32_t>(Index - FirstStep);
+    if (Passed.ZeroRun) {
+      New.HasZeroRun = true;
+      New.ZeroFrom = Passed.At;
+      New.ZeroFlagIndex = Passed.FlagIndex;
+      New.ZeroPosition = Position;
+    } else {
+      CyclePlace& Place = CyclePlaces[Passed.At];
+      CycleStates.emplace(StateKey(Passed.At, Passed.FlagIndex), std::make_pair(Id, Position));
+      if (Place.FlagIndexAfterOne == 0)
+        Place = {static_cast<std::uint8_t>(Passed.FlagIndex + 1), Id, Position};
+      else
+        Place.FlagIndexAfterOne = MoreThanOne;
+    }
+    const std::size_t NoteEnd =
+        Index + 1 < Steps.size() ? Steps[Index + 1].FirstNote : ThisWalk.Adds.size();
+    for (std::size_t NoteIndex = Passed.FirstNote; NoteIndex < NoteEnd; ++NoteIndex) {
+      const PendingAdd& Made = ThisWalk.Adds[NoteIndex];
+      New.Notes.push_back(Made);
+      New.NotePositions.push_back(Position);
+      New.Targets[Made.ToSubroutines ? 1 : 0][Made.Target >> 6] |= std::uint64_t{1}
+                                                                    << (Made.Target & 63);
+      New.PositionsOf[NoteKey(Made)].push_back(Position);
+    }
+  }
+  if (BackInZeroRun) New.ZeroFrom = Steps.back().At;
+  ThisWalk.Adds.resize(FirstNote);
+  ThisWalk.CycleId = Id;
+  ThisWalk.CycleEntry = 0;
+  ThisWalk.FoundCycle = true;
 }
 
 bool Tracer::MarkVisited(Address At, int FlagIndex) {
@@ -290,8 +494,8 @@ bool Tracer::MarkVisited(Address At, int FlagIndex) {
   return Seen;
 }
 
-// The zero bytes from address up to $BFFF are all passed with the same flags. Returns the
-// first of them that this walk already passed with these flags, if any.
+// The zero bytes from At up to $BFFF are all passed with the same flags. Returns the first of
+// them that this walk already passed with these flags, if any.
 std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
   std::optional<Address> Repeat;
   for (const ZeroRun& Earlier : ZeroRuns) {
@@ -301,6 +505,21 @@ std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
   }
   if (!Repeat) ZeroRuns.push_back({At, FlagIndex});
   return Repeat;
+}
+
+// Makes the add at once, and notes it for a replay of the same walk. A target inside a
+// completed block is refused by every later add of this trace (blocks are only ever added),
+// so it is not noted at all.
+void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines, bool Remember) {
+  if (Cpu.Blocks.IsInsideBlock(Target)) return;
+  AddPending(ToSubroutines ? SubroutineEntries : BranchTargets, Target);
+  if (ThisWalk.TooLong) return;
+  if (!Remember && ThisWalk.Adds.size() >= KeptNotesLimit) {
+    ThisWalk.TooLong = true;
+    ThisWalk.Adds.clear();
+    return;
+  }
+  ThisWalk.Adds.push_back({Target, ToSubroutines});
 }
 
 }  // namespace
