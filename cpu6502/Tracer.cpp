@@ -100,7 +100,6 @@ struct Walk {
   int CycleId = -1;              // the cycle it joined, if any, and where
   std::uint32_t CycleEntry = 0;
   bool FoundCycle = false;       // the walk itself went round the cycle, making its adds
-  bool TooLong = false;          // more notes than are kept: Adds is incomplete
 };
 
 // A state passed by a walk that remembers where it has been.
@@ -124,13 +123,13 @@ class Tracer {
   bool AddPending(PendingList& List, Address At);
   void ReplayCycle(const Cycle& Joined, std::uint32_t Entry);
   const Walk& WalkFrom(Address Start, const FlagKnowledge& Flags);
-  Walk WalkPlain(Address Start, const FlagKnowledge& Flags);
-  std::optional<Walk> WalkOnce(Address Start, FlagKnowledge Flags, bool Remember);
+  Walk WalkPlain(Address Start, FlagKnowledge Flags);
+  void StartRemembering();
   bool JoinCycle(Walk& ThisWalk, Address At, const FlagKnowledge& Flags, bool InZeroRun);
   void RecordCycle(Walk& ThisWalk, std::size_t FirstStep, bool BackInZeroRun);
   bool MarkVisited(Address At, int FlagIndex);
   std::optional<Address> EnterZeroRun(Address At, int FlagIndex);
-  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines, bool Remember);
+  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines);
 
   CPU6502& Cpu;
   PendingList BranchTargets;
@@ -289,7 +288,7 @@ const Walk& Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
   Walk New = WalkPlain(Start, Flags);
   if (New.CycleId >= 0 && !New.FoundCycle)
     ReplayCycle(Cycles[static_cast<std::size_t>(New.CycleId)], New.CycleEntry);
-  if (New.TooLong || New.Adds.size() > KeptNotesLimit) {
+  if (New.Adds.size() > KeptNotesLimit) {
     Unkept = std::move(New);
     return Unkept;
   }
@@ -298,38 +297,30 @@ const Walk& Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
   return Walks.back();
 }
 
-// A walk can come back to an address only after going once round the whole address space
-// (it only moves forward), so the states it passes are remembered only by a second, identical
-// walk, made when the first one gets that far without joining a known cycle.
-Walk Tracer::WalkPlain(Address Start, const FlagKnowledge& Flags) {
-  if (auto Short = WalkOnce(Start, Flags, false)) return std::move(*Short);
-  return std::move(*WalkOnce(Start, Flags, true));
-}
-
 // Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to a state
 // (address and flag knowledge) already passed in this walk: from there the walk could only
-// repeat itself for ever, so it is closed just before that address. Without Remember, gives
-// up once the walk has gone as far as the whole address space.
-std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Remember) {
+// repeat itself for ever, so it is closed just before that address. The walk only moves
+// forward, so it can come back only after going once round the whole address space: only
+// from then on are the states it passes checked.
+Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
   const Tables& Lookup = OpcodeTables();
   const auto& Bytes = Cpu.Memory;
   Walk ThisWalk;
-  if (Remember) {
-    if (VisitStamp.empty()) {
-      VisitStamp.resize(AddressSpaceSize);
-      VisitSeen.resize(AddressSpaceSize);
-    }
-    ++Serial;
-    ZeroRuns.clear();
-    Steps.clear();
-  }
+  Steps.clear();
+  bool Remember = false;
   std::size_t Travelled = 0;
   Address At = Start;
   for (;;) {
     // Below the bank every byte is a BRK: one byte, no flag effect, nothing to follow.
-    if (LowMemoryZero && At < BankWindowBase) {
+    const bool InZeroRun = LowMemoryZero && At < BankWindowBase;
+    // A return inside the zero bytes lies as far on as the run reaches.
+    const std::size_t Reach = InZeroRun ? Travelled + (BankWindowBase - At) : Travelled;
+    if (!Remember && Reach >= AddressSpaceSize) {
+      StartRemembering();
+      Remember = true;
+    }
+    if (InZeroRun) {
       if (JoinCycle(ThisWalk, At, Flags, true)) break;
-      if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
       if (Remember) {
         if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
           ThisWalk.Stop = *Repeat;
@@ -343,29 +334,26 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
           }
           break;
         }
-        Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
       }
+      Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
       Travelled += BankWindowBase - At;
       At = BankWindowBase;
       continue;
     }
     if (JoinCycle(ThisWalk, At, Flags, false)) break;
-    if (!Remember && Travelled >= AddressSpaceSize) return std::nullopt;
-    if (Remember) {
-      if (MarkVisited(At, Flags.Index())) {
-        ThisWalk.Stop = At;
-        ThisWalk.Looped = true;
-        for (std::size_t Index = Steps.size(); Index-- > 0;) {
-          if (!Steps[Index].ZeroRun && Steps[Index].At == At &&
-              Steps[Index].FlagIndex == Flags.Index()) {
-            RecordCycle(ThisWalk, Index, false);
-            break;
-          }
+    if (Remember && MarkVisited(At, Flags.Index())) {
+      ThisWalk.Stop = At;
+      ThisWalk.Looped = true;
+      for (std::size_t Index = Steps.size(); Index-- > 0;) {
+        if (!Steps[Index].ZeroRun && Steps[Index].At == At &&
+            Steps[Index].FlagIndex == Flags.Index()) {
+          RecordCycle(ThisWalk, Index, false);
+          break;
         }
-        break;
       }
-      Steps.push_back({At, Flags.Index(), false, ThisWalk.Adds.size()});
+      break;
     }
+    Steps.push_back({At, Flags.Index(), false, ThisWalk.Adds.size()});
     const Byte Opcode = Bytes[At];
     const TracerEntry& Entry = Lookup.Entries[Opcode];
     const auto Next = static_cast<Address>(At + Lookup.Lengths[Opcode]);
@@ -381,7 +369,7 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
     }
     if (Entry.Kind == Action::Branch) {
       const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
-      Note(ThisWalk, static_cast<Address>(Next + Offset), false, Remember);
+      Note(ThisWalk, static_cast<Address>(Next + Offset), false);
       At = Next;
       if (Flags.*Entry.Flag == Entry.TakenWhen) {
         ThisWalk.Stop = At;
@@ -391,7 +379,7 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
     }
     const auto Target = static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
                                              Bytes[static_cast<Address>(At + 2)] << 8);
-    Note(ThisWalk, Target, Entry.Kind == Action::Call, Remember);
+    Note(ThisWalk, Target, Entry.Kind == Action::Call);
     At = Next;
     if (Entry.Kind == Action::Jump) {
       ThisWalk.Stop = At;
@@ -400,6 +388,22 @@ std::optional<Walk> Tracer::WalkOnce(Address Start, FlagKnowledge Flags, bool Re
   }
   ThisWalk.EndFlags = Flags;
   return ThisWalk;
+}
+
+// Marks the states the walk has passed so far, which it may now come back to.
+void Tracer::StartRemembering() {
+  if (VisitStamp.empty()) {
+    VisitStamp.resize(AddressSpaceSize);
+    VisitSeen.resize(AddressSpaceSize);
+  }
+  ++Serial;
+  ZeroRuns.clear();
+  for (const Step& Passed : Steps) {
+    if (Passed.ZeroRun)
+      ZeroRuns.push_back({Passed.At, Passed.FlagIndex});
+    else
+      MarkVisited(Passed.At, Passed.FlagIndex);
+  }
 }
 
 // Ends the walk if the state at At lies on a known cycle: it is where the walk would first
@@ -510,15 +514,9 @@ std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
 // Makes the add at once, and notes it for a replay of the same walk. A target inside a
 // completed block is refused by every later add of this trace (blocks are only ever added),
 // so it is not noted at all.
-void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines, bool Remember) {
+void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines) {
   if (Cpu.Blocks.IsInsideBlock(Target)) return;
   AddPending(ToSubroutines ? SubroutineEntries : BranchTargets, Target);
-  if (ThisWalk.TooLong) return;
-  if (!Remember && ThisWalk.Adds.size() >= KeptNotesLimit) {
-    ThisWalk.TooLong = true;
-    ThisWalk.Adds.clear();
-    return;
-  }
   ThisWalk.Adds.push_back({Target, ToSubroutines});
 }
 
