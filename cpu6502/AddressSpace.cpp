@@ -2,20 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr char HexDigits[] = "0123456789ABCDEF";
-}
-
-void AppendHexByte(ShortText& Text, Byte Value) {
-  Text += HexDigits[Value >> 4];
-  Text += HexDigits[Value & 0x0F];
-}
-
-void AppendHexWord(ShortText& Text, Address Value) {
-  AppendHexByte(Text, static_cast<Byte>(Value >> 8));
-  AppendHexByte(Text, static_cast<Byte>(Value & 0xFF));
-}
-
 std::string HexByte(Byte Value) {
   ShortText Text;
   AppendHexByte(Text, Value);

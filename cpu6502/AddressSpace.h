@@ -19,8 +19,15 @@ constexpr Address BankWindowBase = 0xC000;
 std::string HexByte(Byte Value);
 std::string HexWord(Address Value);
 // The same digits appended to Text, for the hot paths that build whole lines.
-void AppendHexByte(ShortText& Text, Byte Value);
-void AppendHexWord(ShortText& Text, Address Value);
+inline void AppendHexByte(ShortText& Text, Byte Value) {
+  constexpr std::string_view HexDigits = "0123456789ABCDEF";
+  Text += HexDigits[Value >> 4];
+  Text += HexDigits[Value & 0x0F];
+}
+inline void AppendHexWord(ShortText& Text, Address Value) {
+  AppendHexByte(Text, static_cast<Byte>(Value >> 8));
+  AppendHexByte(Text, static_cast<Byte>(Value & 0xFF));
+}
 
 // Only the bank placed at $C000-$FFFF is ever written; below $C000 every byte stays 0.
 // The fetch operations take no address: each starts where the previous one left PC.

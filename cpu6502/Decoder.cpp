@@ -3,6 +3,12 @@
 #include "OpcodeMap.h"
 
 void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
+  Line.clear();
+  AppendInstruction(Cpu, Mode, Line);
+}
+
+void AppendInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Out,
+                       std::string_view LineEnd) {
   ShortText Text;
   if (Cpu.Blocks.IsBlockStart(Cpu.PC)) {
     AppendHexWord(Text, Cpu.PC);
@@ -31,6 +37,7 @@ void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
     Text += ".DB ";
     AppendHexByte(Text, Opcode);
   }
-  Line.assign(Text.View());
+  Text += LineEnd;
+  Out.append(Text.View());
   ++Cpu.PC;
 }

@@ -21,6 +21,6 @@ class ShortText {
   std::string_view View() const { return {Data.data(), Size}; }
 
  private:
-  std::array<char, Capacity> Data{};
+  std::array<char, Capacity> Data;  // only the first Size characters are ever read
   std::size_t Size = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -113,8 +114,12 @@ struct Step {
 class Tracer {
  public:
   explicit Tracer(CPU6502& State) : Cpu(State) {
-    LowMemoryZero = std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
-                                [](Byte Value) { return Value == 0; });
+    LowMemoryZero = true;
+    for (std::size_t At = 0; At < BankWindowBase && LowMemoryZero; At += sizeof(std::uint64_t)) {
+      std::uint64_t Word = 0;
+      std::memcpy(&Word, &Cpu.Memory[At], sizeof Word);
+      LowMemoryZero = Word == 0;
+    }
   }
 
   TraceReport Run();

@@ -17,12 +17,9 @@ std::string BaseName(const std::string& Name) {
 std::string ListingText(CPU6502& Cpu) {
   std::string Text;
   Text.reserve(16384 * 16);
-  std::string Line;
   Cpu.PC = BankWindowBase;
   while (Cpu.PC < ListingEnd) {
-    DecodeInstruction(Cpu, DecodeMode::ListMode, Line);
-    Text += Line;
-    Text += "\r\n";
+    AppendInstruction(Cpu, DecodeMode::ListMode, Text, "\r\n");
   }
   return Text;
 }
