@@ -2,7 +2,9 @@
 // A short text built in place, without the bookkeeping of std::string: the listing's lines are
 // at most 18 characters, so building them this way keeps the listing pass cheap.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <string_view>
 
@@ -15,7 +17,9 @@ class ShortText {
     return *this;
   }
   ShortText& operator+=(std::string_view Text) {
-    for (const char Character : Text) *this += Character;
+    const std::size_t Count = std::min(Text.size(), Capacity - Size);
+    std::memcpy(Data.data() + Size, Text.data(), Count);
+    Size += Count;
     return *this;
   }
   std::string_view View() const { return {Data.data(), Size}; }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <memory>
+#include <limits>
 #include <optional>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -60,55 +62,64 @@ const Tables& OpcodeTables() {
   return Lookup;
 }
 
-constexpr int FlagCombinations = 81;
-
-std::uint32_t StateKey(Address At, int FlagIndex) {
-  return static_cast<std::uint32_t>(At) * FlagCombinations + static_cast<std::uint32_t>(FlagIndex);
-}
+constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t Open = None - 1;  // the track of the walk under way
 
 struct PendingAdd {
   Address Target;
   bool ToSubroutines;  // JSR targets; branch and jump targets otherwise
 };
 
-// The states a walk goes round for ever once it gets there, from the state where the walk
-// that found them first came back. A later walk that reaches any of them (the walk only
-// moves forward, so it stays on them) ends where it reached them, having made every note
-// of the cycle once, in order from there.
-struct Cycle {
-  std::uint32_t Length = 0;  // states once round
-  std::vector<PendingAdd> Notes;
-  std::vector<std::uint32_t> NotePositions;
-  std::array<BlockTable::AddressMap, 2> Targets{};  // indexed by ToSubroutines
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> PositionsOf;  // of a note
-  bool HasZeroRun = false;
-  Address ZeroFrom = 0;  // the cycle passes the zero bytes from here up to $BFFF
-  int ZeroFlagIndex = 0;
-  std::uint32_t ZeroPosition = 0;
-};
-
 std::uint32_t NoteKey(const PendingAdd& Note) {
   return static_cast<std::uint32_t>(Note.ToSubroutines) << 16 | Note.Target;
 }
 
-// One walk from a start address with given flag knowledge. A walk depends on nothing else
-// (Memory does not change during a trace), so walks are remembered and replayed.
-struct Walk {
+// One state of a walk: the instruction at At, or the zero bytes from At up to To - 1, all
+// passed with the same flags (below the bank every byte is a BRK: one byte, no flag effect,
+// nothing to follow). A walk depends only on its state, so every state is walked once per
+// trace: later walks that come to it follow what was found the first time.
+struct State {
+  Address At = 0;
+  std::uint32_t To = 0;  // zero bytes: one past the last; 0 for an instruction
+  FlagKnowledge Flags;   // on arrival
+};
+
+// Where to look up the notes of a long track by target instead of one by one.
+struct TargetSummary {
+  std::array<BlockTable::AddressMap, 2> Targets{};  // indexed by ToSubroutines
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> DepthsOf;
+};
+
+// A run of states that walks pass in order, and what comes after its last state. A state's
+// depth is how many states of the track follow it, so the track can grow at its front.
+struct Track {
+  enum class Ending : Byte { Stops, Joins, Loops };
+  std::vector<State> States;              // by depth: the last state first
+  std::vector<PendingAdd> Notes;          // by depth of the state that made them
+  std::vector<std::uint32_t> NoteDepths;  // never decreasing
+  std::unique_ptr<TargetSummary> Summary;
+  Ending End = Ending::Stops;
+  // Stops: the walk ends after the last state. Loops: the first state follows the last.
+  Address Stop = 0;
+  FlagKnowledge EndFlags;
+  // Joins: the walk goes on at NextAt, in the state of track Next at depth NextDepth.
+  std::uint32_t Next = None;
+  std::uint32_t NextDepth = 0;
+  Address NextAt = 0;
+};
+
+// Where a walk ends when it comes to a state that an earlier walk passed.
+struct Outcome {
   Address Stop = 0;
   FlagKnowledge EndFlags;
   bool Looped = false;
-  std::vector<PendingAdd> Adds;  // in walk order, up to where the walk joined a cycle
-  int CycleId = -1;              // the cycle it joined, if any, and where
-  std::uint32_t CycleEntry = 0;
-  bool FoundCycle = false;       // the walk itself went round the cycle, making its adds
 };
 
-// A state passed by a walk that remembers where it has been.
-struct Step {
-  Address At;
-  int FlagIndex;
-  bool ZeroRun;             // the zero bytes from At up to $BFFF
-  std::size_t FirstNote;    // index in the walk's notes of this step's note, if it makes one
+// A reference to where a state lies: in a closed track by depth, or in the walk under way by
+// its position.
+struct Place {
+  std::uint32_t Track = None;
+  std::uint32_t Index = 0;
 };
 
 class Tracer {
@@ -120,21 +131,25 @@ class Tracer {
       std::memcpy(&Word, &Cpu.Memory[At], sizeof Word);
       LowMemoryZero = Word == 0;
     }
+    if (!Heads) throw std::bad_alloc();
   }
 
   TraceReport Run();
 
  private:
   bool AddPending(PendingList& List, Address At);
-  void ReplayCycle(const Cycle& Joined, std::uint32_t Entry);
-  const Walk& WalkFrom(Address Start, const FlagKnowledge& Flags);
-  Walk WalkPlain(Address Start, FlagKnowledge Flags);
-  void StartRemembering();
-  bool JoinCycle(Walk& ThisWalk, Address At, const FlagKnowledge& Flags, bool InZeroRun);
-  void RecordCycle(Walk& ThisWalk, std::size_t FirstStep, bool BackInZeroRun);
-  bool MarkVisited(Address At, int FlagIndex);
-  std::optional<Address> EnterZeroRun(Address At, int FlagIndex);
-  void Note(Walk& ThisWalk, Address Target, bool ToSubroutines);
+  Outcome Walk(Address Start, FlagKnowledge Flags);
+  Place Find(Address At, int FlagIndex) const;
+  Place FindZero(Address At, int FlagIndex, Address& Upper) const;
+  void Register(Address At, std::uint32_t To, const FlagKnowledge& Flags);
+  void Note(Address Target, bool ToSubroutines);
+  void SplitOpenZeroRun(std::uint32_t Position, Address At);
+  std::uint32_t CloseOpen(std::uint32_t From, std::uint32_t To, Track::Ending End);
+  void JoinOpen(Place Joined, Address At);
+  Outcome Finish(Place Joined, Address At);
+  void Replay(std::uint32_t TrackId, std::uint32_t Depth);
+  void ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uint32_t ToDepth);
+  void Summarise(Track& Run, std::size_t FirstNew);
 
   CPU6502& Cpu;
   PendingList BranchTargets;
@@ -146,35 +161,36 @@ class Tracer {
   PendingList* LastAcceptedList = nullptr;
   Address LastAccepted = 0;
 
-  // Walks by start and flags; a walk with a very long list of notes is not kept.
-  static constexpr std::size_t KeptNotesLimit = 4096;
-  std::deque<Walk> Walks;
-  std::unordered_map<std::uint32_t, std::size_t> WalkIndex;
-  Walk Unkept;
+  std::vector<Track> Tracks;
+  // The walk under way, in walk order.
+  std::vector<State> OpenStates;
+  std::vector<PendingAdd> OpenNotes;
+  std::vector<std::uint32_t> OpenNotePositions;
 
-  std::vector<Cycle> Cycles;
-  // Where the cycles pass, by address: most addresses have at most one cycle state, kept here;
-  // the rest are looked up by state.
-  struct CyclePlace {
-    std::uint8_t FlagIndexAfterOne = 0;  // 0: none; MoreThanOne: look in CycleStates
-    int Id = 0;
-    std::uint32_t Position = 0;
+  // Every state passed, by address and flags: a list per address of instruction states, and
+  // a list per flag combination of zero runs.
+  struct Node {
+    std::uint8_t FlagIndex;
+    Place Where;
+    std::uint32_t Next;
   };
-  static constexpr std::uint8_t MoreThanOne = 0xFF;
-  std::vector<CyclePlace> CyclePlaces;
-  std::unordered_map<std::uint32_t, std::pair<int, std::uint32_t>> CycleStates;
-
-  // What a remembering walk has passed, told apart by the walk's serial number instead of
-  // being cleared; allocated only when a walk first goes round the whole address space.
-  std::uint32_t Serial = 0;
-  std::vector<std::uint32_t> VisitStamp;
-  std::vector<std::array<std::uint64_t, 2>> VisitSeen;  // one bit per flag combination
-  struct ZeroRun {
+  // The first node of each address, counted from 1 so that a fresh, all-zero list is empty;
+  // the calloc'd pages cost nothing until an address is used.
+  struct FreeMemory {
+    void operator()(std::uint32_t* Memory) const { std::free(Memory); }
+  };
+  std::unique_ptr<std::uint32_t[], FreeMemory> Heads{
+      static_cast<std::uint32_t*>(std::calloc(AddressSpaceSize, sizeof(std::uint32_t)))};
+  std::vector<Node> Nodes;
+  struct ZeroPiece {
     Address From;
-    int FlagIndex;
+    std::uint32_t To;
+    std::uint8_t FlagIndex;
+    Place Where;
   };
-  std::vector<ZeroRun> ZeroRuns;
-  std::vector<Step> Steps;
+  std::vector<ZeroPiece> ZeroPieces;
+  std::vector<std::uint32_t> OpenNodes;   // nodes and pieces of the walk under way
+  std::vector<std::uint32_t> OpenPieces;
 };
 
 bool Tracer::AddPending(PendingList& List, Address At) {
@@ -206,22 +222,23 @@ TraceReport Tracer::Run() {
     const FlagKnowledge FlagsBefore = Cpu.Flags;
     Accepted = 0;
     LastAcceptedList = nullptr;
-    const Walk& ThisWalk = WalkFrom(Start, FlagsBefore);
-    Cpu.Flags = ThisWalk.EndFlags;
-    Cpu.PC = static_cast<Address>(ThisWalk.Stop - 1);  // on the block's last byte
-    const bool Covered = Blocks.Close(ThisWalk.Stop);
-    if (ThisWalk.Looped) ++Report.LoopsClosed;
+    const Outcome Walked = Walk(Start, FlagsBefore);
+
+    Cpu.Flags = Walked.EndFlags;
+    Cpu.PC = static_cast<Address>(Walked.Stop - 1);  // on the block's last byte
+    const bool Covered = Blocks.Close(Walked.Stop);
+    if (Walked.Looped) ++Report.LoopsClosed;
 
     // A block that put back just the address it was taken from, with the flags it began with
     // and no new covered bytes, leaves the trace as it found it: every block from here on is
     // the same one until the table is full.
     if (TakenFrom && Accepted == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
-        ThisWalk.EndFlags == FlagsBefore && !Covered) {
+        Walked.EndFlags == FlagsBefore && !Covered) {
       const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
       while (!Blocks.IsFull()) {
         Blocks.Begin(Start, BlockKind);
-        Blocks.Close(ThisWalk.Stop);
-        if (ThisWalk.Looped) ++Report.LoopsClosed;
+        Blocks.Close(Walked.Stop);
+        if (Walked.Looped) ++Report.LoopsClosed;
       }
     }
 
@@ -246,17 +263,259 @@ TraceReport Tracer::Run() {
   return Report;
 }
 
-// Adds the cycle's notes once round from Entry, as a walk that goes round it would. Only
-// notes whose target the add rule would take now can change anything (nothing but these adds
-// happens meanwhile, and they only make the lists longer), so those are found a word of
-// addresses at a time and then added in walk order.
-void Tracer::ReplayCycle(const Cycle& Joined, std::uint32_t Entry) {
+// Goes forward from Start until RTS, RTI, JMP or a branch known to be taken ends the walk, or
+// until it comes to a state (address and flag knowledge) it passed before: from there it could
+// only repeat itself for ever, so it is closed just before that address. A state that an
+// earlier walk passed leads where it led then, with the same adds, so the walk follows the
+// earlier one's track from there instead of walking it again. Makes the walk's adds.
+Outcome Tracer::Walk(Address Start, FlagKnowledge Flags) {
+  const Tables& Lookup = OpcodeTables();
+  const auto& Bytes = Cpu.Memory;
+  OpenStates.clear();
+  OpenNotes.clear();
+  OpenNotePositions.clear();
+  OpenNodes.clear();
+  OpenPieces.clear();
+  Address At = Start;
+  for (;;) {
+    Place Seen;
+    if (LowMemoryZero && At < BankWindowBase) {
+      Address Upper = 0;
+      Seen = FindZero(At, Flags.Index(), Upper);
+      if (Seen.Track == None) {
+        Register(At, Upper, Flags);
+        At = static_cast<Address>(Upper == BankWindowBase ? BankWindowBase : Upper);
+        continue;
+      }
+      if (Seen.Track == Open && OpenStates[Seen.Index].At < At) {
+        SplitOpenZeroRun(Seen.Index, At);
+        ++Seen.Index;
+      }
+    } else {
+      Seen = Find(At, Flags.Index());
+    }
+    if (Seen.Track == Open) {
+      // Back where this walk has been: the states from there on go round for ever.
+      const auto Length = static_cast<std::uint32_t>(OpenStates.size());
+      const std::uint32_t LoopId = CloseOpen(Seen.Index, Length, Track::Ending::Loops);
+      if (Seen.Index > 0) {
+        Track& Lead = Tracks[CloseOpen(0, Seen.Index, Track::Ending::Joins)];
+        Lead.Next = LoopId;
+        Lead.NextDepth = Length - 1 - Seen.Index;
+        Lead.NextAt = At;
+      }
+      return {At, Flags, true};
+    }
+    if (Seen.Track != None) {
+      JoinOpen(Seen, At);
+      Replay(Seen.Track, Seen.Index);
+      return Finish(Seen, At);
+    }
+
+    Register(At, 0, Flags);
+    const Byte Opcode = Bytes[At];
+    const TracerEntry& Entry = Lookup.Entries[Opcode];
+    const auto Next = static_cast<Address>(At + Lookup.Lengths[Opcode]);
+    std::optional<Address> Stop;
+    if (Entry.Kind == Action::Step) {
+      Flags.ApplyFlagEffect(Opcode, Bytes[static_cast<Address>(At + 1)]);
+    } else if (Entry.Kind == Action::Return) {
+      Stop = Next;
+    } else if (Entry.Kind == Action::Branch) {
+      const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
+      Note(static_cast<Address>(Next + Offset), false);
+      if (Flags.*Entry.Flag == Entry.TakenWhen) Stop = Next;
+    } else {
+      Note(static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
+                                Bytes[static_cast<Address>(At + 2)] << 8),
+           Entry.Kind == Action::Call);
+      if (Entry.Kind == Action::Jump) Stop = Next;
+    }
+    if (Stop) {
+      Track& Ended = Tracks[CloseOpen(0, static_cast<std::uint32_t>(OpenStates.size()),
+                                      Track::Ending::Stops)];
+      Ended.Stop = *Stop;
+      Ended.EndFlags = Flags;
+      return {*Stop, Flags, false};
+    }
+    At = Next;
+  }
+}
+
+Place Tracer::Find(Address At, int FlagIndex) const {
+  for (std::uint32_t Index = Heads[At]; Index != 0; Index = Nodes[Index - 1].Next)
+    if (Nodes[Index - 1].FlagIndex == FlagIndex) return Nodes[Index - 1].Where;
+  return {};
+}
+
+// The zero run that holds At with these flags; when there is none, Upper is where the zero
+// bytes from At run into one (or $C000).
+Place Tracer::FindZero(Address At, int FlagIndex, Address& Upper) const {
+  std::uint32_t Bound = BankWindowBase;
+  for (const ZeroPiece& Piece : ZeroPieces) {
+    if (Piece.FlagIndex != FlagIndex) continue;
+    if (Piece.From <= At && At < Piece.To) return Piece.Where;
+    if (Piece.From > At) Bound = std::min<std::uint32_t>(Bound, Piece.From);
+  }
+  Upper = static_cast<Address>(Bound == BankWindowBase ? BankWindowBase : Bound);
+  return {};
+}
+
+void Tracer::Register(Address At, std::uint32_t To, const FlagKnowledge& Flags) {
+  const Place Where{Open, static_cast<std::uint32_t>(OpenStates.size())};
+  const auto FlagIndex = static_cast<std::uint8_t>(Flags.Index());
+  OpenStates.push_back({At, To, Flags});
+  if (To != 0) {
+    OpenPieces.push_back(static_cast<std::uint32_t>(ZeroPieces.size()));
+    ZeroPieces.push_back({At, To, FlagIndex, Where});
+    return;
+  }
+  OpenNodes.push_back(static_cast<std::uint32_t>(Nodes.size()));
+  Nodes.push_back({FlagIndex, Where, Heads[At]});
+  Heads[At] = static_cast<std::uint32_t>(Nodes.size());
+}
+
+// Makes the add at once and keeps it with the state that made it. A target inside a completed
+// block is refused by every later add of this trace (blocks are only ever added), so it is
+// not kept at all.
+void Tracer::Note(Address Target, bool ToSubroutines) {
+  if (Cpu.Blocks.IsInsideBlock(Target)) return;
+  AddPending(ToSubroutines ? SubroutineEntries : BranchTargets, Target);
+  OpenNotes.push_back({Target, ToSubroutines});
+  OpenNotePositions.push_back(static_cast<std::uint32_t>(OpenStates.size() - 1));
+}
+
+// The walk came back into its own zero run above where that run began: the bytes below At
+// were only the way in, and the round begins at At.
+void Tracer::SplitOpenZeroRun(std::uint32_t Position, Address At) {
+  State Upper = OpenStates[Position];
+  const std::uint32_t End = Upper.To;
+  OpenStates[Position].To = At;
+  Upper.At = At;
+  Upper.To = End;
+  OpenStates.insert(OpenStates.begin() + Position + 1, Upper);
+  for (const std::uint32_t Index : OpenNodes)
+    if (Nodes[Index].Where.Index > Position) ++Nodes[Index].Where.Index;
+  for (const std::uint32_t Index : OpenPieces) {
+    ZeroPiece& Piece = ZeroPieces[Index];
+    if (Piece.Where.Index > Position) ++Piece.Where.Index;
+    else if (Piece.Where.Index == Position) Piece.To = At;
+  }
+  for (std::uint32_t& NotePosition : OpenNotePositions)
+    if (NotePosition > Position) ++NotePosition;
+  OpenPieces.push_back(static_cast<std::uint32_t>(ZeroPieces.size()));
+  ZeroPieces.push_back({At, End, static_cast<std::uint8_t>(Upper.Flags.Index()),
+                        {Open, Position + 1}});
+}
+
+// Makes the walk's states From..To-1 a closed track and points their index entries at it.
+std::uint32_t Tracer::CloseOpen(std::uint32_t From, std::uint32_t To, Track::Ending End) {
+  const auto Id = static_cast<std::uint32_t>(Tracks.size());
+  Track& Closed = Tracks.emplace_back();
+  Closed.End = End;
+  Closed.States.reserve(To - From);
+  for (std::uint32_t Position = To; Position-- > From;) Closed.States.push_back(OpenStates[Position]);
+  Closed.Notes.reserve(OpenNotes.size());
+  Closed.NoteDepths.reserve(OpenNotes.size());
+  for (std::size_t Index = OpenNotes.size(); Index-- > 0;) {
+    const std::uint32_t Position = OpenNotePositions[Index];
+    if (Position < From || Position >= To) continue;
+    Closed.Notes.push_back(OpenNotes[Index]);
+    Closed.NoteDepths.push_back(To - 1 - Position);
+  }
+  auto Repoint = [&](Place& Where) {
+    if (Where.Track != Open || Where.Index < From || Where.Index >= To) return;
+    Where = {Id, To - 1 - Where.Index};
+  };
+  for (const std::uint32_t Index : OpenNodes) Repoint(Nodes[Index].Where);
+  for (const std::uint32_t Index : OpenPieces) Repoint(ZeroPieces[Index].Where);
+  Summarise(Closed, 0);
+  return Id;
+}
+
+// The walk under way runs into an earlier track: its own states lead there. When they lead to
+// that track's first state they are put in front of it, so that tracks do not chain up.
+void Tracer::JoinOpen(Place Joined, Address At) {
+  if (OpenStates.empty()) return;
+  Track& Target = Tracks[Joined.Track];
+  const auto Length = static_cast<std::uint32_t>(OpenStates.size());
+  const bool AtFront = Target.End != Track::Ending::Loops &&
+                       Joined.Index + 1 == Target.States.size() &&
+                       Target.States.back().At == At;
+  if (!AtFront) {
+    Track& Lead = Tracks[CloseOpen(0, Length, Track::Ending::Joins)];
+    Lead.Next = Joined.Track;
+    Lead.NextDepth = Joined.Index;
+    Lead.NextAt = At;
+    return;
+  }
+  const auto Base = static_cast<std::uint32_t>(Target.States.size());
+  const std::size_t OldNotes = Target.Notes.size();
+  for (std::uint32_t Position = Length; Position-- > 0;) Target.States.push_back(OpenStates[Position]);
+  for (std::size_t Index = OpenNotes.size(); Index-- > 0;) {
+    Target.Notes.push_back(OpenNotes[Index]);
+    Target.NoteDepths.push_back(Base + Length - 1 - OpenNotePositions[Index]);
+  }
+  auto Repoint = [&](Place& Where) {
+    if (Where.Track == Open) Where = {Joined.Track, Base + Length - 1 - Where.Index};
+  };
+  for (const std::uint32_t Index : OpenNodes) Repoint(Nodes[Index].Where);
+  for (const std::uint32_t Index : OpenPieces) Repoint(ZeroPieces[Index].Where);
+  Summarise(Target, OldNotes);
+}
+
+// Where a walk that came to the state at Joined ends.
+Outcome Tracer::Finish(Place Joined, Address At) {
+  for (;;) {
+    const Track& Run = Tracks[Joined.Track];
+    if (Run.End == Track::Ending::Loops) return {At, Run.States[Joined.Index].Flags, true};
+    if (Run.End == Track::Ending::Stops) return {Run.Stop, Run.EndFlags, false};
+    At = Run.NextAt;
+    Joined = {Run.Next, Run.NextDepth};
+  }
+}
+
+// Makes the adds of a walk that comes to the state at Depth of the track, and goes on from
+// there as earlier walks did.
+void Tracer::Replay(std::uint32_t TrackId, std::uint32_t Depth) {
+  for (;;) {
+    const Track& Run = Tracks[TrackId];
+    ReplayNotes(Run, Depth, 0);
+    if (Run.End == Track::Ending::Loops) {
+      if (Depth + 1 < Run.States.size())
+        ReplayNotes(Run, static_cast<std::uint32_t>(Run.States.size() - 1), Depth + 1);
+      return;
+    }
+    if (Run.End == Track::Ending::Stops) return;
+    TrackId = Run.Next;
+    Depth = Run.NextDepth;
+  }
+}
+
+// The adds of the notes made from depth FromDepth down to ToDepth, in walk order. On a long
+// track only notes whose target the add rule would take now can change anything (nothing but
+// these adds happens meanwhile, and they only make the lists longer), so those are found a
+// word of addresses at a time.
+void Tracer::ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uint32_t ToDepth) {
+  const auto Begin = static_cast<std::size_t>(
+      std::lower_bound(Run.NoteDepths.begin(), Run.NoteDepths.end(), ToDepth) -
+      Run.NoteDepths.begin());
+  const auto End = static_cast<std::size_t>(
+      std::upper_bound(Run.NoteDepths.begin(), Run.NoteDepths.end(), FromDepth) -
+      Run.NoteDepths.begin());
+  if (!Run.Summary || End - Begin < 512) {
+    for (std::size_t Index = End; Index-- > Begin;) {
+      const PendingAdd& Add = Run.Notes[Index];
+      AddPending(Add.ToSubroutines ? SubroutineEntries : BranchTargets, Add.Target);
+    }
+    return;
+  }
   const auto& Covered = Cpu.Blocks.CoveredAddresses();
   const auto& Subroutines = SubroutineEntries.Addresses();
   const auto& Branches = BranchTargets.Addresses();
   std::vector<std::pair<std::uint32_t, PendingAdd>> Candidates;
   for (const bool ToSubroutines : {false, true}) {
-    const auto& Targets = Joined.Targets[ToSubroutines ? 1 : 0];
+    const auto& Targets = Run.Summary->Targets[ToSubroutines ? 1 : 0];
     for (std::size_t Word = 0; Word < Targets.size(); ++Word) {
       std::uint64_t Free = Targets[Word] & ~Covered[Word] & ~Subroutines[Word];
       if (!ToSubroutines) Free &= ~Branches[Word];
@@ -265,264 +524,37 @@ void Tracer::ReplayCycle(const Cycle& Joined, std::uint32_t Entry) {
             static_cast<Address>(Word * 64 + static_cast<std::size_t>(std::countr_zero(Free)));
         Free &= Free - 1;
         const PendingAdd Add{Target, ToSubroutines};
-        std::uint32_t First = Joined.Length;
-        for (const std::uint32_t Position : Joined.PositionsOf.at(NoteKey(Add)))
-          First = std::min(First, (Position + Joined.Length - Entry) % Joined.Length);
-        Candidates.emplace_back(First, Add);
+        std::uint32_t Deepest = 0;
+        bool Inside = false;
+        for (const std::uint32_t Depth : Run.Summary->DepthsOf.at(NoteKey(Add))) {
+          if (Depth < ToDepth || Depth > FromDepth) continue;
+          Deepest = Inside ? std::max(Deepest, Depth) : Depth;
+          Inside = true;
+        }
+        if (Inside) Candidates.emplace_back(Deepest, Add);
       }
     }
   }
   std::sort(Candidates.begin(), Candidates.end(),
-            [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
-  for (const auto& [Order, Add] : Candidates)
+            [](const auto& Left, const auto& Right) { return Left.first > Right.first; });
+  for (const auto& [Depth, Add] : Candidates)
     AddPending(Add.ToSubroutines ? SubroutineEntries : BranchTargets, Add.Target);
 }
 
-// Walks from Start, making the walk's adds as it goes, or replays the adds of the same walk
-// made before.
-const Walk& Tracer::WalkFrom(Address Start, const FlagKnowledge& Flags) {
-  const std::uint32_t Key = StateKey(Start, Flags.Index());
-  if (const auto Found = WalkIndex.find(Key); Found != WalkIndex.end()) {
-    const Walk& Known = Walks[Found->second];
-    for (const PendingAdd& Add : Known.Adds)
-      AddPending(Add.ToSubroutines ? SubroutineEntries : BranchTargets, Add.Target);
-    if (Known.CycleId >= 0)
-      ReplayCycle(Cycles[static_cast<std::size_t>(Known.CycleId)], Known.CycleEntry);
-    return Known;
+// Keeps the summary of a long track up to date with its notes from FirstNew on.
+void Tracer::Summarise(Track& Run, std::size_t FirstNew) {
+  if (Run.Notes.size() < 1024) return;
+  if (!Run.Summary) {
+    Run.Summary = std::make_unique<TargetSummary>();
+    FirstNew = 0;
   }
-  Walk New = WalkPlain(Start, Flags);
-  if (New.CycleId >= 0 && !New.FoundCycle)
-    ReplayCycle(Cycles[static_cast<std::size_t>(New.CycleId)], New.CycleEntry);
-  if (New.Adds.size() > KeptNotesLimit) {
-    Unkept = std::move(New);
-    return Unkept;
+  TargetSummary& Summary = *Run.Summary;
+  for (std::size_t Index = FirstNew; Index < Run.Notes.size(); ++Index) {
+    const PendingAdd& Made = Run.Notes[Index];
+    Summary.Targets[Made.ToSubroutines ? 1 : 0][Made.Target >> 6] |= std::uint64_t{1}
+                                                                      << (Made.Target & 63);
+    Summary.DepthsOf[NoteKey(Made)].push_back(Run.NoteDepths[Index]);
   }
-  WalkIndex.emplace(Key, Walks.size());
-  Walks.push_back(std::move(New));
-  return Walks.back();
-}
-
-// Going forward until RTS, RTI, JMP, a branch known to be taken, or a return to a state
-// (address and flag knowledge) already passed in this walk: from there the walk could only
-// repeat itself for ever, so it is closed just before that address. The walk only moves
-// forward, so it can come back only after going once round the whole address space: only
-// from then on are the states it passes checked.
-Walk Tracer::WalkPlain(Address Start, FlagKnowledge Flags) {
-  const Tables& Lookup = OpcodeTables();
-  const auto& Bytes = Cpu.Memory;
-  Walk ThisWalk;
-  Steps.clear();
-  bool Remember = false;
-  std::size_t Travelled = 0;
-  Address At = Start;
-  for (;;) {
-    // Below the bank every byte is a BRK: one byte, no flag effect, nothing to follow.
-    const bool InZeroRun = LowMemoryZero && At < BankWindowBase;
-    // A return inside the zero bytes lies as far on as the run reaches.
-    const std::size_t Reach = InZeroRun ? Travelled + (BankWindowBase - At) : Travelled;
-    if (!Remember && Reach >= AddressSpaceSize) {
-      StartRemembering();
-      Remember = true;
-    }
-    if (InZeroRun) {
-      if (JoinCycle(ThisWalk, At, Flags, true)) break;
-      if (Remember) {
-        if (const auto Repeat = EnterZeroRun(At, Flags.Index())) {
-          ThisWalk.Stop = *Repeat;
-          ThisWalk.Looped = true;
-          for (std::size_t Index = Steps.size(); Index-- > 0;) {
-            if (Steps[Index].ZeroRun && Steps[Index].FlagIndex == Flags.Index()) {
-              Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
-              RecordCycle(ThisWalk, Index, true);
-              break;
-            }
-          }
-          break;
-        }
-      }
-      Steps.push_back({At, Flags.Index(), true, ThisWalk.Adds.size()});
-      Travelled += BankWindowBase - At;
-      At = BankWindowBase;
-      continue;
-    }
-    if (JoinCycle(ThisWalk, At, Flags, false)) break;
-    if (Remember && MarkVisited(At, Flags.Index())) {
-      ThisWalk.Stop = At;
-      ThisWalk.Looped = true;
-      for (std::size_t Index = Steps.size(); Index-- > 0;) {
-        if (!Steps[Index].ZeroRun && Steps[Index].At == At &&
-            Steps[Index].FlagIndex == Flags.Index()) {
-          RecordCycle(ThisWalk, Index, false);
-          break;
-        }
-      }
-      break;
-    }
-    Steps.push_back({At, Flags.Index(), false, ThisWalk.Adds.size()});
-    const Byte Opcode = Bytes[At];
-    const TracerEntry& Entry = Lookup.Entries[Opcode];
-    const auto Next = static_cast<Address>(At + Lookup.Lengths[Opcode]);
-    Travelled += Lookup.Lengths[Opcode];
-    if (Entry.Kind == Action::Step) {
-      Flags.ApplyFlagEffect(Opcode, Bytes[static_cast<Address>(At + 1)]);
-      At = Next;
-      continue;
-    }
-    if (Entry.Kind == Action::Return) {
-      ThisWalk.Stop = Next;
-      break;
-    }
-    if (Entry.Kind == Action::Branch) {
-      const auto Offset = static_cast<std::int8_t>(Bytes[static_cast<Address>(At + 1)]);
-      Note(ThisWalk, static_cast<Address>(Next + Offset), false);
-      At = Next;
-      if (Flags.*Entry.Flag == Entry.TakenWhen) {
-        ThisWalk.Stop = At;
-        break;
-      }
-      continue;
-    }
-    const auto Target = static_cast<Address>(Bytes[static_cast<Address>(At + 1)] |
-                                             Bytes[static_cast<Address>(At + 2)] << 8);
-    Note(ThisWalk, Target, Entry.Kind == Action::Call);
-    At = Next;
-    if (Entry.Kind == Action::Jump) {
-      ThisWalk.Stop = At;
-      break;
-    }
-  }
-  ThisWalk.EndFlags = Flags;
-  return ThisWalk;
-}
-
-// Marks the states the walk has passed so far, which it may now come back to.
-void Tracer::StartRemembering() {
-  if (VisitStamp.empty()) {
-    VisitStamp.resize(AddressSpaceSize);
-    VisitSeen.resize(AddressSpaceSize);
-  }
-  ++Serial;
-  ZeroRuns.clear();
-  for (const Step& Passed : Steps) {
-    if (Passed.ZeroRun)
-      ZeroRuns.push_back({Passed.At, Passed.FlagIndex});
-    else
-      MarkVisited(Passed.At, Passed.FlagIndex);
-  }
-}
-
-// Ends the walk if the state at At lies on a known cycle: it is where the walk would first
-// come back to.
-bool Tracer::JoinCycle(Walk& ThisWalk, Address At, const FlagKnowledge& Flags, bool InZeroRun) {
-  if (Cycles.empty()) return false;
-  const int FlagIndex = Flags.Index();
-  if (InZeroRun) {
-    for (std::size_t Id = 0; Id < Cycles.size(); ++Id) {
-      const Cycle& Candidate = Cycles[Id];
-      if (!Candidate.HasZeroRun || Candidate.ZeroFlagIndex != FlagIndex) continue;
-      ThisWalk.Stop = std::max(At, Candidate.ZeroFrom);
-      ThisWalk.CycleId = static_cast<int>(Id);
-      ThisWalk.CycleEntry = Candidate.ZeroPosition;
-      ThisWalk.Looped = true;
-      return true;
-    }
-    return false;
-  }
-  const CyclePlace& Place = CyclePlaces[At];
-  if (Place.FlagIndexAfterOne == 0) return false;
-  if (Place.FlagIndexAfterOne == MoreThanOne) {
-    const auto Found = CycleStates.find(StateKey(At, FlagIndex));
-    if (Found == CycleStates.end()) return false;
-    ThisWalk.CycleId = Found->second.first;
-    ThisWalk.CycleEntry = Found->second.second;
-  } else {
-    if (Place.FlagIndexAfterOne != FlagIndex + 1) return false;
-    ThisWalk.CycleId = Place.Id;
-    ThisWalk.CycleEntry = Place.Position;
-  }
-  ThisWalk.Stop = At;
-  ThisWalk.Looped = true;
-  return true;
-}
-
-// The steps from FirstStep on are a cycle: keep it for later walks, and move their notes
-// from the walk's own list to the cycle. When the walk came back in the zero bytes, its last
-// step is that arrival: the cycle passes the zero bytes from there on, whether the arrival
-// was above the first pass there (the bytes below it were only the way in) or below it (the
-// bytes between are passed on every round).
-void Tracer::RecordCycle(Walk& ThisWalk, std::size_t FirstStep, bool BackInZeroRun) {
-  if (CyclePlaces.empty()) CyclePlaces.resize(AddressSpaceSize);
-  const auto Id = static_cast<int>(Cycles.size());
-  Cycle& New = Cycles.emplace_back();
-  const std::size_t FirstNote = Steps[FirstStep].FirstNote;
-  const std::size_t EndStep = BackInZeroRun ? Steps.size() - 1 : Steps.size();
-  New.Length = static_cast<std::uint32_t>(EndStep - FirstStep);
-  for (std::size_t Index = FirstStep; Index < EndStep; ++Index) {
-    const Step& Passed = Steps[Index];
-    const auto Position = static_cast<std::uint32_t>(Index - FirstStep);
-    if (Passed.ZeroRun) {
-      New.HasZeroRun = true;
-      New.ZeroFrom = Passed.At;
-      New.ZeroFlagIndex = Passed.FlagIndex;
-      New.ZeroPosition = Position;
-    } else {
-      CyclePlace& Place = CyclePlaces[Passed.At];
-      CycleStates.emplace(StateKey(Passed.At, Passed.FlagIndex), std::make_pair(Id, Position));
-      if (Place.FlagIndexAfterOne == 0)
-        Place = {static_cast<std::uint8_t>(Passed.FlagIndex + 1), Id, Position};
-      else
-        Place.FlagIndexAfterOne = MoreThanOne;
-    }
-    const std::size_t NoteEnd =
-        Index + 1 < Steps.size() ? Steps[Index + 1].FirstNote : ThisWalk.Adds.size();
-    for (std::size_t NoteIndex = Passed.FirstNote; NoteIndex < NoteEnd; ++NoteIndex) {
-      const PendingAdd& Made = ThisWalk.Adds[NoteIndex];
-      New.Notes.push_back(Made);
-      New.NotePositions.push_back(Position);
-      New.Targets[Made.ToSubroutines ? 1 : 0][Made.Target >> 6] |= std::uint64_t{1}
-                                                                    << (Made.Target & 63);
-      New.PositionsOf[NoteKey(Made)].push_back(Position);
-    }
-  }
-  if (BackInZeroRun) New.ZeroFrom = Steps.back().At;
-  ThisWalk.Adds.resize(FirstNote);
-  ThisWalk.CycleId = Id;
-  ThisWalk.CycleEntry = 0;
-  ThisWalk.FoundCycle = true;
-}
-
-bool Tracer::MarkVisited(Address At, int FlagIndex) {
-  if (VisitStamp[At] != Serial) {
-    VisitStamp[At] = Serial;
-    VisitSeen[At] = {0, 0};
-  }
-  std::uint64_t& Word = VisitSeen[At][static_cast<std::size_t>(FlagIndex >> 6)];
-  const std::uint64_t Bit = std::uint64_t{1} << (FlagIndex & 63);
-  const bool Seen = (Word & Bit) != 0;
-  Word |= Bit;
-  return Seen;
-}
-
-// The zero bytes from At up to $BFFF are all passed with the same flags. Returns the first of
-// them that this walk already passed with these flags, if any.
-std::optional<Address> Tracer::EnterZeroRun(Address At, int FlagIndex) {
-  std::optional<Address> Repeat;
-  for (const ZeroRun& Earlier : ZeroRuns) {
-    if (Earlier.FlagIndex != FlagIndex) continue;
-    const Address First = std::max(Earlier.From, At);
-    if (!Repeat || First < *Repeat) Repeat = First;
-  }
-  if (!Repeat) ZeroRuns.push_back({At, FlagIndex});
-  return Repeat;
-}
-
-// Makes the add at once, and notes it for a replay of the same walk. A target inside a
-// completed block is refused by every later add of this trace (blocks are only ever added),
-// so it is not noted at all.
-void Tracer::Note(Walk& ThisWalk, Address Target, bool ToSubroutines) {
-  if (Cpu.Blocks.IsInsideBlock(Target)) return;
-  AddPending(ToSubroutines ? SubroutineEntries : BranchTargets, Target);
-  ThisWalk.Adds.push_back({Target, ToSubroutines});
 }
 
 }  // namespace

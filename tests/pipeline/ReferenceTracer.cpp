@@ -1,0 +1,311 @@
+#include "ReferenceTracer.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+// Written out rather than taken from the block table, so a wrong capacity there would show.
+constexpr std::size_t TableRecords = 16384;
+
+// A node is allocated when its address is added and freed when it is taken.
+struct PendingNode {
+  Address Value = 0;
+  std::unique_ptr<PendingNode> Next;
+};
+using PendingList = std::unique_ptr<PendingNode>;  // null when empty; the front is taken first
+
+bool ListContains(const PendingList& List, Address Value) {
+  for (const PendingNode* Node = List.get(); Node != nullptr; Node = Node->Next.get())
+    if (Node->Value == Value) return true;
+  return false;
+}
+
+bool PopPending(PendingList& List, Address& Value) {
+  if (!List) return false;
+  Value = List->Value;
+  List = std::move(List->Next);
+  return true;
+}
+
+// Node by node, so that a long list is not freed by a deep chain of destructor calls.
+void DropAll(PendingList& List) {
+  Address Ignored = 0;
+  while (PopPending(List, Ignored)) {
+  }
+}
+
+class PlainTracer {
+ public:
+  // StartedScratch holds two words for each address, all zero; they are left all zero again.
+  PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit)
+      : Cpu(State), Covered(AddressSpaceSize), Started(StartedScratch), Limit(BlockLimit) {}
+  ~PlainTracer() {
+    DropAll(BranchTargets);
+    DropAll(SubroutineEntries);
+  }
+  PlainTracer(const PlainTracer&) = delete;
+  PlainTracer& operator=(const PlainTracer&) = delete;
+
+  ReferenceResult Run();
+
+ private:
+  bool IsInsideBlock(Address Value) const;
+  void AddPending(PendingList& List, Address Value);
+  void Branch(FlagState Tested, FlagState TakenWhen);
+  bool StartedHereBefore();
+  void BeginBlock(Byte Kind);
+  void EndBlock();
+
+  CPU6502& Cpu;
+  PendingList BranchTargets;
+  PendingList SubroutineEntries;
+  bool Finished = false;
+  std::vector<CodeBlock> Table;  // the completed blocks, then the one under construction
+  std::size_t BlockCount = 0;
+  std::vector<bool> Covered;  // the addresses inside the completed blocks
+  // For each address, the flag states with which this block began an instruction there (two
+  // words, one bit for each of the 81), and the addresses to clear when the block ends.
+  std::uint64_t* Started;
+  std::vector<Address> StartedAt;
+  std::size_t Limit;
+  std::size_t LoopsClosed = 0;
+  bool TableFull = false;
+  bool CutShort = false;
+};
+
+// Kept address by address rather than by scanning the records, which would make a trace that
+// fills the table take minutes.
+bool PlainTracer::IsInsideBlock(Address Value) const { return Covered[Value]; }
+
+void PlainTracer::AddPending(PendingList& List, Address Value) {
+  if (ListContains(SubroutineEntries, Value) || ListContains(List, Value) || IsInsideBlock(Value))
+    return;
+  auto Node = std::make_unique<PendingNode>();
+  Node->Value = Value;
+  Node->Next = std::move(List);
+  List = std::move(Node);
+}
+
+void PlainTracer::Branch(FlagState Tested, FlagState TakenWhen) {
+  AddPending(BranchTargets, Cpu.FetchBranchTarget());
+  if (Tested == TakenWhen) {
+    --Cpu.PC;
+    EndBlock();
+  }
+}
+
+// True when this block already began an instruction at PC with the same four flags; from
+// there the walk could only repeat itself.
+bool PlainTracer::StartedHereBefore() {
+  const auto Flag = [](FlagState State) { return static_cast<std::size_t>(State); };
+  const std::size_t Combination =
+      Flag(Cpu.Flags.N) + 3 * Flag(Cpu.Flags.Z) + 9 * Flag(Cpu.Flags.C) + 27 * Flag(Cpu.Flags.V);
+  std::uint64_t* const Here = &Started[2 * std::size_t{Cpu.PC}];
+  const std::uint64_t Bit = std::uint64_t{1} << (Combination % 64);
+  if ((Here[Combination / 64] & Bit) != 0) return true;
+  if (Here[0] == 0 && Here[1] == 0) StartedAt.push_back(Cpu.PC);
+  Here[Combination / 64] |= Bit;
+  return false;
+}
+
+void PlainTracer::BeginBlock(Byte Kind) { Table.push_back({Cpu.PC, 0, Kind}); }
+
+void PlainTracer::EndBlock() {
+  CodeBlock& Block = Table[BlockCount];
+  Block.Stop = static_cast<Address>(Cpu.PC + 1);
+  for (unsigned At = Block.Start; At < Block.Stop; ++At) Covered[At] = true;  // none if wrapped
+  ++BlockCount;
+  for (const Address At : StartedAt) {
+    Started[2 * std::size_t{At}] = 0;
+    Started[2 * std::size_t{At} + 1] = 0;
+  }
+  StartedAt.clear();
+  if (BlockCount == TableRecords) {
+    TableFull = BranchTargets != nullptr || SubroutineEntries != nullptr;
+    DropAll(BranchTargets);
+    DropAll(SubroutineEntries);
+    Finished = true;
+  } else if (BlockCount == Limit) {
+    CutShort = true;
+    Finished = true;
+  } else if (PopPending(BranchTargets, Cpu.PC)) {
+    BeginBlock(1);
+  } else if (PopPending(SubroutineEntries, Cpu.PC)) {
+    BeginBlock(0);
+  } else {
+    Finished = true;
+  }
+}
+
+ReferenceResult PlainTracer::Run() {
+  BlockCount = 0;
+  Cpu.PC = 0xFFF9;
+  AddPending(SubroutineEntries, Cpu.FetchWord());  // NMI
+  --Cpu.PC;
+  AddPending(SubroutineEntries, Cpu.FetchWord());  // RESET
+  --Cpu.PC;
+  Cpu.PC = Cpu.FetchWord();  // IRQ, walked first and never checked against the add rule
+  BeginBlock(0);
+
+  constexpr FlagState Clear = FlagState::Clear;
+  constexpr FlagState Set = FlagState::Set;
+  FlagKnowledge& Flags = Cpu.Flags;
+  std::string Line;
+  while (!Finished) {
+    if (StartedHereBefore()) {
+      ++LoopsClosed;
+      --Cpu.PC;
+      EndBlock();
+      continue;
+    }
+    switch (Cpu.ReadByte(Cpu.PC)) {
+      case 0x10:  // BPL
+        Branch(Flags.N, Clear);
+        break;
+      case 0x30:  // BMI
+        Branch(Flags.N, Set);
+        break;
+      case 0x50:  // BVC
+        Branch(Flags.V, Clear);
+        break;
+      case 0x70:  // BVS
+        Branch(Flags.V, Set);
+        break;
+      case 0x90:  // BCC
+        Branch(Flags.C, Clear);
+        break;
+      case 0xB0:  // BCS
+        Branch(Flags.C, Set);
+        break;
+      case 0xD0:  // BNE
+        Branch(Flags.Z, Clear);
+        break;
+      case 0xF0:  // BEQ
+        Branch(Flags.Z, Set);
+        break;
+      case 0x20:  // JSR
+        AddPending(SubroutineEntries, Cpu.FetchWord());
+        break;
+      case 0x4C:  // JMP absolute
+        AddPending(BranchTargets, Cpu.FetchWord());
+        --Cpu.PC;
+        EndBlock();
+        break;
+      case 0x40:  // RTI
+      case 0x60:  // RTS
+        EndBlock();
+        break;
+      default:
+        DecodeInstruction(Cpu, DecodeMode::TraceMode, Line);
+        break;
+    }
+  }
+
+  Table.resize(BlockCount);
+  return {std::move(Table), Cpu.Flags, Cpu.PC, LoopsClosed, TableFull, CutShort};
+}
+
+std::string FlagText(const FlagKnowledge& Flags) {
+  const auto One = [](FlagState State) {
+    return State == FlagState::Clear ? "Clear" : State == FlagState::Set ? "Set" : "Unknown";
+  };
+  return std::string("N=") + One(Flags.N) + " Z=" + One(Flags.Z) + " C=" + One(Flags.C) +
+         " V=" + One(Flags.V);
+}
+
+std::string BlockText(const CodeBlock& Block) {
+  return HexWord(Block.Start) + "-" + HexWord(Block.Stop) + " kind " + std::to_string(Block.Kind);
+}
+
+}  // namespace
+
+ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit) {
+  // Reused from call to call: under the address sanitizer, fresh memory for each of a test's
+  // many traces costs more than the traces themselves.
+  static const auto Copy = std::make_unique<CPU6502>();
+  static const auto Started = std::make_unique<std::uint64_t[]>(2 * AddressSpaceSize);
+  *Copy = State;
+  return PlainTracer(*Copy, Started.get(), BlockLimit).Run();
+}
+
+std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
+                            const TraceReport& Report) {
+  const BlockTable& Blocks = Cpu.Blocks;
+  const std::size_t Common = std::min(Expected.Blocks.size(), Blocks.BlockCount());
+  for (std::size_t Index = 0; Index < Common; ++Index) {
+    const CodeBlock& Want = Expected.Blocks[Index];
+    const CodeBlock& Got = Blocks[Index];
+    if (Want.Start != Got.Start || Want.Stop != Got.Stop || Want.Kind != Got.Kind)
+      return "block " + std::to_string(Index) + ": expected " + BlockText(Want) + ", got " +
+             BlockText(Got);
+  }
+  if (Expected.CutShort && Expected.Blocks.size() <= Blocks.BlockCount()) return "";
+  if (Expected.Blocks.size() != Blocks.BlockCount())
+    return "expected " + std::to_string(Expected.Blocks.size()) + " blocks, got " +
+           std::to_string(Blocks.BlockCount());
+  if (Expected.Flags != Cpu.Flags)
+    return "flags: expected " + FlagText(Expected.Flags) + ", got " + FlagText(Cpu.Flags);
+  if (Expected.LoopsClosed != Report.LoopsClosed)
+    return "loops closed: expected " + std::to_string(Expected.LoopsClosed) + ", got " +
+           std::to_string(Report.LoopsClosed);
+  if (Expected.TableFull != Report.TableFull)
+    return std::string("table full: expected ") + (Expected.TableFull ? "yes" : "no") + ", got " +
+           (Report.TableFull ? "yes" : "no");
+  if (Expected.PC != Cpu.PC)
+    return "PC: expected " + HexWord(Expected.PC) + ", got " + HexWord(Cpu.PC);
+  return "";
+}
+
+void PrintTo(const BlockRecord& Block, std::ostream* Out) {
+  *Out << HexWord(Block.Start) << "-" << HexWord(Block.Stop) << " kind " << Block.Kind;
+}
+
+TracerComparisonTest::TracerComparisonTest() {
+  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-tracer-XXXXXX").string();
+  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  Folder = Pattern;
+}
+
+TracerComparisonTest::~TracerComparisonTest() {
+  std::error_code Ignored;
+  std::filesystem::remove_all(Folder, Ignored);
+}
+
+void TracerComparisonTest::Put(Address Where, std::initializer_list<Byte> Bytes) {
+  for (const Byte Value : Bytes) Cpu->Memory[Where++] = Value;
+}
+
+void TracerComparisonTest::SetVectors(Address Nmi, Address Reset, Address Irq) {
+  const auto Low = [](Address Value) { return static_cast<Byte>(Value & 0xFF); };
+  const auto High = [](Address Value) { return static_cast<Byte>(Value >> 8); };
+  Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
+}
+
+TraceReport TracerComparisonTest::TraceChecked() {
+  const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
+  return Report;
+}
+
+std::string TracerComparisonTest::ReadBlockFile() const {
+  std::ifstream File(BlockFilePath(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
+std::vector<BlockRecord> TracerComparisonTest::TracedBlocks() const {
+  std::vector<BlockRecord> Records;
+  for (std::size_t Index = 0; Index < Cpu->Blocks.BlockCount(); ++Index) {
+    const CodeBlock& Block = Cpu->Blocks[Index];
+    Records.push_back({Block.Start, Block.Stop, Block.Kind});
+  }
+  return Records;
+}

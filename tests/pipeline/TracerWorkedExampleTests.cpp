@@ -1,0 +1,83 @@
+// The documented example program: its block table, its block table file, and the file's
+// failure.
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ReferenceTracer.h"
+
+namespace {
+
+// Makes a folder the current one for as long as it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& Folder) { std::filesystem::current_path(Folder); }
+  ~InFolder() { std::filesystem::current_path(Before); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  const std::filesystem::path Before = std::filesystem::current_path();
+};
+
+class TracerWorkedExampleTest : public TracerComparisonTest {
+ protected:
+  TracerWorkedExampleTest() {
+    SetVectors(0xC020, 0xC000, 0xC030);
+    Put(0xC000, {0x78,                // SEI
+                 0xA2, 0xFF,          // LDX #$FF
+                 0x9A,                // TXS
+                 0x20, 0x10, 0xC0,    // JSR $C010
+                 0xCA,                // DEX
+                 0xD0, 0xFD,          // BNE $C007
+                 0x4C, 0x0A, 0xC0});  // JMP $C00A
+    Put(0xC010, {0xA9, 0x00,          // LDA #$00
+                 0xF0, 0x02,          // BEQ $C016
+                 0xEA, 0xEA,          // reached by no walk
+                 0x60});              // RTS
+    Put(0xC020, {0x40});              // RTI
+    Put(0xC030, {0x40});              // RTI
+  }
+
+  static constexpr const char* ExpectedFile =
+      "C030 C031\r\nC000 C00D\r\nC00A C00D\r\nC007 C00D\r\nC010 C014\r\nC016 C017\r\n"
+      "C020 C021\r\n";
+};
+
+TEST_F(TracerWorkedExampleTest, FindsTheSevenBlocksInWalkOrder) {
+  const TraceReport Report = TraceChecked();
+
+  const std::vector<BlockRecord> Expected = {
+      {0xC030, 0xC031, 0}, {0xC000, 0xC00D, 0}, {0xC00A, 0xC00D, 1}, {0xC007, 0xC00D, 1},
+      {0xC010, 0xC014, 0}, {0xC016, 0xC017, 1}, {0xC020, 0xC021, 0}};
+  EXPECT_EQ(TracedBlocks(), Expected);
+  EXPECT_EQ(Cpu->Flags,
+            (FlagKnowledge{FlagState::Clear, FlagState::Set, FlagState::Clear, FlagState::Clear}));
+  EXPECT_EQ(Report.LoopsClosed, 0u);
+  EXPECT_FALSE(Report.TableFull);
+  EXPECT_EQ(ReadBlockFile(), ExpectedFile);
+}
+
+// The file's name is relative: it lands in the current folder and replaces a longer older one.
+TEST_F(TracerWorkedExampleTest, ReplacesOneTxtInTheCurrentFolder) {
+  { std::ofstream(BlockFilePath(), std::ios::binary) << std::string(500, 'x'); }
+  {
+    const InFolder Here(Folder);
+    TraceCode(*Cpu);
+  }
+
+  EXPECT_EQ(ReadBlockFile(), ExpectedFile);
+}
+
+TEST_F(TracerWorkedExampleTest, KeepsTheTracedTableWhenTheFileCannotBeWritten) {
+  const ReferenceResult Expected = ReferenceTrace(*Cpu);
+
+  EXPECT_THROW(TraceCode(*Cpu, Folder.string()), IoError);  // a folder, not a file
+
+  // The throw took the report with it; for this program it closes no loop and fills no table.
+  EXPECT_EQ(FirstDifference(Expected, *Cpu, TraceReport{}), "");
+  EXPECT_TRUE(std::filesystem::is_directory(Folder));
+}
+
+}  // namespace
