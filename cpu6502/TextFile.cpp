@@ -62,9 +62,16 @@ std::string IoErrorText(int ErrorCode) {
   }
 }
 
+// An existing file is written over and cut to length at the end rather than emptied first:
+// some file systems (ext4 among them) write a file out at once when it is closed after being
+// emptied, which costs more than the whole Load.
 TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
-  errno = 0;
-  File = std::fopen(Path.c_str(), "wb");
+  std::error_code Ignored;
+  if (std::filesystem::is_regular_file(Path, Ignored)) File = std::fopen(Path.c_str(), "r+b");
+  if (!File) {
+    errno = 0;
+    File = std::fopen(Path.c_str(), "wb");
+  }
   if (!File) throw IoError(IoCodeFromErrno(errno != 0 ? errno : EACCES));
 }
 
@@ -75,12 +82,20 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::Write(std::string_view Text) {
   errno = 0;
   if (std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Fail(errno);
+  Written += Text.size();
 }
 
 void TextFileWriter::Close() {
   errno = 0;
-  const bool Flushed = std::fflush(File) == 0;
-  const int FlushError = errno;
+  bool Flushed = std::fflush(File) == 0;
+  int FlushError = errno;
+  std::error_code Ignored;
+  if (Flushed && std::filesystem::is_regular_file(Path, Ignored)) {
+    std::error_code Cut;
+    std::filesystem::resize_file(Path, Written, Cut);
+    Flushed = !Cut;
+    FlushError = Cut.value();
+  }
   const bool Closed = std::fclose(File) == 0;
   const int CloseError = errno;
   File = nullptr;

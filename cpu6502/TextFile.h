@@ -1,6 +1,7 @@
 #pragma once
 // Writing the tool's text files, and the input/output error that a failed write raises.
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@ class TextFileWriter {
   [[noreturn]] void Fail(int SystemError);
   std::string Path;
   std::FILE* File = nullptr;
+  std::uintmax_t Written = 0;
 };
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content);
