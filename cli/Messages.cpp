@@ -1,10 +1,5 @@
 #include "Messages.h"
 
-std::string WithFullStop(const std::string& Text) {
-  if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') return Text + ".";
-  return Text;
-}
-
 std::string SummaryLine(const std::string& Image, const LoadResult& Result) {
   const char* Unit = Result.BlockCount == 1 ? " block -> " : " blocks -> ";
   return Image + ": " + std::to_string(Result.BlockCount) + Unit + Result.ListingPath;

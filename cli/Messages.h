@@ -6,10 +6,6 @@
 
 #include "Commands.h"
 
-// An error's text as the window's message box shows it: a full stop is added when the last
-// character sorts after "." ("File access denied" gets one, "... file a.txt" too).
-std::string WithFullStop(const std::string& Text);
-
 // "game.nes: 7 blocks -> game.txt"
 std::string SummaryLine(const std::string& Image, const LoadResult& Result);
 

@@ -9,6 +9,11 @@ namespace {
 constexpr Address ListingEnd = 0xFFFA;  // the vectors follow; they are listed only as operands
 }
 
+std::string WithFullStop(const std::string& Text) {
+  if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') return Text + ".";
+  return Text;
+}
+
 std::string BaseName(const std::string& Name) {
   const std::size_t Dot = Name.rfind('.');
   return Dot == std::string::npos ? std::string() : Name.substr(0, Dot + 1);

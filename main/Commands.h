@@ -29,6 +29,10 @@ struct LoadResult {
   TraceReport Trace;
 };
 
+// An error's text as it is reported to the user: a full stop is added when the last character
+// sorts after "." ("File access denied" gets one, "... file a.txt" too).
+std::string WithFullStop(const std::string& Text);
+
 // The name up to and including its last "."; empty when it has none.
 std::string BaseName(const std::string& Name);
 

@@ -30,11 +30,8 @@ constexpr int MemoTabColumns = 8;
 const QStringList OpenFilters{"Nintendo ROM (*.nes)", "All files (*)"};
 const QStringList SaveFilters{"Text files (*.txt)", "All files (*)"};
 
-// An error text gets a closing full stop unless it already ends in one or in a character
-// that sorts before it (a space, a quote, ...).
-QString ReportText(const QString& Text) {
-  if (!Text.isEmpty() && Text.back() > QLatin1Char('.')) return Text + QLatin1Char('.');
-  return Text;
+QString ReportText(const std::string& Text) {
+  return QString::fromLocal8Bit(WithFullStop(Text));
 }
 
 void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text) {
@@ -163,9 +160,9 @@ void TForma::RunCommand(const std::function<void()>& Command) {
   try {
     Command();
   } catch (const std::exception& Error) {
-    ShowMessage(this, QMessageBox::Critical, ReportText(QString::fromLocal8Bit(Error.what())));
+    ShowMessage(this, QMessageBox::Critical, ReportText(Error.what()));
   } catch (...) {
-    ShowMessage(this, QMessageBox::Critical, ReportText(QStringLiteral("Unknown error")));
+    ShowMessage(this, QMessageBox::Critical, ReportText("Unknown error"));
   }
 }
 
@@ -185,7 +182,7 @@ void TForma::LoadCommand() {
 
   const LoadResult Result = LoadImage(Work, LocalPath(Chosen.first()));
   if (!Result.Accepted) {
-    ShowMessage(this, QMessageBox::Critical, ReportText(QString::fromLocal8Bit(Result.RomError)));
+    ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
   Memo->clear();
