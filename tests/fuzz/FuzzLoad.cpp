@@ -1,0 +1,105 @@
+// The whole Load on one or two 16 KB banks made from the input: the first 16384 bytes (padded
+// with zeros) are PRG bank 0 of a first image, and any further bytes (padded or cut likewise)
+// that of a second image loaded into the same workspace, so that what one Load leaves behind
+// (the flag knowledge above all) meets the next.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "FuzzSupport.h"
+#include "LoadChecks.h"
+#include "ReferenceTracer.h"
+
+namespace {
+
+// Enough for every image whose walks stay short; a trace past it is not compared block by block.
+constexpr std::size_t HandTraceLimit = 1'000'000;
+
+std::vector<std::uint8_t> ImageWithBank(const std::uint8_t* Bank, std::size_t Size) {
+  std::vector<std::uint8_t> Image(16 + PrgBankSize);
+  const std::array<std::uint8_t, 6> Header{'N', 'E', 'S', 0x1A, 1, 0};
+  std::copy(Header.begin(), Header.end(), Image.begin());
+  std::copy_n(Bank, std::min(Size, PrgBankSize), Image.begin() + 16);
+  return Image;
+}
+
+void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {
+  Require(std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
+                      [](Byte Value) { return Value == 0; }),
+          "memory below $C000 is no longer zero");
+  Require(std::equal(Image.begin() + 16, Image.end(), Cpu.Memory.begin() + BankWindowBase),
+          "$C000-$FFFF does not hold PRG bank 0");
+}
+
+void CheckAgainstHandTrace(const CPU6502& Cpu, const LoadResult& Result,
+                           const ReferenceTrace& Expected) {
+  const BlockTable& Blocks = Cpu.Blocks;
+  Require(Blocks.BlockCount() == Expected.Blocks.size(),
+          "the tracer found a different number of blocks than a plain walk");
+  for (std::size_t I = 0; I < Blocks.BlockCount(); ++I)
+    Require(Blocks[I].Start == Expected.Blocks[I].Start &&
+                Blocks[I].Stop == Expected.Blocks[I].Stop &&
+                Blocks[I].Kind == Expected.Blocks[I].Kind,
+            "a block differs from the one a plain walk finds");
+  Require(Result.Trace.LoopsClosed == Expected.LoopsClosed,
+          "the tracer closed a different number of looping walks than a plain walk");
+  Require(Result.Trace.TableFull == Expected.TableFull,
+          "the tracer and a plain walk disagree on whether the table filled up");
+}
+
+void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
+  const std::filesystem::path ImagePath = ScratchDir() / "image.nes";
+  const std::filesystem::path BlockPath = ScratchDir() / "1.txt";
+  const std::filesystem::path ListingPath = ScratchDir() / "image.txt";
+  const std::vector<std::uint8_t> Image = ImageWithBank(Bank, Size);
+  WriteWholeFile(ImagePath, Image.data(), Image.size());
+
+  // What the trace must find, walked by hand from the same memory and flag knowledge.
+  CPU6502& Cpu = Work.Cpu;
+  auto Expected = std::make_unique<std::array<Byte, AddressSpaceSize>>(Cpu.Memory);
+  std::copy(Image.begin() + 16, Image.end(), Expected->begin() + BankWindowBase);
+  const std::optional<ReferenceTrace> HandTrace = TraceByHand(*Expected, Cpu.Flags, HandTraceLimit);
+
+  const LoadResult Result = LoadImage(Work, ImagePath.string(), BlockPath.string());
+  Require(Result.Accepted && Result.RomError.empty(), "a valid one-bank image was refused");
+  Require(Result.ListingPath == ListingPath.string(), "the listing is not beside the image");
+  CheckMemory(Cpu, Image);
+
+  const BlockTable& Blocks = Cpu.Blocks;
+  Require(Blocks.BlockCount() >= 1 && Blocks.BlockCount() <= BlockCapacity,
+          "BlockCount is outside 1 to 16384");
+  Require(Result.BlockCount == Blocks.BlockCount(), "the result tells another BlockCount");
+  Require(
+      Blocks[0].Start == (Cpu.ReadByte(0xFFFE) | Cpu.ReadByte(0xFFFF) << 8) && Blocks[0].Kind == 0,
+      "the first block does not start at the IRQ vector");
+  Require(!Result.Trace.TableFull || Blocks.IsFull(), "TableFull without a full table");
+  CheckBlockFile(Blocks, ReadWholeFile(BlockPath));
+
+  FlagKnowledge Flags;
+  if (HandTrace) {
+    CheckAgainstHandTrace(Cpu, Result, *HandTrace);
+    Flags = HandTrace->FlagsAfter;
+  }
+  const Address PassEnd = CheckListing(Cpu, ReadWholeFile(ListingPath), Flags);
+  Require(Cpu.PC == PassEnd && Cpu.PC >= 0xFFFA && Cpu.PC <= 0xFFFC,
+          "PC after the listing pass is not where the last item ends, $FFFA to $FFFC");
+  Require(!HandTrace || Cpu.Flags == Flags,
+          "the flag knowledge after the Load is not what the trace and the listing leave");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  auto Work = std::make_unique<Workspace>();
+  LoadAndCheck(*Work, Data, Size);
+  if (Size > PrgBankSize) LoadAndCheck(*Work, Data + PrgBankSize, Size - PrgBankSize);
+  return 0;
+}
