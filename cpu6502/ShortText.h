@@ -18,6 +18,7 @@ class ShortText {
   }
   ShortText& operator+=(std::string_view Text) {
     const std::size_t Count = std::min(Text.size(), Capacity - Size);
+    if (Count == 0) return *this;  // an empty view may carry no pointer at all
     std::memcpy(Data.data() + Size, Text.data(), Count);
     Size += Count;
     return *this;
