@@ -284,7 +284,7 @@ Outcome Tracer::Walk(Address Start, FlagKnowledge Flags) {
       Seen = FindZero(At, Flags.Index(), Upper);
       if (Seen.Track == None) {
         Register(At, Upper, Flags);
-        At = static_cast<Address>(Upper == BankWindowBase ? BankWindowBase : Upper);
+        At = Upper;
         continue;
       }
       if (Seen.Track == Open && OpenStates[Seen.Index].At < At) {
@@ -357,7 +357,7 @@ Place Tracer::FindZero(Address At, int FlagIndex, Address& Upper) const {
     if (Piece.From <= At && At < Piece.To) return Piece.Where;
     if (Piece.From > At) Bound = std::min<std::uint32_t>(Bound, Piece.From);
   }
-  Upper = static_cast<Address>(Bound == BankWindowBase ? BankWindowBase : Bound);
+  Upper = static_cast<Address>(Bound);
   return {};
 }
 
