@@ -124,7 +124,7 @@ struct Place {
 
 class Tracer {
  public:
-  explicit Tracer(CPU6502& State) : Cpu(State) {
+  explicit Tracer(CPU6502& Analysis) : Cpu(Analysis) {
     LowMemoryZero = true;
     for (std::size_t At = 0; At < BankWindowBase && LowMemoryZero; At += sizeof(std::uint64_t)) {
       std::uint64_t Word = 0;
