@@ -1,8 +1,12 @@
 #include "TForma.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -11,6 +15,7 @@
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <exception>
 #include <string>
@@ -52,6 +57,13 @@ QString ViewText(const std::string& FileText) {
 // who loads or saves the same file again expects.
 void KeepChoice(QFileDialog* Dialog, const QString& FilePath) { Dialog->selectFile(FilePath); }
 
+// Return pressed while the name completion list shows accepts the dialog but leaves the list
+// up, over the window or unseen, and it then takes every key until Escape.
+void CloseCompletionList(QFileDialog* Dialog) {
+  for (QCompleter* Completer : Dialog->findChildren<QCompleter*>())
+    if (Completer->popup()->isVisible()) Completer->popup()->hide();
+}
+
 QString CutTraceText(const TraceReport& Trace) {
   QStringList Reasons;
   if (Trace.TableFull)
@@ -80,7 +92,7 @@ TForma::TForma(Workspace& Work_, QWidget* Parent) : QWidget(Parent), Work(Work_)
   Button1 = Form.Button1;
   Button2 = Form.Button2;
   Memo = Form.Memo;
-  CreateDialogs();
+  CreateShortcuts();
   SetMemoFont();
   move(DesignedPosition);
   Forma = this;
@@ -91,16 +103,24 @@ TForma::~TForma() {
   if (Forma == this) Forma = nullptr;
 }
 
+// Both dialogs first open in ProgramDir; they take it when they are built.
 void TForma::FormCreate() {
   ProgramDir = QCoreApplication::applicationDirPath();
   if (!ProgramDir.endsWith(QLatin1Char('/'))) ProgramDir += QLatin1Char('/');
-  OpenDialog->setDirectory(ProgramDir);
-  SaveDialog->setDirectory(ProgramDir);
 }
 
-// The dialogs are kept for the whole run so that each one reopens with the name, folder and
-// filter last chosen in it. Qt's own dialogs behave the same on every desktop.
-void TForma::CreateDialogs() {
+void TForma::CreateShortcuts() {
+  connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+          &TForma::Button1Click);
+  connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+          &TForma::Button2Click);
+}
+
+// A dialog is built when first needed, as building both costs a good part of the start, and
+// is then kept for the whole run so that it reopens with the name, folder and filter last
+// chosen in it. Qt's own dialogs behave the same on every desktop.
+QFileDialog* TForma::UsedOpenDialog() {
+  if (OpenDialog) return OpenDialog;
   OpenDialog = new QFileDialog(this);
   OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
   OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -109,7 +129,12 @@ void TForma::CreateDialogs() {
   OpenDialog->setFileMode(QFileDialog::AnyFile);
   OpenDialog->setDefaultSuffix(QStringLiteral("nes"));
   OpenDialog->setNameFilters(OpenFilters);
+  OpenDialog->setDirectory(ProgramDir);
+  return OpenDialog;
+}
 
+QFileDialog* TForma::UsedSaveDialog() {
+  if (SaveDialog) return SaveDialog;
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
   SaveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
@@ -117,6 +142,16 @@ void TForma::CreateDialogs() {
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
   SaveDialog->setNameFilters(SaveFilters);
+  SaveDialog->setDirectory(ProgramDir);
+  return SaveDialog;
+}
+
+QString TForma::AskFileName(QFileDialog* Dialog) {
+  const bool Accepted = Dialog->exec() == QDialog::Accepted;
+  const QStringList Chosen = Accepted ? Dialog->selectedFiles() : QStringList();
+  if (!Chosen.isEmpty()) KeepChoice(Dialog, Chosen.first());
+  CloseCompletionList(Dialog);
+  return Chosen.isEmpty() ? QString() : Chosen.first();
 }
 
 // The listing's columns rest on TAB characters, so the view needs a fixed-pitch font.
@@ -174,27 +209,34 @@ void TForma::Button2Click() {
   RunCommand([this] { SaveCommand(); });
 }
 
-void TForma::LoadCommand() {
-  if (OpenDialog->exec() != QDialog::Accepted) return;
-  const QStringList Chosen = OpenDialog->selectedFiles();
-  if (Chosen.isEmpty()) return;
-  KeepChoice(OpenDialog, Chosen.first());
+void TForma::LoadFile(const QString& ImagePath) {
+  RunCommand([this, ImagePath] {
+    const QString Chosen = QDir::cleanPath(QFileInfo(ImagePath).absoluteFilePath());
+    KeepChoice(UsedOpenDialog(), Chosen);
+    LoadChosen(Chosen);
+  });
+}
 
-  const LoadResult Result = LoadImage(Work, LocalPath(Chosen.first()));
+void TForma::LoadCommand() {
+  const QString Chosen = AskFileName(UsedOpenDialog());
+  if (!Chosen.isEmpty()) LoadChosen(Chosen);
+}
+
+void TForma::LoadChosen(const QString& ImagePath) {
+  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath));
   if (!Result.Accepted) {
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
   Memo->clear();
   Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath)));
+  // The listing is what the user came for: arrows, Page Down and typing work in it at once.
+  Memo->setFocus();
   if (Result.Trace.TableFull || Result.Trace.LoopsClosed > 0)
     ShowMessage(this, QMessageBox::Warning, CutTraceText(Result.Trace));
 }
 
 void TForma::SaveCommand() {
-  if (SaveDialog->exec() != QDialog::Accepted) return;
-  const QStringList Chosen = SaveDialog->selectedFiles();
-  if (Chosen.isEmpty()) return;
-  KeepChoice(SaveDialog, Chosen.first());
-  SaveText(LocalPath(Chosen.first()), Memo->toPlainText().toStdString());
+  const QString Chosen = AskFileName(UsedSaveDialog());
+  if (!Chosen.isEmpty()) SaveText(LocalPath(Chosen), Memo->toPlainText().toStdString());
 }

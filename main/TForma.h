@@ -1,6 +1,7 @@
 #pragma once
 // The one window: the Load and Save buttons, the text view that shows the listing and the
-// two file dialogs. Its layout comes from TForma.ui.
+// two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
+// and Save key sequences) run Load and Save.
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,7 @@ class TForma : public QWidget {
 
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
+  // Each dialog is built when first needed, then kept for the rest of the run.
   QFileDialog* OpenDialog = nullptr;
   QFileDialog* SaveDialog = nullptr;
   QPlainTextEdit* Memo = nullptr;
@@ -34,16 +36,27 @@ class TForma : public QWidget {
   void Button1Click();
   void Button2Click();
 
+ public:
+  // The Load of an image named from outside the window (the command line, a file manager),
+  // as if it had been chosen in the open dialog: the same files and messages, and the open
+  // dialog starts from it next time.
+  void LoadFile(const QString& ImagePath);
+
  protected:
   void showEvent(QShowEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
 
  private:
   void FormCreate();
-  void CreateDialogs();
+  void CreateShortcuts();
+  QFileDialog* UsedOpenDialog();
+  QFileDialog* UsedSaveDialog();
+  // Shows the dialog; the file name it returns, or an empty text when it was cancelled.
+  QString AskFileName(QFileDialog* Dialog);
   void SetMemoFont();
   void FitOuterSize();
   void LoadCommand();
+  void LoadChosen(const QString& ImagePath);
   void SaveCommand();
   // Runs a command; an error that escapes it is shown in a message box and the window
   // goes on waiting for the next command.

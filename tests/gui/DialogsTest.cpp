@@ -26,8 +26,29 @@ class DialogsTest : public QObject {
   void init() { Fixture.Start(); }
   void cleanup() { Fixture.Stop(); }
 
+  // Neither dialog is built before it is first needed; once built, each is kept.
   void DialogsAreSetUp() {
-    QFileDialog& Open = *Fixture.Window->OpenDialog;
+    QVERIFY(Fixture.Window->OpenDialog == nullptr);
+    QVERIFY(Fixture.Window->SaveDialog == nullptr);
+    QVERIFY(Fixture.Window->findChild<QFileDialog*>() == nullptr);
+    ModalDriver Driver;
+    QFileDialog* OpenShown = nullptr;
+    QFileDialog* SaveShown = nullptr;
+    Driver.InspectFileDialog([&OpenShown](QFileDialog* Dialog) { OpenShown = Dialog; });
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Fixture.Window->SaveDialog == nullptr);
+    Driver.InspectFileDialog([&SaveShown](QFileDialog* Dialog) { SaveShown = Dialog; });
+    Fixture.Click(Fixture.Window->Button2);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(OpenShown, Fixture.Window->OpenDialog);
+    QCOMPARE(SaveShown, Fixture.Window->SaveDialog);
+    QCOMPARE(OpenShown->parent(), Fixture.Window.get());
+    QCOMPARE(SaveShown->parent(), Fixture.Window.get());
+    QCOMPARE(OpenShown->objectName(), QStringLiteral("OpenDialog"));
+    QCOMPARE(SaveShown->objectName(), QStringLiteral("SaveDialog"));
+
+    QFileDialog& Open = *OpenShown;
     QCOMPARE(Open.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(Open.fileMode(), QFileDialog::AnyFile);
     QCOMPARE(Open.defaultSuffix(), QStringLiteral("nes"));
@@ -42,6 +63,12 @@ class DialogsTest : public QObject {
              QStringList({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}));
     QVERIFY(Save.testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(Save.testOption(QFileDialog::DontConfirmOverwrite));
+
+    Driver.CancelFileDialog();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Fixture.Window->OpenDialog, OpenShown);
+    QCOMPARE(Fixture.Window->findChildren<QFileDialog*>().size(), 2);
   }
 
   // The test runs in its own temporary folder, so the dialogs must not follow the working

@@ -38,10 +38,9 @@ class FormLayoutTest : public QObject {
       QCOMPARE(Part->parentWidget(), &Window);
       QVERIFY(Part->isVisible());
     }
-    QCOMPARE(Window.OpenDialog->parent(), &Window);
-    QCOMPARE(Window.SaveDialog->parent(), &Window);
-    QVERIFY(!Window.OpenDialog->isVisible());
-    QVERIFY(!Window.SaveDialog->isVisible());
+    // The dialogs are built when first used (see DialogsTest).
+    QVERIFY(Window.OpenDialog == nullptr);
+    QVERIFY(Window.SaveDialog == nullptr);
 
     // Nothing else: no layout, menu or status bar, and no further controls.
     QVERIFY(Window.layout() == nullptr);

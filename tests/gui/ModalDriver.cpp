@@ -1,7 +1,9 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -32,6 +34,25 @@ void ModalDriver::TypeFileName(const QString& Name, const QString& Filter) {
                   QTRY_VERIFY(NameField->hasFocus());
                   NameField->setText(Name);
                   QTest::keyClick(NameField, Qt::Key_Return);
+                }});
+}
+
+void ModalDriver::TypeFileNameOverCompletion(const QString& Name) {
+  Steps.append({"QFileDialog", [Name](QDialog* Dialog) {
+                  auto* NameField = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                  Dialog->activateWindow();
+                  QVERIFY(QTest::qWaitForWindowActive(Dialog));
+                  NameField->setFocus();
+                  QTRY_VERIFY(NameField->hasFocus());
+                  NameField->selectAll();
+                  QWindow* Keyboard = Dialog->windowHandle();
+                  for (const QChar Character : Name) {
+                    QTest::keyClick(Keyboard, Character.toLatin1());
+                    QTest::qWait(5);  // the list follows the typing, as it does for a user
+                  }
+                  QVERIFY(NameField->completer() != nullptr);
+                  QTRY_VERIFY(NameField->completer()->popup()->isVisible());
+                  QTest::keyClick(Keyboard, Qt::Key_Return);
                 }});
 }
 
