@@ -1,0 +1,149 @@
+// nesdis [IMAGE]: an image named on the command line is loaded as if chosen in the open dialog;
+// --help and --version answer on standard output.
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+#include "ModalDriver.h"
+#include "StartUp.h"
+#include "TestImages.h"
+#include "WindowFixture.h"
+
+namespace {
+struct ProgramRun {
+  int ExitCode = -1;
+  QByteArray Output;
+  QByteArray Errors;
+};
+
+ProgramRun RunProgram(const QStringList& Arguments, const QString& Folder = QDir::currentPath()) {
+  QProcess Program;
+  Program.setWorkingDirectory(Folder);
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  Program.setProcessEnvironment(Environment);
+  Program.start(QStringLiteral(NESDIS_PROGRAM), Arguments);
+  if (!Program.waitForFinished(30000)) Program.kill();
+  return {Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1,
+          Program.readAllStandardOutput(), Program.readAllStandardError()};
+}
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+  WindowFixture Fixture;
+
+ private slots:
+  void init() { Fixture.Start(); }
+  void cleanup() { Fixture.Stop(); }
+
+  // Named relative to the current directory; the same files as a Load of the same image made
+  // from the dialog, and the dialog then starts from that image.
+  void NamedImageIsLoadedAsIfChosen() {
+    const QByteArray Image = SmallProgramImage();
+    QVERIFY(QDir(Fixture.Temp->path()).mkpath(QStringLiteral("roms")));
+    QVERIFY(QDir(Fixture.Temp->path()).mkpath(QStringLiteral("reference")));
+    WriteBytes(Fixture.InTemp(QStringLiteral("roms/game.nes")), Image);
+    WriteBytes(Fixture.InTemp(QStringLiteral("reference/game.nes")), Image);
+    Workspace ReferenceWork;
+    const LoadResult Reference = LoadImage(
+        ReferenceWork, Fixture.InTemp(QStringLiteral("reference/game.nes")).toStdString(),
+        Fixture.InTemp(QStringLiteral("reference/1.txt")).toStdString());
+    QVERIFY(Reference.Accepted);
+
+    const QString Named = ImageFromCommandLine({QStringLiteral("nesdis"),
+                                                QStringLiteral("roms/game.nes")});
+    QCOMPARE(Named, QStringLiteral("roms/game.nes"));
+    ShowWindow(*Fixture.Window, Named);
+    QTRY_VERIFY(!Fixture.Window->Memo->toPlainText().isEmpty());
+
+    const QByteArray Listing = ReadBytes(Fixture.InTemp(QStringLiteral("roms/game.txt")));
+    QCOMPARE(Listing, ReadBytes(Fixture.InTemp(QStringLiteral("reference/game.txt"))));
+    QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("1.txt"))),
+             ReadBytes(Fixture.InTemp(QStringLiteral("reference/1.txt"))));
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), WindowFixture::AsViewText(Listing));
+    QCOMPARE(Fixture.Window->focusWidget(), static_cast<QWidget*>(Fixture.Window->Memo));
+
+    ModalDriver Driver;
+    QStringList Seen;
+    Driver.InspectFileDialog([&Seen](QFileDialog* Dialog) {
+      Seen << Dialog->directory().absolutePath() << Dialog->selectedNameFilter()
+           << Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    });
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Seen, QStringList({Fixture.InTemp(QStringLiteral("roms")),
+                                QStringLiteral("Nintendo ROM (*.nes)"),
+                                QStringLiteral("game.nes")}));
+  }
+
+  void RefusedImageIsReportedAsFromTheDialog() {
+    ModalDriver Driver;
+    Driver.AcknowledgeMessage();
+    ShowWindow(*Fixture.Window, QStringLiteral("missing.nes"));
+    QTRY_VERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 1);
+    QCOMPARE(Driver.Messages.first().Text, QStringLiteral("File not found."));
+    QCOMPARE(Driver.Messages.first().Icon, QMessageBox::Critical);
+    QCOMPARE(Driver.Messages.first().Title, QGuiApplication::applicationDisplayName());
+    QVERIFY(Fixture.Window->Memo->toPlainText().isEmpty());
+    QCOMPARE(QDir(Fixture.Temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+  }
+
+  void NoImageLoadsNothing() {
+    QCOMPARE(ImageFromCommandLine({QStringLiteral("nesdis")}), QString());
+  }
+
+  void HelpAndVersionAnswerOnStandardOutput() {
+    const ProgramRun Help = RunProgram({QStringLiteral("--help")});
+    QCOMPARE(Help.ExitCode, 0);
+    QVERIFY2(Help.Output.contains("[IMAGE]"), Help.Output.constData());
+    QVERIFY2(Help.Output.contains("--version"), Help.Output.constData());
+    const ProgramRun Version = RunProgram({QStringLiteral("--version")});
+    QCOMPARE(Version.ExitCode, 0);
+    QCOMPARE(Version.Output, QByteArray("nesdis " NESDIS_VERSION "\n"));
+  }
+
+  void UsageErrorsEndWithStatusOne_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::newRow("UnknownOption") << QStringList{QStringLiteral("--frobnicate")};
+    QTest::newRow("TwoImages") << QStringList{QStringLiteral("a.nes"), QStringLiteral("b.nes")};
+  }
+
+  void UsageErrorsEndWithStatusOne() {
+    QFETCH(QStringList, Arguments);
+    const ProgramRun Run = RunProgram(Arguments);
+    QCOMPARE(Run.ExitCode, 1);
+    QCOMPARE(Run.Output, QByteArray());
+    QVERIFY(!Run.Errors.isEmpty());
+    QCOMPARE(QDir(Fixture.Temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+  }
+
+  // The program itself, started with an image: its listing and 1.txt appear.
+  void ProgramLoadsTheNamedImage() {
+    WriteBytes(Fixture.InTemp(QStringLiteral("game.nes")), SmallProgramImage());
+    QProcess Program;
+    Program.setWorkingDirectory(Fixture.Temp->path());
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Program.setProcessEnvironment(Environment);
+    Program.start(QStringLiteral(NESDIS_PROGRAM), {QStringLiteral("game.nes")});
+    QVERIFY(Program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Fixture.InTemp(QStringLiteral("1.txt"))) &&
+                                 QFileInfo(Fixture.InTemp(QStringLiteral("game.txt"))).size() > 0,
+                             20000);
+    Program.terminate();
+    QVERIFY(Program.waitForFinished(10000));
+  }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
