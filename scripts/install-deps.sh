@@ -9,6 +9,7 @@ Packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   cc65 clang libclang-rt-14-dev valgrind
   xvfb xauth fonts-liberation
+  dpkg-dev file desktop-file-utils
 )
 
 Missing=()
