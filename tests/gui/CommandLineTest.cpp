@@ -21,11 +21,21 @@ struct ProgramRun {
   QByteArray Errors;
 };
 
-ProgramRun RunProgram(const QStringList& Arguments, const QString& Folder = QDir::currentPath()) {
+enum class Screen { Offscreen, None };
+
+ProgramRun RunProgram(const QStringList& Arguments, const QString& Folder = QDir::currentPath(),
+                      Screen Where = Screen::Offscreen) {
   QProcess Program;
   Program.setWorkingDirectory(Folder);
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-  Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (Where == Screen::Offscreen) {
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  } else {
+    // A terminal with no display at all: the X11 platform, and nothing to connect to.
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Environment.remove(QStringLiteral("DISPLAY"));
+    Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  }
   Program.setProcessEnvironment(Environment);
   Program.start(QStringLiteral(NESDIS_PROGRAM), Arguments);
   if (!Program.waitForFinished(30000)) Program.kill();
@@ -101,12 +111,20 @@ class CommandLineTest : public QObject {
     QCOMPARE(ImageFromCommandLine({QStringLiteral("nesdis")}), QString());
   }
 
+  void HelpAndVersionAnswerOnStandardOutput_data() {
+    QTest::addColumn<Screen>("Where");
+    QTest::newRow("Offscreen") << Screen::Offscreen;
+    QTest::newRow("NoDisplay") << Screen::None;
+  }
+
   void HelpAndVersionAnswerOnStandardOutput() {
-    const ProgramRun Help = RunProgram({QStringLiteral("--help")});
+    QFETCH(Screen, Where);
+    const QString Here = QDir::currentPath();
+    const ProgramRun Help = RunProgram({QStringLiteral("--help")}, Here, Where);
     QCOMPARE(Help.ExitCode, 0);
     QVERIFY2(Help.Output.contains("[IMAGE]"), Help.Output.constData());
     QVERIFY2(Help.Output.contains("--version"), Help.Output.constData());
-    const ProgramRun Version = RunProgram({QStringLiteral("--version")});
+    const ProgramRun Version = RunProgram({QStringLiteral("--version")}, Here, Where);
     QCOMPARE(Version.ExitCode, 0);
     QCOMPARE(Version.Output, QByteArray("nesdis " NESDIS_VERSION "\n"));
   }
