@@ -23,3 +23,7 @@ std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed
          (LoopsClosed == 1 ? " walk" : " walks") +
          " came back to where they had been and were closed there";
 }
+
+std::string NoteLine(const std::string& Image, const std::string& Note) {
+  return Image + ": note: " + Note;
+}

@@ -16,3 +16,6 @@ std::string FailureLine(const std::string& Image, const std::string& ErrorText);
 // Why the trace was cut short, one line each; empty when it was not.
 std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);
 std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed);
+
+// "game.nes: note: <text>", for what the user may want to know about a listing.
+std::string NoteLine(const std::string& Image, const std::string& Note);

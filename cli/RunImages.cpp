@@ -5,17 +5,21 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "ExportSource.h"
 #include "Messages.h"
+#include "VectorsNote.h"
 
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
-  // One workspace for the whole run: flag knowledge carries from image to image.
+  // One workspace for the whole run: flag knowledge carries from image to image, as in the
+  // window, unless each image is to start afresh.
   auto Work = std::make_unique<Workspace>();
   bool AllListed = true;
   for (const std::string& Image : Images) {
+    if (Options.Fresh && &Image != &Images.front()) Work = std::make_unique<Workspace>();
     LoadResult Result;
     try {
-      Result = LoadImage(*Work, Image);
+      Result = LoadImage(*Work, Image, "1.txt", Options.Bank);
     } catch (const std::exception& Error) {
       Err << FailureLine(Image, Error.what()) << std::endl;
       AllListed = false;
@@ -26,11 +30,16 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       AllListed = false;
       continue;
     }
-    if (Options.Quiet) continue;
-    if (Result.Trace.TableFull) Err << TableFullWarning(Image, Result.BlockCount) << std::endl;
-    if (Result.Trace.LoopsClosed > 0)
-      Err << LoopsClosedWarning(Image, Result.Trace.LoopsClosed) << std::endl;
-    Out << SummaryLine(Image, Result) << std::endl;
+    if (!Options.Quiet) {
+      if (Result.Trace.TableFull) Err << TableFullWarning(Image, Result.BlockCount) << std::endl;
+      if (Result.Trace.LoopsClosed > 0)
+        Err << LoopsClosedWarning(Image, Result.Trace.LoopsClosed) << std::endl;
+      const std::string Note = VectorsNote(Work->Cpu, Result);
+      if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
+      Out << SummaryLine(Image, Result) << std::endl;
+    }
+    if (Options.Ca65 && !ExportSource(*Work, Image, Result, Options.Verify, Options.Quiet, Out, Err))
+      AllListed = false;
   }
   return AllListed ? 0 : 1;
 }

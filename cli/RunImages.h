@@ -1,12 +1,19 @@
 #pragma once
-// Loads each image in turn into one workspace, as the window's Load would one after another.
+// Loads each image in turn into one workspace, as the window's Load would one after another
+// (or each into a fresh one).
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "Commands.h"
+
 struct RunOptions {
   bool Quiet = false;  // errors only: no summaries, no warnings
+  BankChoice Bank;     // the PRG bank placed at $C000
+  bool Fresh = false;  // each image in a workspace of its own, as if the program had just started
+  bool Ca65 = false;   // also write ca65 source of the listed bank beside each image
+  bool Verify = false; // and rebuild the bank from it with cl65 and compare
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on

@@ -7,7 +7,12 @@
 
 namespace {
 constexpr Address ListingEnd = 0xFFFA;  // the vectors follow; they are listed only as operands
+
+std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
+  return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
+         (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
 }
+}  // namespace
 
 std::string WithFullStop(const std::string& Text) {
   if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') return Text + ".";
@@ -30,7 +35,7 @@ std::string ListingText(CPU6502& Cpu) {
 }
 
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
-                     const std::string& BlockFilePath) {
+                     const std::string& BlockFilePath, BankChoice Choice) {
   LoadResult Result;
   NES& Cartridge = Work.Cartridge;
   CPU6502& Cpu = Work.Cpu;
@@ -46,9 +51,15 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
     Cartridge.RomError = Result.RomError = "No PRG bank";
     return Result;
   }
+  Result.PrgCount = Header.PrgCount;
+  Result.Bank = Choice.Last ? Result.PrgCount - 1 : Choice.Number;
+  if (Result.Bank >= Result.PrgCount) {
+    Cartridge.RomError = Result.RomError = NoSuchBankText(Result.Bank, Result.PrgCount);
+    return Result;
+  }
   Result.Accepted = true;
 
-  Cpu.PlaceBank(*Cartridge.PrgBanks[0]);
+  Cpu.PlaceBank(*Cartridge.PrgBanks[Result.Bank]);
   Result.Trace = TraceCode(Cpu, BlockFilePath);
   Result.BlockCount = Cpu.Blocks.BlockCount();
 

@@ -27,6 +27,14 @@ struct LoadResult {
   std::string ListingPath;  // where the listing went, when it was accepted
   std::size_t BlockCount = 0;
   TraceReport Trace;
+  std::size_t Bank = 0;      // the PRG bank placed at $C000
+  std::size_t PrgCount = 0;  // the image's PRG banks
+};
+
+// The PRG bank a Load places at $C000. The default, bank 0, is the window's Load.
+struct BankChoice {
+  bool Last = false;       // the image's last bank, whatever its number
+  std::size_t Number = 0;  // otherwise this one, counted from 0
 };
 
 // An error's text as it is reported to the user: a full stop is added when the last character
@@ -36,10 +44,11 @@ std::string WithFullStop(const std::string& Text);
 // The name up to and including its last "."; empty when it has none.
 std::string BaseName(const std::string& Name);
 
-// Loads the image, traces it (writing blockFilePath) and writes the listing beside it.
-// A refused image changes nothing and is told in the result; file failures throw IoError.
+// Loads the image, places the chosen PRG bank at $C000, traces it (writing BlockFilePath) and
+// writes the listing beside it. A refused image, or one without the chosen bank, writes nothing
+// and is told in the result; file failures throw IoError.
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
-                     const std::string& BlockFilePath = "1.txt");
+                     const std::string& BlockFilePath = "1.txt", BankChoice Choice = {});
 
 // The listing of $C000-$FFF9 as the listing file holds it, lines ending in CR LF.
 std::string ListingText(CPU6502& Cpu);

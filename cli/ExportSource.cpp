@@ -1,0 +1,65 @@
+#include "ExportSource.h"
+
+#include <exception>
+#include <filesystem>
+#include <ostream>
+
+#include "Ca65Source.h"
+#include "Messages.h"
+#include "RoundTrip.h"
+
+namespace {
+std::string FileName(const std::string& Path) {
+  return std::filesystem::path(Path).filename().string();
+}
+
+// The one line that tells how the round trip went, or what kept it from being made.
+std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip) {
+  const std::string Head = Image + ": round trip: ";
+  switch (Trip.Result) {
+    case RoundTrip::Outcome::Identical:
+      return Head + "identical";
+    case RoundTrip::Outcome::Differs:
+      if (Trip.BuiltSize != BankWindowSize)
+        return Head + "cl65 wrote " + std::to_string(Trip.BuiltSize) + " bytes, not " +
+               std::to_string(BankWindowSize);
+      return Head + "first difference at $" + HexWord(Trip.FirstDifference);
+    case RoundTrip::Outcome::NoCl65:
+      return Head + "cl65 was not found; it comes with cc65";
+    case RoundTrip::Outcome::Cl65Failed:
+      break;
+  }
+  std::string Line = Head + "cl65 failed";
+  if (!Trip.Cl65Output.empty()) Line += ":\n" + Trip.Cl65Output;
+  while (!Line.empty() && Line.back() == '\n') Line.pop_back();
+  return Line;
+}
+}  // namespace
+
+bool ExportSource(const Workspace& Work, const std::string& Image, const LoadResult& Result,
+                  bool Verify, bool Quiet, std::ostream& Out, std::ostream& Err) {
+  const std::string SourcePath = Ca65SourcePath(Image);
+  const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, FileName(SourcePath)};
+  try {
+    TextFileWriter Source(SourcePath);
+    Source.Write(Ca65Source(Work.Cpu, Title));
+    Source.Close();
+  } catch (const std::exception& Error) {
+    Err << FailureLine(SourcePath, Error.what()) << std::endl;
+    return false;
+  }
+  if (!Quiet) Out << Image << ": ca65 source -> " << SourcePath << std::endl;
+  if (!Verify) return true;
+
+  RoundTrip Trip;
+  try {
+    Trip = AssembleAndCompare(SourcePath, *Work.Cartridge.PrgBanks[Result.Bank]);
+  } catch (const std::exception& Error) {
+    Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
+    return false;
+  }
+  const bool Identical = Trip.Result == RoundTrip::Outcome::Identical;
+  if (!Identical) Err << RoundTripLine(Image, Trip) << std::endl;
+  else if (!Quiet) Out << RoundTripLine(Image, Trip) << std::endl;
+  return Identical;
+}

@@ -1,0 +1,241 @@
+#include "Ca65Source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "Ca65Spelling.h"
+#include "NesRegisters.h"
+
+namespace {
+constexpr unsigned BankStart = 0xC000;
+constexpr unsigned ListedEnd = 0xFFFA;  // the vectors follow
+constexpr unsigned BankEnd = 0x10000;
+constexpr std::size_t BytesPerRow = 16;
+constexpr std::size_t CommentColumn = 32;
+constexpr const char* LineEnd = "\r\n";
+constexpr const char* Indent = "        ";
+
+constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
+
+// One line's worth of the bank: an instruction, a data byte or a vector word.
+enum class ItemKind { Code, Data, Word };
+struct Item {
+  unsigned At;
+  unsigned Length;
+  ItemKind Kind;
+};
+
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(),
+                 [](char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); });
+  return Text;
+}
+
+std::string Hex2(unsigned Value) { return "$" + HexByte(static_cast<Byte>(Value)); }
+std::string Hex4(unsigned Value) { return "$" + HexWord(static_cast<Address>(Value)); }
+std::string LabelName(unsigned At) { return "L" + HexWord(static_cast<Address>(At)); }
+
+void PadTo(std::string& Line, std::size_t Column) {
+  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
+  else Line += ' ';
+}
+
+class SourceWriter {
+ public:
+  explicit SourceWriter(const CPU6502& Cpu_) : Cpu(Cpu_), Labelled(BankEnd, false) {
+    CutIntoItems();
+    PlaceLabels();
+  }
+
+  void WriteBody(std::string& Out) const {
+    for (std::size_t Index = 0; Index < Items.size();) {
+      const Item& Each = Items[Index];
+      WriteInnerLabels(Out, Each);
+      std::string Line = Labelled[Each.At] ? LabelName(Each.At) + ":" : std::string();
+      PadTo(Line, 8);
+      switch (Each.Kind) {
+        case ItemKind::Code:
+          Line += Instruction(Each);
+          ++Index;
+          break;
+        case ItemKind::Word:
+          Line += ".word " + WordValue(Each);
+          PadTo(Line, CommentColumn);
+          Line += std::string("; ") + VectorNames[(Each.At - ListedEnd) / 2];
+          ++Index;
+          break;
+        case ItemKind::Data:
+          Line += ".byte " + Hex2(ByteAt(Each.At));
+          for (++Index; Index < Items.size() && ContinuesRow(Each, Items[Index]); ++Index)
+            Line += "," + Hex2(ByteAt(Items[Index].At));
+          break;
+      }
+      Out += Line + LineEnd;
+    }
+  }
+
+ private:
+  unsigned ByteAt(unsigned At) const { return Cpu.ReadByte(static_cast<Address>(At)); }
+  unsigned WordAt(unsigned At) const { return ByteAt(At) | ByteAt(At + 1) << 8; }
+
+  // The items begin exactly where the listing's lines do, so that the two read side by side.
+  void CutIntoItems() {
+    unsigned At = BankStart;
+    while (At < ListedEnd) {
+      const auto Here = static_cast<Address>(At);
+      if (Cpu.Blocks.IsInsideBlock(Here)) {
+        const auto Length = static_cast<unsigned>(InstructionLength(static_cast<Byte>(ByteAt(At))));
+        Items.push_back({At, Length, ItemKind::Code});
+        At += Length;
+      } else {
+        Items.push_back({At, 1, ItemKind::Data});
+        ++At;
+      }
+    }
+    // An instruction listed last may reach into the vectors; what it leaves of them is data.
+    for (; At % 2 != 0; ++At) Items.push_back({At, 1, ItemKind::Data});
+    for (; At < BankEnd; At += 2) Items.push_back({At, 2, ItemKind::Word});
+  }
+
+  void Label(unsigned At) {
+    if (At >= BankStart && At < BankEnd) Labelled[At] = true;
+  }
+
+  void PlaceLabels() {
+    for (unsigned At = BankStart; At < BankEnd; ++At)
+      if (Cpu.Blocks.IsBlockStart(static_cast<Address>(At))) Labelled[At] = true;
+    for (const Item& Each : Items) {
+      if (Each.Kind == ItemKind::Word) Label(WordAt(Each.At));
+      if (Each.Kind != ItemKind::Code) continue;
+      const OperandForm Form = Ca65Candidate(static_cast<Byte>(ByteAt(Each.At))).Form;
+      if (Form == OperandForm::JumpTarget) Label(WordAt(Each.At + 1));
+      if (Form == OperandForm::Relative) Label(BranchTarget(Each.At) & 0xFFFF);
+    }
+  }
+
+  // Where the branch at At goes, before the wrap from $FFFF to $0000.
+  unsigned BranchTarget(unsigned At) const {
+    const auto Offset = static_cast<std::int8_t>(ByteAt(At + 1));
+    return static_cast<unsigned>(static_cast<int>(At) + 2 + Offset);
+  }
+
+  // A label that no line begins at is defined from the line whose bytes hold it.
+  void WriteInnerLabels(std::string& Out, const Item& Each) const {
+    for (unsigned Offset = 1; Offset < Each.Length; ++Offset)
+      if (Labelled[Each.At + Offset])
+        Out += LabelName(Each.At + Offset) + " := * + " + std::to_string(Offset) + LineEnd;
+  }
+
+  bool ContinuesRow(const Item& First, const Item& Next) const {
+    return Next.Kind == ItemKind::Data && !Labelled[Next.At] &&
+           Next.At / BytesPerRow == First.At / BytesPerRow;
+  }
+
+  std::string WordValue(const Item& Each) const {
+    const unsigned Value = WordAt(Each.At);
+    return Labelled[Value] && Value >= BankStart ? LabelName(Value) : Hex4(Value);
+  }
+
+  // An address operand: a label, a register's name, or the number, in absolute form even
+  // below $0100 where the instruction's form is absolute.
+  std::string AddressName(unsigned Value, OperandForm Form) const {
+    if (Value >= BankStart && Labelled[Value]) return LabelName(Value);
+    if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+        Form == OperandForm::AbsoluteY) {
+      for (const NesRegister& Register : NesRegisters)
+        if (Register.At == Value) return Register.Name;
+    }
+    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::Relative)
+      return "a:" + Hex4(Value);
+    return Hex4(Value);
+  }
+
+  std::string BranchOperand(unsigned At) const {
+    const unsigned Target = BranchTarget(At);
+    if (Target < BankEnd) return AddressName(Target, OperandForm::Relative);
+    // Past $FFFF the CPU wraps to $0000, and ca65 would take the target as out of reach.
+    return "*+" + std::to_string(Target - At);
+  }
+
+  std::string Operand(const Item& Each, OperandForm Form) const {
+    const unsigned Low = ByteAt(Each.At + 1);
+    const unsigned Wide = WordAt(Each.At + 1);
+    switch (Form) {
+      case OperandForm::Implied: return "";
+      case OperandForm::Immediate: return " #" + Hex2(Low);
+      case OperandForm::ZeroPage: return " " + Hex2(Low);
+      case OperandForm::ZeroPageX: return " " + Hex2(Low) + ",x";
+      case OperandForm::ZeroPageY: return " " + Hex2(Low) + ",y";
+      case OperandForm::IndirectX: return " (" + Hex2(Low) + ",x)";
+      case OperandForm::IndirectY: return " (" + Hex2(Low) + "),y";
+      case OperandForm::Relative: return " " + BranchOperand(Each.At);
+      case OperandForm::JumpTarget:
+      case OperandForm::Absolute: return " " + AddressName(Wide, Form);
+      case OperandForm::AbsoluteX: return " " + AddressName(Wide, Form) + ",x";
+      case OperandForm::AbsoluteY: return " " + AddressName(Wide, Form) + ",y";
+      case OperandForm::Indirect: return " (" + AddressName(Wide, Form) + ")";
+    }
+    return "";
+  }
+
+  std::string Instruction(const Item& Each) const {
+    const auto Opcode = static_cast<Byte>(ByteAt(Each.At));
+    if (const auto Spelled = Ca65Spelling(Opcode))
+      return Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
+    // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
+    std::string Line = ".byte " + Hex2(Opcode);
+    for (unsigned Offset = 1; Offset < Each.Length; ++Offset)
+      Line += "," + Hex2(ByteAt(Each.At + Offset));
+    PadTo(Line, CommentColumn - 8);
+    const Spelling Decoded = DecoderSpelling(Opcode);
+    return Line + "; " + Decoded.Mnemonic + Operand(Each, Decoded.Form);
+  }
+
+  const CPU6502& Cpu;
+  std::vector<Item> Items;
+  std::vector<bool> Labelled;  // by address; only $C000-$FFFF are ever set
+};
+
+void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
+  const std::string Lines[] = {
+      "; " + Title.ImageName + ", PRG bank " + std::to_string(Title.Bank) + " of " +
+          std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
+      "; traced code, .byte rows elsewhere. Undocumented opcodes that ca65 has no name for",
+      "; are .byte rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
+      ";",
+      ";     " + RebuildCommand(Title.SourceName),
+      "",
+      Indent + std::string(".setcpu \"6502X\""),
+      "",
+      "; NES registers",
+  };
+  for (const std::string& Line : Lines) Out += Line + LineEnd;
+  for (const NesRegister& Register : NesRegisters) {
+    std::string Line = Register.Name;
+    PadTo(Line, 12);
+    Out += Line + "= " + Hex4(Register.At) + LineEnd;
+  }
+  Out += LineEnd;
+}
+}  // namespace
+
+std::string RebuildCommand(const std::string& SourceName) {
+  return "cl65 -t none --start-addr 0xC000 -o bank.bin " + SourceName;
+}
+
+std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
+  std::string Out;
+  Out.reserve(16384 * 24);
+  WriteHeader(Out, Title);
+  SourceWriter(Cpu).WriteBody(Out);
+  return Out;
+}
+
+std::string Ca65SourcePath(const std::string& ImagePath) {
+  std::filesystem::path Path(ImagePath);
+  if (!Path.has_extension() || Path.extension() == ".s") return ImagePath + ".s";
+  return Path.replace_extension(".s").string();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// ca65 source for the bank at $C000-$FFFF, built from what a Load found there: instructions
+// where the trace found code, .byte rows elsewhere, labels at block starts and at the
+// targets of branches, jumps and calls, the vectors as words. ca65 assembles it back to the
+// bank's 16384 bytes, byte for byte.
+
+#include <cstddef>
+#include <string>
+
+#include "CPU6502.h"
+
+// What the source's header comment names.
+struct Ca65SourceTitle {
+  std::string ImageName;   // as the user named the image
+  std::size_t Bank = 0;    // the PRG bank at $C000
+  std::size_t PrgCount = 1;
+  std::string SourceName;  // the source's own file name, for the command that rebuilds it
+};
+
+// The command that turns the source back into the bank.
+std::string RebuildCommand(const std::string& SourceName);
+
+// The whole source, lines ending in CR LF. Reads Memory and the block table only.
+std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title);
+
+// Beside the image: its name with the extension replaced by ".s" (".s" appended to a name
+// without one, and to a name that already ends in ".s", so that it never names the image).
+std::string Ca65SourcePath(const std::string& ImagePath);
