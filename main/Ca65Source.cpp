@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -148,16 +149,18 @@ class SourceWriter {
       for (const NesRegister& Register : NesRegisters)
         if (Register.At == Value) return Register.Name;
     }
-    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::Relative)
+    if (Value < 0x100 && Form != OperandForm::Indirect)
       return "a:" + Hex4(Value);
     return Hex4(Value);
   }
 
+  // A target outside the bank is written from the branch's own address: ca65 places the code
+  // only when it links, and the CPU wraps a target past $FFFF round to $0000.
   std::string BranchOperand(unsigned At) const {
     const unsigned Target = BranchTarget(At);
-    if (Target < BankEnd) return AddressName(Target, OperandForm::Relative);
-    // Past $FFFF the CPU wraps to $0000, and ca65 would take the target as out of reach.
-    return "*+" + std::to_string(Target - At);
+    if (Target >= BankStart && Target < BankEnd && Labelled[Target]) return LabelName(Target);
+    const int Distance = static_cast<int>(Target) - static_cast<int>(At);
+    return (Distance < 0 ? "*-" : "*+") + std::to_string(std::abs(Distance));
   }
 
   std::string Operand(const Item& Each, OperandForm Form) const {
@@ -183,8 +186,14 @@ class SourceWriter {
 
   std::string Instruction(const Item& Each) const {
     const auto Opcode = static_cast<Byte>(ByteAt(Each.At));
-    if (const auto Spelled = Ca65Spelling(Opcode))
-      return Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
+    if (const auto Spelled = Ca65Spelling(Opcode)) {
+      std::string Line = Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
+      if (Spelled->Form == OperandForm::Relative && Line.find('*') != std::string::npos) {
+        PadTo(Line, CommentColumn - 8);
+        Line += "; " + Hex4(BranchTarget(Each.At) & 0xFFFF);
+      }
+      return Line;
+    }
     // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
     std::string Line = ".byte " + Hex2(Opcode);
     for (unsigned Offset = 1; Offset < Each.Length; ++Offset)

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "VectorsNote.h"
 #include "ui_TForma.h"
 
 TForma* Forma = nullptr;
@@ -62,6 +63,13 @@ void KeepChoice(QFileDialog* Dialog, const QString& FilePath) { Dialog->selectFi
 void CloseCompletionList(QFileDialog* Dialog) {
   for (QCompleter* Completer : Dialog->findChildren<QCompleter*>())
     if (Completer->popup()->isVisible()) Completer->popup()->hide();
+}
+
+// A note that the command line prints after "game.nes: note: ", as a sentence of its own.
+QString SentenceText(const std::string& Note) {
+  QString Text = ReportText(Note);
+  if (!Text.isEmpty()) Text[0] = Text[0].toUpper();
+  return Text;
 }
 
 QString CutTraceText(const TraceReport& Trace) {
@@ -232,8 +240,13 @@ void TForma::LoadChosen(const QString& ImagePath) {
   Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath)));
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
+  QStringList Warnings;
   if (Result.Trace.TableFull || Result.Trace.LoopsClosed > 0)
-    ShowMessage(this, QMessageBox::Warning, CutTraceText(Result.Trace));
+    Warnings << CutTraceText(Result.Trace);
+  if (const std::string Note = VectorsNote(Work.Cpu, Result); !Note.empty())
+    Warnings << SentenceText(Note);
+  if (!Warnings.isEmpty())
+    ShowMessage(this, QMessageBox::Warning, Warnings.join(QStringLiteral("\n\n")));
 }
 
 void TForma::SaveCommand() {

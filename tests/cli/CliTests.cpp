@@ -96,7 +96,9 @@ TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
             "Endless.nes: warning: 16384 walks came back to where they had been and were "
             "closed there\n"
             "Blank.nes: warning: 2 walks came back to where they had been and were closed "
-            "there\n");
+            "there\n"
+            "Blank.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $0000, "
+            "RESET $0000, IRQ $0000), so the trace found little or no code\n");
   EXPECT_TRUE(SameText(File("Endless.txt"), EndlessListing()));
   EXPECT_TRUE(SameText(File("Blank.txt"), BlankListing()));
   EXPECT_TRUE(SameText(File("1.txt"), BlankBlockFile()));

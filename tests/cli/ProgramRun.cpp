@@ -15,12 +15,16 @@ std::string Slurp(const std::filesystem::path& Path) {
 }  // namespace
 
 ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder) {
+  std::vector<std::string> Words{NESDIS_CLI_PATH};
+  Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+  return RunProgram(Words, Folder);
+}
+
+ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder) {
   // Output goes to files outside the folder, so that the folder holds only what the
   // program itself wrote.
   const std::filesystem::path OutPath = Folder.string() + ".out";
   const std::filesystem::path ErrPath = Folder.string() + ".err";
-  std::vector<std::string> Words{NESDIS_CLI_PATH};
-  Words.insert(Words.end(), Arguments.begin(), Arguments.end());
   std::vector<char*> Argv;
   for (std::string& Word : Words) Argv.push_back(Word.data());
   Argv.push_back(nullptr);
@@ -31,7 +35,7 @@ ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesyst
     const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (Out < 0 || Err < 0 || dup2(Out, 1) < 0 || dup2(Err, 2) < 0 || chdir(Folder.c_str()) != 0)
       _exit(127);
-    execv(Argv[0], Argv.data());
+    execvp(Argv[0], Argv.data());
     _exit(127);
   }
   ProgramRun Run;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs nesdis-cli as a separate process in a given folder and collects what it printed.
+// Runs nesdis-cli (or cl65) as a separate process in a given folder and collects what it printed.
 
 #include <filesystem>
 #include <string>
@@ -12,3 +12,6 @@ struct ProgramRun {
 };
 
 ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder);
+
+// Any program, looked up on PATH when Words[0] has no "/"; Status 127 when it cannot start.
+ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder);

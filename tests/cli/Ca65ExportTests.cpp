@@ -1,0 +1,332 @@
+// nesdis-cli --ca65 and --verify: the source's name, its text, ca65's names for the opcodes,
+// and the round trip through cl65 on images of every shape the loader accepts.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Ca65Source.h"
+#include "Ca65Spelling.h"
+#include "ExpectedOutputs.h"
+#include "PipelineSupport.h"
+#include "ProgramRun.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::size_t HeaderBytes = 16;
+constexpr std::size_t BankBytes = 16384;
+const std::vector<std::string> Cl65Command{"cl65", "-t", "none", "--start-addr", "0xC000",
+                                           "-o", "bank.bin"};
+
+std::string Lower(std::string Text) {
+  for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Text;
+}
+
+TEST(Ca65SourcePath, ReplacesTheFileNamesExtensionAndNeverNamesTheImage) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"game.nes", "game.s"},        {"dir/game.nes", "dir/game.s"},
+      {"game.old.nes", "game.old.s"}, {"game", "game.s"},
+      {"a.b/game", "a.b/game.s"},     {"game.s", "game.s.s"},
+      {".nes", ".nes.s"},             {"/roms/Game.NES", "/roms/Game.s"},
+  };
+  for (const auto& [Image, Source] : Cases) EXPECT_EQ(Ca65SourcePath(Image), Source) << Image;
+}
+
+class Ca65Export : public FolderTest {
+ protected:
+  ProgramRun Run(const std::vector<std::string>& Arguments) { return RunCli(Arguments, Folder); }
+
+  // cl65's bytes for a source, assembled as the source's header tells; empty when it fails.
+  std::string Assemble(const std::string& Source, const std::string& Name) {
+    const fs::path Sub = Folder / Name;
+    fs::create_directories(Sub);
+    WriteFileBytes(Sub / "op.s", Source);
+    std::vector<std::string> Words = Cl65Command;
+    Words.push_back("op.s");
+    const ProgramRun Got = RunProgram(Words, Sub);
+    return Got.Status == 0 ? ReadFileBytes(Sub / "bank.bin") : std::string();
+  }
+};
+
+// The operand bytes $34 $12 after each opcode, written as a programmer would for ca65.
+std::string CandidateLine(const Spelling& Candidate) {
+  std::string Line = "        " + Lower(Candidate.Mnemonic);
+  switch (Candidate.Form) {
+    case OperandForm::Implied: break;
+    case OperandForm::Immediate: Line += " #$34"; break;
+    case OperandForm::ZeroPage: Line += " $34"; break;
+    case OperandForm::ZeroPageX: Line += " $34,x"; break;
+    case OperandForm::ZeroPageY: Line += " $34,y"; break;
+    case OperandForm::IndirectX: Line += " ($34,x)"; break;
+    case OperandForm::IndirectY: Line += " ($34),y"; break;
+    case OperandForm::Relative: Line += " *+2+$34"; break;
+    case OperandForm::JumpTarget:
+    case OperandForm::Absolute: Line += " $1234"; break;
+    case OperandForm::AbsoluteX: Line += " $1234,x"; break;
+    case OperandForm::AbsoluteY: Line += " $1234,y"; break;
+    case OperandForm::Indirect: Line += " ($1234)"; break;
+  }
+  return Line + "\n";
+}
+
+std::string OpcodeBytes(int Opcode) {
+  const std::string Operand = "\x34\x12";
+  const auto Length = static_cast<std::size_t>(InstructionLength(static_cast<Byte>(Opcode)));
+  return static_cast<char>(Opcode) + Operand.substr(0, Length - 1);
+}
+
+// Every opcode both ways: where the export names an instruction, ca65 must assemble that name
+// to the opcode's own bytes; where it writes .byte, ca65 must have no such name for them.
+TEST_F(Ca65Export, Ca65NamesAnOpcodeExactlyWhereItAssemblesToTheSameBytes) {
+  std::string Named = "        .setcpu \"6502X\"\n";
+  std::string Expected;
+  std::vector<int> Order;
+  for (int Opcode = 0; Opcode < 256; ++Opcode) {
+    const auto Spelled = Ca65Spelling(static_cast<Byte>(Opcode));
+    if (!Spelled) continue;
+    Named += CandidateLine(*Spelled);
+    Expected += OpcodeBytes(Opcode);
+    Order.push_back(Opcode);
+  }
+  const std::string Got = Assemble(Named, "named");
+  ASSERT_EQ(Got.size(), Expected.size()) << Named;
+  for (std::size_t At = 0, Index = 0; Index < Order.size(); ++Index) {
+    const std::string Want = OpcodeBytes(Order[Index]);
+    EXPECT_EQ(Got.substr(At, Want.size()), Want)
+        << "opcode $" << HexByte(static_cast<Byte>(Order[Index])) << ": "
+        << CandidateLine(*Ca65Spelling(static_cast<Byte>(Order[Index])));
+    At += Want.size();
+  }
+
+  // The others in one go when ca65 takes every line, one by one when it refuses some.
+  std::string Unnamed = "        .setcpu \"6502X\"\n";
+  std::vector<int> Rest;
+  for (int Opcode = 0; Opcode < 256; ++Opcode) {
+    if (Ca65Spelling(static_cast<Byte>(Opcode))) continue;
+    Unnamed += CandidateLine(Ca65Candidate(static_cast<Byte>(Opcode)));
+    Rest.push_back(Opcode);
+  }
+  std::string Together = Assemble(Unnamed, "unnamed");
+  std::size_t RestSize = 0;
+  for (const int Opcode : Rest) RestSize += OpcodeBytes(Opcode).size();
+  // Slots line up only when ca65 gave each line the length of the opcode's own bytes.
+  if (Together.size() != RestSize) Together.clear();
+  for (std::size_t At = 0, Index = 0; Index < Rest.size(); ++Index) {
+    const int Opcode = Rest[Index];
+    const std::string Line = CandidateLine(Ca65Candidate(static_cast<Byte>(Opcode)));
+    const std::string Want = OpcodeBytes(Opcode);
+    const std::string Made = Together.empty() ? Assemble("        .setcpu \"6502X\"\n" + Line,
+                                                       "byte-" + std::to_string(Opcode))
+                                             : Together.substr(At, Want.size());
+    EXPECT_NE(Made, Want) << "opcode $" << HexByte(static_cast<Byte>(Opcode))
+                         << " could be written as" << Line;
+    At += Want.size();
+  }
+}
+
+// The whole source of an image made to show what the source has to get right.
+TEST_F(Ca65Export, TheSourceIsTheExpectedText) {
+  CopyFixture("Export");
+  const ProgramRun Got = Run({"--ca65", "Export.nes"});
+  EXPECT_EQ(Got.Status, 0);
+  EXPECT_EQ(Got.Out,
+            "Export.nes: 7 blocks -> Export.txt\n"
+            "Export.nes: ca65 source -> Export.s\n");
+  EXPECT_TRUE(SameText(ReadFileBytes(Folder / "Export.s"), ExpectedFile("Export.s")));
+}
+
+// Images built to hold every shape the source has to get right.
+struct Shape {
+  const char* Name;
+  std::string Image;
+};
+
+std::vector<Shape> HandMadeShapes() {
+  std::vector<Shape> Shapes;
+  // A JSR into the operand of the instruction before it: a block starts inside another
+  // block's instruction. A backward branch out of the bank.
+  Shapes.push_back({"inside", ImageBuilder(1, 1, 0x60)
+                                  .Put(0xC000, {0xA9, 0x60, 0x20, 0x01, 0xC0, 0x10, 0x80, 0x4C,
+                                                0x05, 0xC0})
+                                  .Vectors(0xC000, 0xC000, 0xC000)
+                                  .Bytes()});
+  // Operands below $0100 in absolute form, registers, a JSR into the zero page, JMP indirect,
+  // $80 with a target nobody follows, and a JMP into bytes the trace left as data.
+  Shapes.push_back({"absolute", ImageBuilder(1, 0, 0x00)
+                                    .Put(0xC000, {0xAD, 0x12, 0x00, 0x0C, 0x34, 0x00, 0xBD, 0x00,
+                                                  0x00, 0x99, 0xFF, 0x00, 0x8D, 0x00, 0x20, 0xAD,
+                                                  0x16, 0x40, 0x9D, 0x00, 0x40, 0x20, 0x80, 0x00,
+                                                  0x80, 0x10, 0x6C, 0xFF, 0x00})
+                                    .Vectors(0xC000, 0xC000, 0xC000)
+                                    .Bytes()});
+  // Code running into the vectors: an instruction at $FFF8 that takes $FFFA, one at $FFF9
+  // that takes $FFFA-$FFFB, a forward branch that wraps past $FFFF, vectors pointing into
+  // themselves at an odd address.
+  Shapes.push_back({"vectors-a", ImageBuilder(1, 0, 0xEA)
+                                     .Put(0xFFE0, {0xD0, 0x7F})
+                                     .Put(0xFFF8, {0x2C})
+                                     .Vectors(0xFFE0, 0xFFFB, 0xFFF0)
+                                     .Bytes()});
+  Shapes.push_back({"vectors-b", ImageBuilder(1, 0, 0xEA)
+                                     .Put(0xFFF9, {0x20})
+                                     .Put(0xFFD0, {0x38, 0xB0, 0x7E})
+                                     .Vectors(0xFFFC, 0xFFD0, 0xFFF9)
+                                     .Bytes()});
+  // No code at all: every vector below the bank.
+  Shapes.push_back({"data-only", ImageBuilder(1, 2, 0x02).Vectors(0x8000, 0x0000, 0xBFFF).Bytes()});
+  // Every opcode as code: JSRs to each opcode followed by two operand bytes and an RTS, once
+  // with operands in the bank and once with operands below $0100.
+  for (const auto& [Name, Low, High] :
+       {std::tuple{"opcodes-high", 0xEA, 0xEA}, std::tuple{"opcodes-low", 0x12, 0x00},
+        std::tuple{"opcodes-registers", 0x16, 0x40}}) {
+    ImageBuilder Builder(1, 0, 0x60);
+    for (unsigned Opcode = 0; Opcode < 256; ++Opcode) {
+      const unsigned Entry = 0xC400 + Opcode * 4;
+      Builder.Put(0xC000 + Opcode * 3, {0x20, static_cast<std::uint8_t>(Entry & 0xFF),
+                                        static_cast<std::uint8_t>(Entry >> 8)});
+      Builder.Put(Entry, {static_cast<std::uint8_t>(Opcode), static_cast<std::uint8_t>(Low),
+                          static_cast<std::uint8_t>(High), 0x60});
+    }
+    Builder.Put(0xC300, {0x4C, 0x00, 0xC3}).Vectors(0xC300, 0xC000, 0xC300);
+    Shapes.push_back({Name, Builder.Bytes()});
+  }
+  return Shapes;
+}
+
+// Banks of random bytes from a fixed seed, with vectors anywhere or into the bank.
+std::vector<Shape> RandomShapes(int Count) {
+  std::mt19937 Random(20261215);
+  std::vector<Shape> Shapes;
+  for (int Index = 0; Index < Count; ++Index) {
+    ImageBuilder Builder(1, Index % 3, 0x00);
+    std::vector<std::uint8_t> Bank(BankBytes);
+    for (std::uint8_t& Value : Bank) Value = static_cast<std::uint8_t>(Random() & 0xFF);
+    Builder.Put(0xC000, Bank);
+    if (Index % 2 == 0) {
+      auto InBank = [&] { return static_cast<unsigned>(0xC000 + (Random() & 0x3FFF)); };
+      Builder.Vectors(InBank(), InBank(), InBank());
+    }
+    Shapes.push_back({nullptr, Builder.Bytes()});
+  }
+  return Shapes;
+}
+
+// Each image is exported and rebuilt by cl65 in one run of the tool; every one comes back whole.
+TEST_F(Ca65Export, EveryShapeOfImageRoundTripsThroughCl65) {
+  std::vector<std::string> Arguments{"--fresh", "--ca65", "--verify"};
+  for (const char* Name :
+       {"WorkedExample", "Program", "EndOfBank", "TwoBanks", "FlagCarry", "Blank", "Endless",
+        "Export"}) {
+    CopyFixture(Name);
+    Arguments.push_back(std::string(Name) + ".nes");
+  }
+  std::vector<Shape> Shapes = HandMadeShapes();
+  const std::vector<Shape> Random = RandomShapes(16);
+  Shapes.insert(Shapes.end(), Random.begin(), Random.end());
+  for (std::size_t Index = 0; Index < Shapes.size(); ++Index) {
+    const std::string Name = Shapes[Index].Name ? Shapes[Index].Name : "random-" + std::to_string(Index);
+    WriteFileBytes(Folder / (Name + ".nes"), Shapes[Index].Image);
+    Arguments.push_back(Name + ".nes");
+  }
+
+  const ProgramRun Got = Run(Arguments);
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  for (std::size_t Index = 3; Index < Arguments.size(); ++Index)
+    EXPECT_NE(Got.Out.find(Arguments[Index] + ": round trip: identical\n"), std::string::npos)
+        << Arguments[Index] << "\n" << Got.Err;
+}
+
+// With --bank the source is that of the chosen bank, and rebuilds it.
+TEST_F(Ca65Export, TheChosenBankRoundTrips) {
+  std::mt19937 Random(1983);
+  std::vector<std::string> Arguments{"--fresh", "--bank", "last", "--ca65", "--verify"};
+  for (int Banks = 2; Banks <= 4; ++Banks) {
+    std::string Image = ImageBuilder(Banks, 1).Bytes();
+    for (std::size_t At = HeaderBytes; At < HeaderBytes + BankBytes * static_cast<std::size_t>(Banks); ++At)
+      Image[At] = static_cast<char>(Random() & 0xFF);
+    const std::string Name = "banks-" + std::to_string(Banks) + ".nes";
+    WriteFileBytes(Folder / Name, Image);
+    Arguments.push_back(Name);
+  }
+  const ProgramRun Got = Run(Arguments);
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_NE(Got.Out.find("banks-4.nes: round trip: identical\n"), std::string::npos) << Got.Out;
+  EXPECT_NE(ReadFileBytes(Folder / "banks-3.s").find("; banks-3.nes, PRG bank 2 of 3,"),
+            std::string::npos);
+}
+
+// Stand-ins for cl65 on PATH: how --verify reports what it finds.
+class Verify : public Ca65Export {
+ protected:
+  void SetUp() override {
+    Ca65Export::SetUp();
+    Tools = Folder / "tools";
+    fs::create_directories(Tools);
+    const char* Path = std::getenv("PATH");
+    SavedPath = Path ? Path : "";
+    setenv("PATH", Tools.c_str(), 1);
+    // All zeros but one byte: the stand-in's zero bank differs at $C123.
+    ImageBuilder(1, 0, 0x00).Put(0xC123, {0x01}).WriteTo(Folder / "game.nes");
+  }
+  void TearDown() override {
+    setenv("PATH", SavedPath.c_str(), 1);
+    Ca65Export::TearDown();
+  }
+  void StandIn(const std::string& Script) {
+    WriteFileBytes(Tools / "cl65", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + Script);
+    fs::permissions(Tools / "cl65", fs::perms::owner_all);
+  }
+
+  fs::path Tools;
+  std::string SavedPath;
+};
+
+TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
+  const std::string Arguments = (Folder / "arguments").string();
+  struct Case {
+    const char* Script;  // empty: no cl65 at all
+    const char* Err;
+  };
+  const Case Cases[] = {
+      {"", "game.nes: round trip: cl65 was not found; it comes with cc65\n"},
+      {"echo \"$@\" > '%A'; head -c 16384 /dev/zero > bank.bin\n",
+       "game.nes: round trip: first difference at $C123\n"},
+      {"head -c 100 /dev/zero > bank.bin\n",
+       "game.nes: round trip: cl65 wrote 100 bytes, not 16384\n"},
+      {"echo 'game.s(3): Error: no' >&2; exit 1\n",
+       "game.nes: round trip: cl65 failed:\ngame.s(3): Error: no\n"},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Script);
+    std::string Script = Each.Script;
+    if (const std::size_t At = Script.find("%A"); At != std::string::npos)
+      Script.replace(At, 2, Arguments);
+    if (!Script.empty()) StandIn(Script);
+    const ProgramRun Got = Run({"-q", "--ca65", "--verify", "game.nes"});
+    EXPECT_EQ(Got.Status, 1);
+    EXPECT_EQ(Got.Out, "");
+    EXPECT_EQ(Got.Err, Each.Err);
+    EXPECT_TRUE(fs::is_regular_file(Folder / "game.s"));
+  }
+  EXPECT_EQ(ReadFileBytes(Arguments), "-t none --start-addr 0xC000 -o bank.bin game.s\n");
+}
+
+TEST_F(Ca65Export, VerifyNeedsCa65AndQuietPrintsNothingWhenAllIsWell) {
+  CopyFixture("WorkedExample");
+  const ProgramRun Alone = Run({"--verify", "WorkedExample.nes"});
+  EXPECT_EQ(Alone.Status, 2);
+  EXPECT_FALSE(fs::exists(Folder / "WorkedExample.txt"));
+
+  const ProgramRun Quiet = Run({"-q", "--ca65", "--verify", "WorkedExample.nes"});
+  EXPECT_EQ(Quiet.Status, 0);
+  EXPECT_EQ(Quiet.Out, "");
+  EXPECT_EQ(Quiet.Err, "");
+  EXPECT_TRUE(fs::is_regular_file(Folder / "WorkedExample.s"));
+}
+
+}  // namespace
