@@ -32,6 +32,18 @@ QByteArray SmallProgramListing() {
          QByteArray("C030:\tRTI\r\n") + DataLines(0xFFFA - 0xC031);
 }
 
+// Two banks: bank 0 filled with Fill and every vector at Vector, bank 1 the small program.
+QByteArray TwoBankImage(char Fill, int Vector) {
+  QByteArray Bank(16384, Fill);
+  for (int At = 0x3FFA; At < 0x4000; At += 2) {
+    Bank[At] = static_cast<char>(Vector & 0xFF);
+    Bank[At + 1] = static_cast<char>(Vector >> 8);
+  }
+  QByteArray Image = SmallProgramImage();
+  Image[4] = 2;
+  return Image.insert(16, Bank);
+}
+
 QStringList FilesIn(const QString& Folder) {
   return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
@@ -210,6 +222,48 @@ class LoadCommandTest : public QObject {
     QCOMPARE(ShownDuringWarning,
              WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("zero.txt")))));
     QVERIFY(!ShownDuringWarning.isEmpty());
+  }
+
+  // Bank 0 of most cartridges with more banks holds no vector into $C000-$FFF9: the window
+  // says so after the listing, on its own or after the report of a cut trace.
+  void VectorsNoteIsShownAfterListing_data() {
+    QTest::addColumn<QByteArray>("Image");
+    QTest::addColumn<QString>("Vector");
+    QTest::addColumn<QString>("Before");  // what the message holds ahead of the note
+    QTest::newRow("Alone") << TwoBankImage('\x60', 0x8000) << QStringLiteral("8000") << QString();
+    QTest::newRow("AfterCutTrace") << TwoBankImage('\0', 0xFFFF) << QStringLiteral("FFFF")
+                                   << QStringLiteral("The trace was cut short: ");
+  }
+
+  void VectorsNoteIsShownAfterListing() {
+    QFETCH(QByteArray, Image);
+    QFETCH(QString, Vector);
+    QFETCH(QString, Before);
+    const QString Note =
+        QStringLiteral(
+            "The vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $%1, RESET $%1, IRQ $%1), "
+            "so the trace found little or no code; the image has 2 PRG banks, and on most "
+            "cartridges the last one holds the vectors: try nesdis-cli --bank last.")
+            .arg(Vector);
+    WriteBytes(Fixture.InTemp(QStringLiteral("two.nes")), Image);
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("two.nes")));
+    QString ShownDuringNote;
+    Driver.AcknowledgeMessage([&] { ShownDuringNote = Fixture.Window->Memo->toPlainText(); });
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 1);
+    const ShownMessage& Box = Driver.Messages.first();
+    QCOMPARE(Box.Icon, QMessageBox::Warning);
+    if (Before.isEmpty()) {
+      QCOMPARE(Box.Text, Note);
+    } else {
+      QVERIFY2(Box.Text.startsWith(Before), qPrintable(Box.Text));
+      QVERIFY2(Box.Text.endsWith(QStringLiteral(".\n\n") + Note), qPrintable(Box.Text));
+    }
+    QCOMPARE(ShownDuringNote,
+             WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("two.txt")))));
   }
 };
 
