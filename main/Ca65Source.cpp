@@ -15,9 +15,9 @@ constexpr unsigned BankStart = 0xC000;
 constexpr unsigned ListedEnd = 0xFFFA;  // the vectors follow
 constexpr unsigned BankEnd = 0x10000;
 constexpr std::size_t BytesPerRow = 16;
+constexpr std::size_t CodeColumn = 8;  // after a label of five characters and its colon
 constexpr std::size_t CommentColumn = 32;
 constexpr const char* LineEnd = "\r\n";
-constexpr const char* Indent = "        ";
 
 constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
 
@@ -56,7 +56,7 @@ class SourceWriter {
       const Item& Each = Items[Index];
       WriteInnerLabels(Out, Each);
       std::string Line = Labelled[Each.At] ? LabelName(Each.At) + ":" : std::string();
-      PadTo(Line, 8);
+      PadTo(Line, CodeColumn);
       switch (Each.Kind) {
         case ItemKind::Code:
           Line += Instruction(Each);
@@ -189,7 +189,7 @@ class SourceWriter {
     if (const auto Spelled = Ca65Spelling(Opcode)) {
       std::string Line = Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
       if (Spelled->Form == OperandForm::Relative && Line.find('*') != std::string::npos) {
-        PadTo(Line, CommentColumn - 8);
+        PadTo(Line, CommentColumn - CodeColumn);
         Line += "; " + Hex4(BranchTarget(Each.At) & 0xFFFF);
       }
       return Line;
@@ -198,7 +198,7 @@ class SourceWriter {
     std::string Line = ".byte " + Hex2(Opcode);
     for (unsigned Offset = 1; Offset < Each.Length; ++Offset)
       Line += "," + Hex2(ByteAt(Each.At + Offset));
-    PadTo(Line, CommentColumn - 8);
+    PadTo(Line, CommentColumn - CodeColumn);
     const Spelling Decoded = DecoderSpelling(Opcode);
     return Line + "; " + Decoded.Mnemonic + Operand(Each, Decoded.Form);
   }
@@ -217,7 +217,7 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
       ";",
       ";     " + RebuildCommand(Title.SourceName),
       "",
-      Indent + std::string(".setcpu \"6502X\""),
+      std::string(CodeColumn, ' ') + ".setcpu \"6502X\"",
       "",
       "; NES registers",
   };
