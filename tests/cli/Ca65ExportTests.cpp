@@ -161,15 +161,15 @@ std::vector<Shape> HandMadeShapes() {
                                     .Put(0xC000, {0xAD, 0x12, 0x00, 0x0C, 0x34, 0x00, 0xBD, 0x00,
                                                   0x00, 0x99, 0xFF, 0x00, 0x8D, 0x00, 0x20, 0xAD,
                                                   0x16, 0x40, 0x9D, 0x00, 0x40, 0x20, 0x80, 0x00,
-                                                  0x80, 0x10, 0x6C, 0xFF, 0x00})
+                                                  0x80, 0x10, 0x6C, 0xFF, 0x00, 0x60})
                                     .Vectors(0xC000, 0xC000, 0xC000)
                                     .Bytes()});
   // Code running into the vectors: an instruction at $FFF8 that takes $FFFA, one at $FFF9
   // that takes $FFFA-$FFFB, a forward branch that wraps past $FFFF, vectors pointing into
   // themselves at an odd address.
-  Shapes.push_back({"vectors-a", ImageBuilder(1, 0, 0xEA)
+  Shapes.push_back({"vectors-a", ImageBuilder(1, 0, 0x60)
                                      .Put(0xFFE0, {0xD0, 0x7F})
-                                     .Put(0xFFF8, {0x2C})
+                                     .Put(0xFFF0, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0x2C})
                                      .Vectors(0xFFE0, 0xFFFB, 0xFFF0)
                                      .Bytes()});
   Shapes.push_back({"vectors-b", ImageBuilder(1, 0, 0xEA)
