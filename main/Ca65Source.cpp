@@ -208,14 +208,21 @@ class SourceWriter {
   std::vector<bool> Labelled;  // by address; only $C000-$FFFF are ever set
 };
 
+// A file name as a comment shows it: a control character in it would end the comment.
+std::string InComment(std::string Name) {
+  for (char& C : Name)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = '?';
+  return Name;
+}
+
 void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
   const std::string Lines[] = {
-      "; " + Title.ImageName + ", PRG bank " + std::to_string(Title.Bank) + " of " +
+      "; " + InComment(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
           std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
       "; traced code, .byte rows elsewhere. Undocumented opcodes that ca65 has no name for",
       "; are .byte rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
       ";",
-      ";     " + RebuildCommand(Title.SourceName),
+      ";     " + InComment(RebuildCommand(Title.SourceName)),
       "",
       std::string(CodeColumn, ' ') + ".setcpu \"6502X\"",
       "",

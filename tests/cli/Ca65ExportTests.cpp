@@ -316,6 +316,22 @@ TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
   EXPECT_EQ(ReadFileBytes(Arguments), "-t none --start-addr 0xC000 -o bank.bin game.s\n");
 }
 
+// The names stand in the source's header comment, where a line break would end the comment.
+TEST_F(Ca65Export, ImageNamesOfAnyCharactersGiveSourceThatAssembles) {
+  const std::vector<std::string> Names{"line\nbreak.nes", "-dash.nes", "tab\tand\rreturn",
+                                       "semi;colon \"quoted\".nes"};
+  std::vector<std::string> Arguments{"-q", "--ca65", "--verify"};
+  for (const std::string& Name : Names) {
+    CopyFixture("Program", Name);
+    Arguments.push_back(Name.starts_with("-") ? "./" + Name : Name);
+  }
+  const ProgramRun Got = Run(Arguments);
+  EXPECT_EQ(Got.Status, 0);
+  EXPECT_EQ(Got.Err, "");
+  EXPECT_EQ(ReadFileBytes(Folder / "line\nbreak.s").substr(0, 19), "; line?break.nes, P");
+  EXPECT_TRUE(fs::is_regular_file(Folder / "tab\tand\rreturn.s"));
+}
+
 TEST_F(Ca65Export, VerifyNeedsCa65AndQuietPrintsNothingWhenAllIsWell) {
   CopyFixture("WorkedExample");
   const ProgramRun Alone = Run({"--verify", "WorkedExample.nes"});
