@@ -1,27 +1,65 @@
 #include "Messages.h"
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+std::string Escaped(const std::string& Line) {
+  std::string Shown;
+  Shown.reserve(Line.size());
+  for (const char Character : Line) {
+    const auto Code = static_cast<unsigned char>(Character);
+    if (Code >= 0x20 && Code != 0x7F) {
+      Shown += Character;
+    } else if (Character == '\n') {
+      Shown += "\\n";
+    } else if (Character == '\r') {
+      Shown += "\\r";
+    } else if (Character == '\t') {
+      Shown += "\\t";
+    } else {
+      char Escape[8];
+      std::snprintf(Escape, sizeof Escape, "\\x%02X", Code);
+      Shown += Escape;
+    }
+  }
+  return Shown;
+}
+
+bool HasTextOfItsOwn(int Code) { return Code < SystemErrorBase; }
+}  // namespace
+
 std::string SummaryLine(const std::string& Image, const LoadResult& Result) {
   const char* Unit = Result.BlockCount == 1 ? " block -> " : " blocks -> ";
-  return Image + ": " + std::to_string(Result.BlockCount) + Unit + Result.ListingPath;
+  return Escaped(Image + ": " + std::to_string(Result.BlockCount) + Unit + Result.ListingPath);
 }
 
 std::string RefusalLine(const std::string& Image, const std::string& RomError) {
-  return Image + ": " + RomError;
+  return Escaped(Image + ": " + RomError);
 }
 
-std::string FailureLine(const std::string& Image, const std::string& ErrorText) {
-  return Image + ": " + WithFullStop(ErrorText);
+std::string FailureLine(const std::string& Image, const std::exception& Error) {
+  const auto* Io = dynamic_cast<const IoError*>(&Error);
+  if (!Io) return Escaped(Image + ": " + WithFullStop(Error.what()));
+  std::string Line = Image + ": ";
+  if (!Io->Path.empty()) Line += Io->Path + ": ";
+  const std::string Text = Io->what();
+  const std::string FullStop = WithFullStop(Text).substr(Text.size());
+  Line += Text;
+  if (!HasTextOfItsOwn(Io->Code) && Io->SystemError != 0)
+    Line += std::string(" (") + std::strerror(Io->SystemError) + ")";
+  return Escaped(Line + FullStop);
 }
 
 std::string TableFullWarning(const std::string& Image, std::size_t BlockCount) {
-  return Image + ": warning: the block table is full (" + std::to_string(BlockCount) +
-         " blocks); the trace stopped with addresses still to walk";
+  return Escaped(Image + ": warning: the block table is full (" + std::to_string(BlockCount) +
+                 " blocks); the trace stopped with addresses still to walk");
 }
 
 std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed) {
-  return Image + ": warning: " + std::to_string(LoopsClosed) +
-         (LoopsClosed == 1 ? " walk" : " walks") +
-         " came back to where they had been and were closed there";
+  return Escaped(Image + ": warning: " + std::to_string(LoopsClosed) +
+                 (LoopsClosed == 1 ? " walk" : " walks") +
+                 " came back to where they had been and were closed there");
 }
 
 std::string NoteLine(const std::string& Image, const std::string& Note) {

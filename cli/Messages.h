@@ -1,7 +1,9 @@
 #pragma once
-// The lines that nesdis-cli prints about each image.
+// The lines that nesdis-cli prints about each image. Control characters in a name (a newline,
+// an escape) are shown escaped, "\n" or "\x1B", so that no name can fake a line of its own.
 
 #include <cstddef>
+#include <exception>
 #include <string>
 
 #include "Commands.h"
@@ -9,9 +11,13 @@
 // "game.nes: 7 blocks -> game.txt"
 std::string SummaryLine(const std::string& Image, const LoadResult& Result);
 
-// "game.nes: <text>" for a refused image, "game.nes: <text>." for a failed file.
+// "game.nes: File too short" for a refused image.
 std::string RefusalLine(const std::string& Image, const std::string& RomError);
-std::string FailureLine(const std::string& Image, const std::string& ErrorText);
+
+// "game.nes: 1.txt: File access denied." for a failed file: the image, the file that failed and
+// the error's text with its full stop. An error that the tool has no text of its own for also
+// gets the system's: "game.nes: game.txt: I/O error 1005 (Input/output error)."
+std::string FailureLine(const std::string& Image, const std::exception& Error);
 
 // Why the trace was cut short, one line each; empty when it was not.
 std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);

@@ -9,6 +9,16 @@
 #include "Messages.h"
 #include "VectorsNote.h"
 
+namespace {
+// What could not be printed fails the run: "> /dev/full" must not pass for success.
+bool OutputWritten(std::ostream& Out, std::ostream& Err) {
+  Out.flush();
+  if (!Out) Err << "nesdis-cli: cannot write to the standard output" << std::endl;
+  Err.flush();
+  return Out && Err;
+}
+}  // namespace
+
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
   // One workspace for the whole run: flag knowledge carries from image to image, as in the
@@ -21,7 +31,7 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     try {
       Result = LoadImage(*Work, Image, "1.txt", Options.Bank);
     } catch (const std::exception& Error) {
-      Err << FailureLine(Image, Error.what()) << std::endl;
+      Err << FailureLine(Image, Error) << std::endl;
       AllListed = false;
       continue;
     }
@@ -41,5 +51,6 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     if (Options.Ca65 && !ExportSource(*Work, Image, Result, Options.Verify, Options.Quiet, Out, Err))
       AllListed = false;
   }
-  return AllListed ? 0 : 1;
+  const bool Printed = OutputWritten(Out, Err);
+  return AllListed && Printed ? 0 : 1;
 }

@@ -18,6 +18,6 @@ struct RunOptions {
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on
 // Out (summaries) and Err (refusals, file failures, warnings). Returns the exit status:
-// 0 when every image was listed, 1 otherwise.
+// 0 when every image was listed and everything printed was written, 1 otherwise.
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err);

@@ -1,19 +1,49 @@
 #include "TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 namespace {
-// Only a plain file is removed: a link or a device in the file's place stays as it was.
-void RemoveUnfinished(const std::string& FilePath) {
-  std::error_code Ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(FilePath, Ignored)))
-    std::filesystem::remove(FilePath, Ignored);
+constexpr int AccessDenied = 5;
+constexpr mode_t PlainCreateMode = 0666;  // the umask takes its share, as for any new file
+// Only the permission bits carry over: set-user-ID and the like are not for a text file that
+// may now belong to someone else.
+constexpr mode_t PermissionBits = 0777;
+constexpr int TemporaryNameTries = 100;
+
+std::string FolderOf(const std::string& FilePath) {
+  const std::filesystem::path Parent = std::filesystem::path(FilePath).parent_path();
+  return Parent.empty() ? std::string(".") : Parent.string();
+}
+
+// Unique between processes by the process number, within one by chance; creating it with
+// O_EXCL makes sure that no two writers ever share one.
+std::string TemporaryName(const std::string& Folder) {
+  static std::random_device Chance;
+  char Name[64];
+  std::snprintf(Name, sizeof Name, "/.nesdis-%ld-%08x.tmp", static_cast<long>(getpid()),
+                static_cast<unsigned>(Chance()));
+  return Folder + Name;
+}
+
+// A file system that cannot flush a file to disk still takes the file.
+bool FlushUnsupported(int SystemError) {
+  return SystemError == EINVAL || SystemError == ENOTSUP || SystemError == ENOSYS;
 }
 }  // namespace
 
-IoError::IoError(int ErrorCode) : std::runtime_error(IoErrorText(ErrorCode)), Code(ErrorCode) {}
+IoError::IoError(int ErrorCode, std::string FilePath, int SystemNumber)
+    : std::runtime_error(IoErrorText(ErrorCode)),
+      Code(ErrorCode),
+      Path(std::move(FilePath)),
+      SystemError(SystemNumber) {}
 
 int IoCodeFromErrno(int SystemError) {
   switch (SystemError) {
@@ -31,13 +61,13 @@ int IoCodeFromErrno(int SystemError) {
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return AccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
       return 101;
     default:
-      return SystemError;
+      return SystemErrorBase + SystemError;
   }
 }
 
@@ -49,7 +79,7 @@ std::string IoErrorText(int ErrorCode) {
       return "Invalid filename";
     case 4:
       return "Too many open files";
-    case 5:
+    case AccessDenied:
       return "File access denied";
     case 100:
       return "Read beyond end of file";
@@ -62,54 +92,78 @@ std::string IoErrorText(int ErrorCode) {
   }
 }
 
-// An existing file is written over and cut to length at the end rather than emptied first:
-// some file systems (ext4 among them) write a file out at once when it is closed after being
-// emptied, which costs more than the whole Load.
 TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
-  std::error_code Ignored;
-  if (std::filesystem::is_regular_file(Path, Ignored)) File = std::fopen(Path.c_str(), "r+b");
-  if (!File) {
-    errno = 0;
-    File = std::fopen(Path.c_str(), "wb");
+  struct stat Existing {};
+  const bool Exists = lstat(Path.c_str(), &Existing) == 0;
+  if (!Exists && errno != ENOENT) {
+    const int Error = errno;
+    throw IoError(IoCodeFromErrno(Error), Path, Error);
   }
-  if (!File) throw IoError(IoCodeFromErrno(errno != 0 ? errno : EACCES));
+  const bool Replaces = Exists && S_ISREG(Existing.st_mode);
+  if (Exists && !S_ISLNK(Existing.st_mode)) {
+    if (!Replaces) throw IoError(AccessDenied, Path);
+    // The rename would go through where writing the file itself would not.
+    if (faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0) {
+      const int Error = errno;
+      throw IoError(IoCodeFromErrno(Error), Path, Error);
+    }
+  }
+
+  const std::string Folder = FolderOf(Path);
+  for (int Try = 1; Descriptor < 0; ++Try) {
+    TemporaryPath = TemporaryName(Folder);
+    Descriptor = open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      PlainCreateMode);
+    if (Descriptor < 0 && (errno != EEXIST || Try == TemporaryNameTries)) {
+      const int Error = errno;
+      TemporaryPath.clear();
+      throw IoError(IoCodeFromErrno(Error), Path, Error);
+    }
+  }
+
+  if (Replaces) {
+    // Only root may give the file away; anyone may try to keep its group.
+    const bool OwnerKept = fchown(Descriptor, Existing.st_uid, Existing.st_gid) == 0 ||
+                           fchown(Descriptor, static_cast<uid_t>(-1), Existing.st_gid) == 0;
+    (void)OwnerKept;
+    if (fchmod(Descriptor, Existing.st_mode & PermissionBits) != 0) Fail(errno);
+  }
 }
 
-TextFileWriter::~TextFileWriter() {
-  if (File) std::fclose(File);
-}
+TextFileWriter::~TextFileWriter() { Discard(); }
 
 void TextFileWriter::Write(std::string_view Text) {
-  errno = 0;
-  if (std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Fail(errno);
-  Written += Text.size();
+  while (!Text.empty()) {
+    const ssize_t Put = write(Descriptor, Text.data(), Text.size());
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0) Fail(errno);
+    if (Put == 0) Fail(EIO);
+    Text.remove_prefix(static_cast<std::size_t>(Put));
+  }
 }
 
 void TextFileWriter::Close() {
-  errno = 0;
-  bool Flushed = std::fflush(File) == 0;
-  int FlushError = errno;
-  std::error_code Ignored;
-  if (Flushed && std::filesystem::is_regular_file(Path, Ignored)) {
-    std::error_code Cut;
-    std::filesystem::resize_file(Path, Written, Cut);
-    Flushed = !Cut;
-    FlushError = Cut.value();
-  }
-  const bool Closed = std::fclose(File) == 0;
+  if (fsync(Descriptor) != 0 && !FlushUnsupported(errno)) Fail(errno);
+  // On this system the descriptor is gone after close() whatever it answers, and the data is
+  // already on disk: an error here leaves nothing to undo but the file itself.
+  const int Closed = close(Descriptor);
   const int CloseError = errno;
-  File = nullptr;
-  if (!Flushed || !Closed) {
-    RemoveUnfinished(Path);
-    throw IoError(IoCodeFromErrno(!Flushed ? FlushError : CloseError));
-  }
+  Descriptor = -1;
+  if (Closed != 0 && CloseError != EINTR) Fail(CloseError);
+  if (std::rename(TemporaryPath.c_str(), Path.c_str()) != 0) Fail(errno);
+  TemporaryPath.clear();
 }
 
 void TextFileWriter::Fail(int SystemError) {
-  std::fclose(File);
-  File = nullptr;
-  RemoveUnfinished(Path);
-  throw IoError(IoCodeFromErrno(SystemError != 0 ? SystemError : EIO));
+  Discard();
+  throw IoError(IoCodeFromErrno(SystemError), Path, SystemError);
+}
+
+void TextFileWriter::Discard() noexcept {
+  if (Descriptor >= 0) close(Descriptor);
+  Descriptor = -1;
+  if (!TemporaryPath.empty()) unlink(TemporaryPath.c_str());
+  TemporaryPath.clear();
 }
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content) {

@@ -1,8 +1,6 @@
 #pragma once
 // Writing the tool's text files, and the input/output error that a failed write raises.
 
-#include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,32 +8,45 @@
 // Carries the code of a failed file operation; what() is the code's text ("Disk full", ...).
 class IoError : public std::runtime_error {
  public:
-  explicit IoError(int ErrorCode);
+  explicit IoError(int ErrorCode, std::string FilePath = {}, int SystemError = 0);
   int Code;
+  std::string Path;     // the file that failed, when known
+  int SystemError = 0;  // the system's error number behind Code; 0 when there was none
 };
 
-// The system's error codes: 2 missing, 3 bad name, 4 too many open files, 5 access denied,
-// 101 disk full; any other error keeps the system's own number.
+// The tool's error codes: 2 missing, 3 bad name, 4 too many open files, 5 access denied,
+// 101 disk full (100 and 106 are the text runtime's own). Every other system error number,
+// and a failure that came without one (0), is reported as SystemErrorBase + the number, so it
+// can never be taken for one of the codes above.
+constexpr int SystemErrorBase = 1000;
 int IoCodeFromErrno(int SystemError);
 std::string IoErrorText(int ErrorCode);
 
-// Creates or replaces a file. A file that cannot be opened is left exactly as it was; one that
-// was opened but could not be finished is closed and removed before the IoError is raised.
+// Creates or replaces a file whole. The text goes to a new file beside the named one, which
+// replaces the name only once it is complete and on disk; on any failure the new file is
+// removed and whatever held the name before is left exactly as it was.
+// - A link at the name is replaced as a name: the file it points to is not written.
+// - A name held by anything that is not a regular file (a folder, a FIFO, a device) and an
+//   existing file that the process may not write are refused as "File access denied" before
+//   anything is written.
+// - A replaced file keeps its permission bits (and its owner and group where the process may
+//   give them); a new file gets what a plain create gives under the umask.
 class TextFileWriter {
  public:
-  explicit TextFileWriter(std::string FilePath);  // opens at once; throws IoError
-  ~TextFileWriter();
+  explicit TextFileWriter(std::string FilePath);  // checks the name at once; throws IoError
+  ~TextFileWriter();                              // without Close: as if it had never been
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  void Write(std::string_view Text);  // throws IoError
-  void Close();                       // throws IoError
+  void Write(std::string_view Text);  // unbuffered: hand over whole texts; throws IoError
+  void Close();                       // puts the file in place; throws IoError
 
  private:
   [[noreturn]] void Fail(int SystemError);
+  void Discard() noexcept;
   std::string Path;
-  std::FILE* File = nullptr;
-  std::uintmax_t Written = 0;
+  std::string TemporaryPath;
+  int Descriptor = -1;
 };
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content);

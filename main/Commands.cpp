@@ -1,7 +1,11 @@
 #include "Commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +16,26 @@ std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
   return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
 }
+
+// Why writing FilePath would destroy the image: it is the image's own name, or a link to it.
+// Empty when it is another file or none at all.
+std::string ReplacesImage(const std::string& ImagePath, const std::string& FilePath,
+                          const std::string& What) {
+  std::error_code NotThere;
+  if (!std::filesystem::equivalent(ImagePath, FilePath, NotThere)) return {};
+  return "The " + What + " " + FilePath + " is the image itself; writing it would destroy the image";
+}
+
+class DescriptorCloser {
+ public:
+  explicit DescriptorCloser(int Descriptor) : Held(Descriptor) {}
+  ~DescriptorCloser() { close(Held); }
+  DescriptorCloser(const DescriptorCloser&) = delete;
+  DescriptorCloser& operator=(const DescriptorCloser&) = delete;
+
+ private:
+  int Held;
+};
 }  // namespace
 
 std::string WithFullStop(const std::string& Text) {
@@ -21,7 +45,9 @@ std::string WithFullStop(const std::string& Text) {
 
 std::string BaseName(const std::string& Name) {
   const std::size_t Dot = Name.rfind('.');
-  return Dot == std::string::npos ? std::string() : Name.substr(0, Dot + 1);
+  const std::size_t Slash = Name.rfind('/');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return Name + ".";
+  return Name.substr(0, Dot + 1);
 }
 
 std::string ListingText(CPU6502& Cpu) {
@@ -39,7 +65,14 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   LoadResult Result;
   NES& Cartridge = Work.Cartridge;
   CPU6502& Cpu = Work.Cpu;
-  const std::string Base = BaseName(ImagePath);
+  const std::string ListingPath = BaseName(ImagePath) + "txt";
+
+  for (const std::string& Clash : {ReplacesImage(ImagePath, ListingPath, "listing file"),
+                                   ReplacesImage(ImagePath, BlockFilePath, "block file")}) {
+    if (Clash.empty()) continue;
+    Cartridge.RomError = Result.RomError = Clash;
+    return Result;
+  }
 
   RomHeader Header;
   if (!Cartridge.LoadRom(ImagePath, Header)) {
@@ -64,27 +97,37 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   Result.BlockCount = Cpu.Blocks.BlockCount();
 
   Cpu.PC = BankWindowBase;
-  Result.ListingPath = Base + "txt";
+  Result.ListingPath = ListingPath;
   TextFileWriter Listing(Result.ListingPath);
-  Listing.Write(ListingText(Cpu));
+  const std::string Text = ListingText(Cpu);
+  Listing.Write(Text);
   Listing.Close();
+  Result.ListingSize = Text.size();
   return Result;
 }
 
-std::string ReadTextFile(const std::string& Path) {
-  std::error_code Ignored;
-  struct FileCloser {
-    void operator()(std::FILE* File) const { std::fclose(File); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> File;
-  if (!std::filesystem::is_directory(Path, Ignored)) File.reset(std::fopen(Path.c_str(), "rb"));
-  if (!File) throw FileError("Cannot open file " + Path);
+// Opened without waiting, so that a FIFO in the listing's place cannot hold the window.
+std::string ReadTextFile(const std::string& Path, std::size_t MaxSize) {
+  const int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Descriptor < 0) throw FileError("Cannot open file " + Path);
+  const DescriptorCloser Closer(Descriptor);
+  struct stat Info {};
+  if (fstat(Descriptor, &Info) != 0 || !S_ISREG(Info.st_mode))
+    throw FileError("Cannot open file " + Path);
 
-  std::string Text;
-  char Buffer[65536];
+  std::string Text(std::min(MaxSize, static_cast<std::size_t>(Info.st_size)), '\0');
   std::size_t Got = 0;
-  while ((Got = std::fread(Buffer, 1, sizeof Buffer, File.get())) > 0) Text.append(Buffer, Got);
-  if (std::ferror(File.get())) throw IoError(IoCodeFromErrno(errno));
+  while (Got < Text.size()) {
+    const ssize_t Read = read(Descriptor, Text.data() + Got, Text.size() - Got);
+    if (Read < 0 && errno == EINTR) continue;
+    if (Read < 0) {
+      const int Error = errno;
+      throw IoError(IoCodeFromErrno(Error), Path, Error);
+    }
+    if (Read == 0) break;
+    Got += static_cast<std::size_t>(Read);
+  }
+  Text.resize(Got);
   return Text;
 }
 

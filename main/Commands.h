@@ -25,6 +25,7 @@ struct LoadResult {
   bool Accepted = false;
   std::string RomError;     // why the image was refused, when it was
   std::string ListingPath;  // where the listing went, when it was accepted
+  std::size_t ListingSize = 0;  // how many bytes the listing file was given
   std::size_t BlockCount = 0;
   TraceReport Trace;
   std::size_t Bank = 0;      // the PRG bank placed at $C000
@@ -41,20 +42,23 @@ struct BankChoice {
 // sorts after "." ("File access denied" gets one, "... file a.txt" too).
 std::string WithFullStop(const std::string& Text);
 
-// The name up to and including its last "."; empty when it has none.
+// The name up to and including its last ".". When the file's own name (after the last "/") has
+// no ".", the whole name and a "." instead, so that the listing always lands beside the image.
 std::string BaseName(const std::string& Name);
 
 // Loads the image, places the chosen PRG bank at $C000, traces it (writing BlockFilePath) and
 // writes the listing beside it. A refused image, or one without the chosen bank, writes nothing
-// and is told in the result; file failures throw IoError.
+// and is told in the result; so is an image that the listing or the block file would replace
+// (the same file, or a link to it). File failures throw IoError.
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath = "1.txt", BankChoice Choice = {});
 
 // The listing of $C000-$FFF9 as the listing file holds it, lines ending in CR LF.
 std::string ListingText(CPU6502& Cpu);
 
-// The listing file as read back for the text view; throws FileError when it cannot be opened.
-std::string ReadTextFile(const std::string& Path);
+// The listing file as read back for the text view, at most MaxSize bytes of it (what was
+// written). Throws FileError when it cannot be opened or is not a regular file.
+std::string ReadTextFile(const std::string& Path, std::size_t MaxSize);
 
 // Writes text (lines separated by LF or CR LF) with every line ended by CR LF, replacing the
 // file without asking. Throws FileError.

@@ -237,7 +237,7 @@ void TForma::LoadChosen(const QString& ImagePath) {
     return;
   }
   Memo->clear();
-  Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath)));
+  Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath, Result.ListingSize)));
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
   QStringList Warnings;

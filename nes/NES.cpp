@@ -1,5 +1,9 @@
 #include "NES.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +20,21 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// Only a regular file is an image. It is opened without waiting, since a FIFO would block
+// until something wrote to it, and checked again once open, since the name may have changed
+// hands in between.
+FileHandle OpenImage(const std::string& Path) {
+  std::error_code Ignored;
+  if (!std::filesystem::is_regular_file(Path, Ignored)) return nullptr;
+  const int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Descriptor < 0) return nullptr;
+  struct stat Info {};
+  std::FILE* File = nullptr;
+  if (fstat(Descriptor, &Info) == 0 && S_ISREG(Info.st_mode)) File = fdopen(Descriptor, "rb");
+  if (!File) close(Descriptor);
+  return FileHandle(File);
+}
+
 bool Refuse(std::string& Error, const char* Reason) {
   Error = Reason;
   return false;
@@ -24,9 +43,7 @@ bool Refuse(std::string& Error, const char* Reason) {
 }  // namespace
 
 bool NES::LoadRom(const std::string& Path, RomHeader& Header) {
-  std::error_code Ignored;
-  if (std::filesystem::is_directory(Path, Ignored)) return Refuse(RomError, "File not found");
-  FileHandle File(std::fopen(Path.c_str(), "rb"));
+  FileHandle File = OpenImage(Path);
   if (!File) return Refuse(RomError, "File not found");
 
   std::array<std::uint8_t, HeaderSize> Raw{};

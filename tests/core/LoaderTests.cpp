@@ -1,6 +1,8 @@
 // Checking and loading iNES images into the bank slots.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -187,6 +189,27 @@ TEST_F(LoaderTests, MissingFileOrFolderIsNotFound) {
   std::filesystem::create_directory(Dir.File("folder.nes"));
   EXPECT_FALSE(Cartridge->LoadRom(Dir.File("folder.nes"), Record));
   EXPECT_EQ(Cartridge->RomError, "File not found");
+}
+
+// A FIFO would hold the Load until something wrote to it, and a device is no image either: both
+// are refused at once, as files that cannot be opened. A hang ends the test by the alarm.
+TEST_F(LoaderTests, AnythingButARegularFileIsRefusedAtOnce) {
+  ASSERT_TRUE(Cartridge->LoadRom(Write("first.nes", Image(1, 0)), Record));
+  const SlotSnapshot Before = Snapshot(*Cartridge);
+  const std::string Fifo = Dir.File("fifo.nes");
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(Fifo, Dir.File("link-to-fifo.nes"));
+
+  for (const std::string& FilePath : {Fifo, Dir.File("link-to-fifo.nes"), std::string("/dev/null"),
+                                      std::string("/dev/zero")}) {
+    Cartridge->RomError = "";
+    alarm(10);
+    EXPECT_FALSE(Cartridge->LoadRom(FilePath, Record)) << FilePath;
+    alarm(0);
+    EXPECT_EQ(Cartridge->RomError, "File not found") << FilePath;
+  }
+  EXPECT_TRUE(Snapshot(*Cartridge) == Before);
+  EXPECT_TRUE(std::filesystem::is_fifo(Fifo));
 }
 
 TEST_F(LoaderTests, ExactSizeIsAcceptedAndBanksLandInTheirSlots) {

@@ -1,9 +1,11 @@
 // File failures of a Load, of reading the listing back and of Save, each made so that it also
-// fails for root: a folder where a file should go, a link to the full device, a current
-// directory that no longer exists. Each must raise its own error, keep the files written
-// before it, and leave the workspace ready for the next Load.
+// fails for root: a folder or a FIFO where a file should go, a current directory that no
+// longer exists. Each must raise its own error, keep the files written before it, and leave
+// the workspace ready for the next Load. A link at a file's name is replaced, never followed.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -52,9 +54,14 @@ bool IsEmptyFolder(const std::string& FolderPath) {
   return Fs::is_directory(FolderPath) && Fs::is_empty(FolderPath);
 }
 
-bool IsLinkToFullDevice(const std::string& LinkPath) {
-  return Fs::is_symlink(LinkPath) && Fs::read_symlink(LinkPath) == "/dev/full";
-}
+// Ends the test process when a file operation hangs instead of failing.
+class HangGuard {
+ public:
+  HangGuard() { alarm(10); }
+  ~HangGuard() { alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
 
 // The current directory is the test's own folder, where "1.txt" and the listings land. The
 // first image has been loaded there before each fault.
@@ -82,7 +89,7 @@ class LoadFault : public testing::Test {
     const LoadResult Result = LoadImage(*Work, "second.nes");
     ASSERT_TRUE(Result.Accepted);
     EXPECT_TRUE(SameText(ReadText("1.txt"), SecondBlocks));
-    EXPECT_TRUE(SameText(ReadTextFile("second.txt"), SecondListing()));
+    EXPECT_TRUE(SameText(ReadTextFile("second.txt", Result.ListingSize), SecondListing()));
     ExpectEarlierListingKept();
   }
 
@@ -91,21 +98,36 @@ class LoadFault : public testing::Test {
   std::unique_ptr<Workspace> Work = MakeWorkspace();
 };
 
-TEST_F(LoadFault, ListingInAFolderThatIsGone) {
-  // A name without "." puts the listing in the current directory as "txt"; with that
-  // directory removed, it has nowhere to go.
+TEST_F(LoadFault, BlockFileInAFolderThatIsGone) {
+  // With the current directory removed, 1.txt has nowhere to go, and the Load stops there.
+  Fs::create_directory("gone");
+  {
+    WorkingDirectory InGone(Folder.Root / "gone");
+    Fs::remove(Folder.Root / "gone");
+    ExpectIoError([&] { LoadImage(*Work, Folder.File("second.nes")); }, 2, "File not found");
+  }
+  EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
+  EXPECT_TRUE(SameText(ReadText("1.txt"), FirstBlocks));
+  EXPECT_FALSE(Fs::exists("second.txt"));
+  ExpectEarlierListingKept();
+  ExpectNextLoadWorks();
+}
+
+TEST_F(LoadFault, ListingOfANameWithoutADotIgnoresAGoneCurrentDirectory) {
+  // The listing of an image without "." in its file name goes beside it as well.
   const std::string Image = Folder.File("second");
-  if (Image.find('.') != std::string::npos) GTEST_SKIP() << "the temporary folder's name has a dot";
   WriteBytes(Image, ImageFile(1, 0, {SecondBank()}));
   Fs::create_directory("gone");
   {
     WorkingDirectory InGone(Folder.Root / "gone");
     Fs::remove(Folder.Root / "gone");
-    ExpectIoError([&] { LoadImage(*Work, Image, Folder.File("1.txt")); }, 2, "File not found");
+    const LoadResult Result = LoadImage(*Work, Image, Folder.File("1.txt"));
+    EXPECT_TRUE(Result.Accepted);
+    EXPECT_EQ(Result.ListingPath, Image + ".txt");
   }
   ExpectSecondTraced();
+  EXPECT_TRUE(SameText(ReadText(Image + ".txt"), SecondListing()));
   ExpectEarlierListingKept();
-  EXPECT_FALSE(Fs::exists("txt"));
   ExpectNextLoadWorks();
 }
 
@@ -119,13 +141,26 @@ TEST_F(LoadFault, ListingNameHeldByAFolder) {
   ExpectNextLoadWorks();
 }
 
-TEST_F(LoadFault, ListingOnAFullDevice) {
-  Fs::create_symlink("/dev/full", "second.txt");
-  ExpectIoError([&] { LoadSecond(); }, 101, "Disk full");
-  EXPECT_TRUE(IsLinkToFullDevice("second.txt"));
+TEST_F(LoadFault, ListingNameHeldByAFifo) {
+  ASSERT_EQ(mkfifo("second.txt", 0600), 0);
+  {
+    HangGuard Guard;
+    ExpectIoError([&] { LoadSecond(); }, 5, "File access denied");
+  }
+  EXPECT_TRUE(Fs::is_fifo("second.txt"));
   ExpectSecondTraced();
   ExpectEarlierListingKept();
   Fs::remove("second.txt");
+  ExpectNextLoadWorks();
+}
+
+TEST_F(LoadFault, ListingNameHeldByALinkToADevice) {
+  Fs::create_symlink("/dev/full", "second.txt");
+  LoadSecond();
+  EXPECT_FALSE(Fs::is_symlink("second.txt"));
+  ExpectSecondTraced();
+  EXPECT_TRUE(SameText(ReadText("second.txt"), SecondListing()));
+  ExpectEarlierListingKept();
   ExpectNextLoadWorks();
 }
 
@@ -145,7 +180,8 @@ TEST_F(LoadFault, BlockFileNameHeldByAFolder) {
 TEST_F(LoadFault, ListingRemovedBeforeItIsReadBack) {
   ASSERT_TRUE(LoadImage(*Work, "second.nes").Accepted);
   Fs::remove("second.txt");
-  ExpectFailure<FileError>([] { ReadTextFile("second.txt"); }, "Cannot open file second.txt");
+  ExpectFailure<FileError>([] { ReadTextFile("second.txt", 100000); },
+                           "Cannot open file second.txt");
   ExpectEarlierListingKept();
   ExpectNextLoadWorks();
 }
@@ -161,14 +197,11 @@ TEST_F(LoadFault, SaveToAFolder) {
   ExpectNextLoadWorks();
 }
 
-TEST_F(LoadFault, SaveToAFullDevice) {
+TEST_F(LoadFault, SaveOverALinkToADevice) {
   Fs::create_symlink("/dev/full", "saved.txt");
-  // A short text fails only when it is flushed at the close, a long one while it is written.
-  for (const std::string& Text : {std::string("edited\n"), FirstListing()}) {
-    SCOPED_TRACE(Text.size());
-    ExpectFailure<FileError>([&] { SaveText("saved.txt", Text); }, "Failed to Save Stream");
-    EXPECT_TRUE(IsLinkToFullDevice("saved.txt"));
-  }
+  SaveText("saved.txt", "edited\n");
+  EXPECT_FALSE(Fs::is_symlink("saved.txt"));
+  EXPECT_EQ(ReadText("saved.txt"), "edited\r\n");
   ExpectEarlierListingKept();
   ExpectNextLoadWorks();
 }

@@ -1,4 +1,6 @@
-// Where the listing goes: the image's name cut after its last ".", then "txt".
+// Where the listing goes: the image's name cut after its last ".", then "txt"; when the file's
+// own name has no ".", the whole name followed by ".txt", so that it always lands beside the
+// image.
 
 #include <memory>
 #include <string>
@@ -11,16 +13,22 @@
 
 namespace {
 
-TEST(BaseName, CutsAfterTheLastDotOfTheWholeName) {
+TEST(BaseName, CutsAfterTheLastDotOfTheFileName) {
   const std::vector<std::pair<std::string, std::string>> Cases = {
       {"/roms/game.nes", "/roms/game."},
       {"/roms/game.old.nes", "/roms/game.old."},
-      {"/a.b/game", "/a."},  // a dot in a folder's name counts when the file has none
-      {"/roms/game", ""},
+      {"game.nes", "game."},
       {"game.", "game."},
       {"/roms/.nes", "/roms/."},
-      {"./game", "."},
-      {"", ""},
+      {"a.b/c.d/game.nes", "a.b/c.d/game."},
+      // A dot in a folder's name never counts.
+      {"/a.b/game", "/a.b/game."},
+      {"roms.v2/game", "roms.v2/game."},
+      {"/home/u/.cache/game", "/home/u/.cache/game."},
+      {"./game", "./game."},
+      {"/roms/game", "/roms/game."},
+      {"game", "game."},
+      {"", "."},
   };
   for (const auto& [Name, Base] : Cases) EXPECT_EQ(BaseName(Name), Base) << Name;
 }
@@ -28,7 +36,7 @@ TEST(BaseName, CutsAfterTheLastDotOfTheWholeName) {
 TEST(BaseName, ScansNamesOfAnyLength) {
   const std::string Long = "/" + std::string(300, 'd') + "/" + std::string(300, 'f');
   EXPECT_EQ(BaseName(Long + ".nes"), Long + ".");
-  EXPECT_EQ(BaseName(Long), "");
+  EXPECT_EQ(BaseName(Long), Long + ".");
 }
 
 class ListingPlace : public FolderTest {
@@ -60,23 +68,34 @@ TEST_F(ListingPlace, LastDotOfTheFileName) {
   ExpectListingAt("roms/game.old.nes", "roms/game.old.txt");
 }
 
-TEST_F(ListingPlace, DotInAFolderNameWhenTheFileHasNone) {
-  ExpectListingAt("a.b/game", "a.txt");
+TEST_F(ListingPlace, FileNameWithoutADotInAFolderWithOne) {
+  ExpectListingAt("a.b/game", "a.b/game.txt");
 }
 
-TEST_F(ListingPlace, NoDotAtAllGivesTxtInTheCurrentDirectory) {
-  // The image is named relative to the folder, which is the current directory, so that no
-  // "." of the temporary folder's own path takes part.
-  const std::filesystem::path Image = Folder / "roms" / "game";
-  std::filesystem::create_directories(Image.parent_path());
-  std::filesystem::copy_file(FixtureImage("WorkedExample"), Image);
-  auto Work = std::make_unique<Workspace>();
+// Named relative to the current directory, as typed in a shell, the listing still lands
+// beside the image: never over a file that a folder's name or no name at all points to.
+TEST_F(ListingPlace, FileNameWithoutADotNamedFromTheCurrentDirectory) {
+  const std::vector<std::pair<std::string, std::string>> Cases = {
+      {"roms.v2/game", "roms.v2/game.txt"},
+      {"roms/game", "roms/game.txt"},
+      {"game", "game.txt"},
+  };
+  WriteFileBytes(Folder / "roms.txt", "someone else's notes\n");
+  WriteFileBytes(Folder / "txt", "a file named txt\n");
+  for (const auto& [Image, Listing] : Cases) {
+    SCOPED_TRACE(Image);
+    std::filesystem::create_directories((Folder / Image).parent_path());
+    std::filesystem::copy_file(FixtureImage("WorkedExample"), Folder / Image);
+    auto Work = std::make_unique<Workspace>();
 
-  const LoadResult Result = LoadImage(*Work, "roms/game");
+    const LoadResult Result = LoadImage(*Work, Image);
 
-  ASSERT_TRUE(Result.Accepted) << Result.RomError;
-  EXPECT_EQ(Result.ListingPath, "txt");
-  EXPECT_TRUE(SameText(ReadFileBytes(Folder / "txt"), WorkedExampleListing()));
+    ASSERT_TRUE(Result.Accepted) << Result.RomError;
+    EXPECT_EQ(Result.ListingPath, Listing);
+    EXPECT_TRUE(SameText(ReadFileBytes(Folder / Listing), WorkedExampleListing()));
+  }
+  EXPECT_EQ(ReadFileBytes(Folder / "roms.txt"), "someone else's notes\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "txt"), "a file named txt\n");
 }
 
 TEST_F(ListingPlace, ImagePathsOf256To259Characters) {

@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "ExpectedOutputs.h"
@@ -23,6 +27,24 @@ struct Failure {
   bool Thrown = false;
   int Code = 0;
   std::string Text;
+  std::string Path;
+};
+
+// The names in a folder, with "@" after those that are symbolic links.
+std::set<std::string> Entries(const std::filesystem::path& Folder) {
+  std::set<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.insert(Entry.path().filename().string() + (Entry.is_symlink() ? "@" : ""));
+  return Names;
+}
+
+// Ends the test process when a file operation hangs instead of failing.
+class HangGuard {
+ public:
+  HangGuard() { alarm(10); }
+  ~HangGuard() { alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
 };
 
 class LoadFailure : public FolderTest {
@@ -33,11 +55,11 @@ class LoadFailure : public FolderTest {
     Listing = InFolder("game.txt");
   }
 
-  Failure LoadCatching() {
+  Failure LoadCatching(const std::string& BlockFilePath = "1.txt") {
     try {
-      LoadImage(*Work, Image);
+      LoadImage(*Work, Image, BlockFilePath);
     } catch (const IoError& Error) {
-      return {true, Error.Code, Error.what()};
+      return {true, Error.Code, Error.what(), Error.Path};
     }
     return {};
   }
@@ -124,30 +146,58 @@ TEST_F(LoadFailure, AReadOnlyListingFileIsAccessDeniedAndKept) {
   EXPECT_TRUE(SameText(BlockFile(), WorkedExampleBlockFile())) << "1.txt comes first";
 }
 
-TEST_F(LoadFailure, AListingOnAFullDiskIsDiskFull) {
-  std::filesystem::create_symlink("/dev/full", Listing);
+// A link at the listing's name is replaced as a name: the file it leads to keeps its bytes,
+// whether it is another name of the same file or a link to it, even to a device.
+TEST_F(LoadFailure, LinksAtTheListingsNameAreReplacedAsNames) {
+  struct Case {
+    const char* Name;
+    std::function<void()> MakeLink;
+  };
+  WriteFileBytes(Folder / "notes.txt", "someone's notes\r\n");
+  const std::vector<Case> Cases = {
+      {"SymbolicLink", [&] { std::filesystem::create_symlink("notes.txt", Listing); }},
+      {"HardLink", [&] { std::filesystem::create_hard_link(Folder / "notes.txt", Listing); }},
+      {"LinkToADevice", [&] { std::filesystem::create_symlink("/dev/full", Listing); }},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    std::filesystem::remove(Listing);
+    Each.MakeLink();
 
-  const Failure Got = LoadCatching();
+    const Failure Got = LoadCatching();
 
-  ASSERT_TRUE(Got.Thrown);
-  EXPECT_EQ(Got.Code, 101);
-  EXPECT_EQ(Got.Text, "Disk full");
-  ExpectTraced();
-  EXPECT_TRUE(std::filesystem::is_symlink(Listing)) << "only a plain file is removed";
-  EXPECT_EQ(std::filesystem::read_symlink(Listing), "/dev/full");
+    EXPECT_FALSE(Got.Thrown) << Got.Text;
+    EXPECT_FALSE(std::filesystem::is_symlink(Listing));
+    EXPECT_TRUE(SameText(ReadFileBytes(Listing), WorkedExampleListing()));
+    EXPECT_EQ(ReadFileBytes(Folder / "notes.txt"), "someone's notes\r\n");
+  }
+  EXPECT_EQ(Entries(Folder), (std::set<std::string>{"1.txt", "game.nes", "game.txt", "notes.txt"}));
 }
 
-TEST_F(LoadFailure, AListingPathThroughAPlainFileIsFileNotFound) {
+TEST_F(LoadFailure, ABlockFilePathThroughAPlainFileIsFileNotFound) {
   WriteFileBytes(Folder / "plain", "not a folder");
-  std::filesystem::create_symlink("plain/game.txt", Listing);
 
-  const Failure Got = LoadCatching();
+  const Failure Got = LoadCatching("plain/1.txt");
 
   ASSERT_TRUE(Got.Thrown);
   EXPECT_EQ(Got.Code, 2);
   EXPECT_EQ(Got.Text, "File not found");
-  ExpectTraced();
+  EXPECT_EQ(Got.Path, "plain/1.txt");
   EXPECT_EQ(ReadFileBytes(Folder / "plain"), "not a folder");
+  EXPECT_FALSE(std::filesystem::exists(Listing));
+}
+
+// A failure that the tool has no text of its own for is a generic I/O error, not one of the
+// named ones that its system number happens to equal.
+TEST_F(LoadFailure, AnUnnamedSystemErrorIsAGenericIoError) {
+  std::filesystem::create_symlink("loop", Folder / "loop");
+
+  const Failure Got = LoadCatching("loop/1.txt");
+
+  ASSERT_TRUE(Got.Thrown);
+  EXPECT_EQ(Got.Code, SystemErrorBase + ELOOP);
+  EXPECT_EQ(Got.Text, "I/O error " + std::to_string(SystemErrorBase + ELOOP));
+  EXPECT_EQ(Got.Path, "loop/1.txt");
 }
 
 // An image name of 255 characters ending in "." is valid; its listing name is 258 long.
@@ -170,6 +220,7 @@ TEST_F(LoadFailure, ABlockFileThatCannotBeWrittenStopsTheLoadBeforeTheListing) {
   ASSERT_TRUE(Got.Thrown);
   EXPECT_EQ(Got.Code, 5);
   EXPECT_EQ(Got.Text, "File access denied");
+  EXPECT_EQ(Got.Path, "1.txt");
   EXPECT_EQ(Work->Cpu.Memory[0xC000], 0x78);
   EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 7u) << "the block table stays as traced";
   EXPECT_FALSE(std::filesystem::exists(Listing));
@@ -205,7 +256,10 @@ class FileSizeLimit {
   void (*OldHandler)(int) = nullptr;
 };
 
-TEST_F(LoadFailure, AListingThatCannotBeFinishedIsRemoved) {
+// The earlier listing stays whole, byte for byte: no new head over an old tail, no gap.
+TEST_F(LoadFailure, AListingThatCannotBeFinishedLeavesTheEarlierOne) {
+  const std::string Earlier = ProgramListing();
+  WriteFileBytes(Listing, Earlier);
   Failure Got;
   {
     // 1.txt fits; the listing, about 100 KB, does not.
@@ -217,8 +271,152 @@ TEST_F(LoadFailure, AListingThatCannotBeFinishedIsRemoved) {
   ASSERT_TRUE(Got.Thrown);
   EXPECT_EQ(Got.Code, 101);
   EXPECT_EQ(Got.Text, "Disk full");
+  EXPECT_EQ(Got.Path, Listing);
   ExpectTraced();
-  EXPECT_FALSE(std::filesystem::exists(Listing));
+  EXPECT_EQ(ReadFileBytes(Listing), Earlier);
+  EXPECT_EQ(Entries(Folder), (std::set<std::string>{"1.txt", "game.nes", "game.txt"}));
+}
+
+TEST_F(LoadFailure, ASaveThatCannotBeFinishedLeavesTheEarlierFile) {
+  const std::string Earlier = WorkedExampleListing();
+  WriteFileBytes(Folder / "saved.txt", Earlier);
+  std::string Message;
+  {
+    FileSizeLimit Limit(8192);
+    ASSERT_TRUE(Limit.Applied);
+    try {
+      SaveText(InFolder("saved.txt"), ProgramListing());
+    } catch (const FileError& Error) {
+      Message = Error.what();
+    }
+  }
+
+  EXPECT_EQ(Message, "Failed to Save Stream");
+  EXPECT_EQ(ReadFileBytes(Folder / "saved.txt"), Earlier);
+  EXPECT_EQ(Entries(Folder), (std::set<std::string>{"game.nes", "saved.txt"}));
+}
+
+// An image that a Load would write over is refused before anything is read or written: its
+// own name is the listing's (game.txt, or 1.txt in the current directory), or the listing's or
+// the block file's name is a link to it.
+TEST_F(LoadFailure, TheImageIsNeverWrittenOver) {
+  const std::string ImageBytes = ReadFileBytes(Image);
+  const std::string ListingClash =
+      "The listing file game.txt is the image itself; writing it would destroy the image";
+  const std::string BlockFileClash =
+      "The block file 1.txt is the image itself; writing it would destroy the image";
+  struct Case {
+    const char* Name;
+    std::string ImageName;
+    std::function<void()> Prepare;
+    std::string Message;
+  };
+  const std::vector<Case> Cases = {
+      {"ImageNamedLikeItsListing", "game.txt",
+       [] { std::filesystem::rename("game.nes", "game.txt"); }, ListingClash},
+      {"ImageNamedLikeTheBlockFile", "1.txt", [] { std::filesystem::rename("game.nes", "1.txt"); },
+       "The listing file 1.txt is the image itself; writing it would destroy the image"},
+      {"SymbolicLinkAsListing", "game.nes",
+       [] { std::filesystem::create_symlink("game.nes", "game.txt"); }, ListingClash},
+      {"HardLinkAsListing", "game.nes",
+       [] { std::filesystem::create_hard_link("game.nes", "game.txt"); }, ListingClash},
+      {"SymbolicLinkAsBlockFile", "game.nes",
+       [] { std::filesystem::create_symlink("game.nes", "1.txt"); }, BlockFileClash},
+      {"HardLinkAsBlockFile", "game.nes",
+       [] { std::filesystem::create_hard_link("game.nes", "1.txt"); }, BlockFileClash},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+      std::filesystem::remove(Entry.path());
+    WriteFileBytes(Folder / "game.nes", ImageBytes);
+    Each.Prepare();
+    const std::set<std::string> Before = Entries(Folder);
+    auto Fresh = std::make_unique<Workspace>();
+
+    const LoadResult Result = LoadImage(*Fresh, Each.ImageName);
+
+    EXPECT_FALSE(Result.Accepted);
+    EXPECT_EQ(Result.RomError, Each.Message);
+    EXPECT_EQ(ReadFileBytes(Folder / Each.ImageName), ImageBytes);
+    EXPECT_EQ(Entries(Folder), Before);
+    EXPECT_EQ(Fresh->Cartridge.PrgBanks[0], nullptr) << "no bank was taken";
+    EXPECT_EQ(Fresh->Cpu.Blocks.BlockCount(), 0u);
+  }
+}
+
+// A FIFO would block the Load until something read from it; it is refused before anything
+// is written to it. The guard ends the test if it hangs.
+TEST_F(LoadFailure, AFifoInAFilesPlaceIsRefusedAtOnce) {
+  struct Case {
+    const char* Name;
+    bool BlockFileWritten;
+  };
+  for (const Case& Each : {Case{"1.txt", false}, Case{"game.txt", true}}) {
+    SCOPED_TRACE(Each.Name);
+    std::filesystem::remove(Folder / "1.txt");
+    std::filesystem::remove(Folder / "game.txt");
+    ASSERT_EQ(mkfifo(Each.Name, 0600), 0);
+
+    Failure Got;
+    {
+      HangGuard Guard;
+      Got = LoadCatching();
+    }
+
+    ASSERT_TRUE(Got.Thrown);
+    EXPECT_EQ(Got.Code, 5);
+    EXPECT_EQ(Got.Text, "File access denied");
+    EXPECT_EQ(Got.Path, Each.Name == std::string("1.txt") ? "1.txt" : Listing);
+    EXPECT_TRUE(std::filesystem::is_fifo(Folder / Each.Name));
+    EXPECT_EQ(std::filesystem::is_regular_file(Folder / "1.txt"), Each.BlockFileWritten);
+  }
+}
+
+// Two Loads that share the current directory each replace 1.txt whole: whichever comes last,
+// the file is one of the two tables, never a mixture or one padded out to the other's length.
+// The children run only the trace of the Load, the part that writes 1.txt.
+TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
+  std::unique_ptr<Workspace> Loaded[] = {std::make_unique<Workspace>(),
+                                         std::make_unique<Workspace>()};
+  ASSERT_TRUE(Loaded[0]->Cartridge.LoadRom(Image, *std::make_unique<RomHeader>()));
+  ASSERT_TRUE(Loaded[1]->Cartridge.LoadRom(FixtureImage("Program"), *std::make_unique<RomHeader>()));
+  for (auto& Each : Loaded) Each->Cpu.PlaceBank(*Each->Cartridge.PrgBanks[0]);
+  const std::string Tables[] = {WorkedExampleBlockFile(), ProgramBlockFile()};
+  ASSERT_NE(Tables[0].size(), Tables[1].size());
+
+  for (int Round = 0; Round < 200; ++Round) {
+    // Both children wait at the pipe until the parent closes it, so that they start together.
+    int Start[2];
+    ASSERT_EQ(pipe(Start), 0);
+    pid_t Children[2];
+    for (int Which = 0; Which < 2; ++Which) {
+      Children[Which] = fork();
+      if (Children[Which] == 0) {
+        close(Start[1]);
+        char Go = 0;
+        const ssize_t Ignored = read(Start[0], &Go, 1);
+        (void)Ignored;
+        try {
+          TraceCode(Loaded[Which]->Cpu);
+        } catch (...) {
+          _exit(1);
+        }
+        _exit(0);
+      }
+    }
+    close(Start[0]);
+    close(Start[1]);
+    for (const pid_t Child : Children) {
+      int Status = -1;
+      ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "round " << Round;
+    }
+    const std::string Got = BlockFile();
+    ASSERT_TRUE(Got == Tables[0] || Got == Tables[1])
+        << "round " << Round << ": 1.txt holds " << Got.size() << " bytes";
+  }
+  EXPECT_EQ(Entries(Folder), (std::set<std::string>{"1.txt", "game.nes"}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The text view's files: reading the listing back, and saving the (edited) text.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,7 +48,7 @@ TEST_F(SaveCommand, WritesTheEditedListingAndLeavesTheListingFileAlone) {
   auto Work = std::make_unique<Workspace>();
   const LoadResult Result = LoadImage(*Work, CopyFixture("WorkedExample"));
   ASSERT_TRUE(Result.Accepted);
-  std::string Text = ReadTextFile(Result.ListingPath);
+  std::string Text = ReadTextFile(Result.ListingPath, Result.ListingSize);
   ASSERT_TRUE(SameText(Text, WorkedExampleListing())) << "the view shows the file as it is";
 
   const std::string Edited = "C000:\tSEI\t; reset starts here";
@@ -73,21 +76,55 @@ TEST_F(SaveCommand, AFileThatCannotBeCreatedIsNamedInTheError) {
   EXPECT_EQ(FileErrorOf([&] { SaveText(InFolder("taken"), "text"); }),
             "Cannot create file " + InFolder("taken"));
   EXPECT_TRUE(std::filesystem::is_directory(Folder / "taken"));
+
+  // A FIFO would hold the Save until something read it.
+  ASSERT_EQ(mkfifo(InFolder("fifo.txt").c_str(), 0600), 0);
+  alarm(10);
+  EXPECT_EQ(FileErrorOf([&] { SaveText(InFolder("fifo.txt"), "text"); }),
+            "Cannot create file " + InFolder("fifo.txt"));
+  alarm(0);
+  EXPECT_TRUE(std::filesystem::is_fifo(Folder / "fifo.txt"));
 }
 
-TEST_F(SaveCommand, AFailedWriteIsFailedToSaveStream) {
-  std::filesystem::create_symlink("/dev/full", Folder / "saved.txt");
+// The name is replaced, not the file that a link at it leads to.
+TEST_F(SaveCommand, ALinkAtTheChosenNameIsReplacedAsAName) {
+  WriteFileBytes(Folder / "notes.txt", "someone's notes\r\n");
+  for (const char* Target : {"notes.txt", "/dev/full"}) {
+    SCOPED_TRACE(Target);
+    std::filesystem::remove(Folder / "saved.txt");
+    std::filesystem::create_symlink(Target, Folder / "saved.txt");
 
-  EXPECT_EQ(FileErrorOf([&] { SaveText(InFolder("saved.txt"), "a listing\n"); }),
-            "Failed to Save Stream");
-  EXPECT_TRUE(std::filesystem::is_symlink(Folder / "saved.txt"));
+    SaveText(InFolder("saved.txt"), "a listing\n");
+
+    EXPECT_FALSE(std::filesystem::is_symlink(Folder / "saved.txt"));
+    EXPECT_EQ(ReadFileBytes(Folder / "saved.txt"), "a listing\r\n");
+  }
+  EXPECT_EQ(ReadFileBytes(Folder / "notes.txt"), "someone's notes\r\n");
 }
 
 TEST_F(SaveCommand, ReadingBackAMissingListingNamesTheFile) {
-  EXPECT_EQ(FileErrorOf([&] { ReadTextFile(InFolder("gone.txt")); }),
+  EXPECT_EQ(FileErrorOf([&] { ReadTextFile(InFolder("gone.txt"), 100); }),
             "Cannot open file " + InFolder("gone.txt"));
-  EXPECT_EQ(FileErrorOf([&] { ReadTextFile(Folder.string()); }),
+  EXPECT_EQ(FileErrorOf([&] { ReadTextFile(Folder.string(), 100); }),
             "Cannot open file " + Folder.string());
+}
+
+// Only a regular file is read back, and no more of it than the Load wrote: a FIFO or a device
+// in the listing's place can neither hold the window nor fill it.
+TEST_F(SaveCommand, ReadingBackTakesOnlyWhatWasWrittenToARegularFile) {
+  ASSERT_EQ(mkfifo(InFolder("fifo.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", Folder / "zero.txt");
+  for (const char* Name : {"fifo.txt", "zero.txt"}) {
+    SCOPED_TRACE(Name);
+    alarm(10);
+    EXPECT_EQ(FileErrorOf([&] { ReadTextFile(InFolder(Name), 1000); }),
+              "Cannot open file " + InFolder(Name));
+    alarm(0);
+  }
+
+  WriteFileBytes(Folder / "grown.txt", "C000:\tRTS\r\nand whatever was added since");
+  EXPECT_EQ(ReadTextFile(InFolder("grown.txt"), 11), "C000:\tRTS\r\n");
+  EXPECT_EQ(ReadTextFile(InFolder("grown.txt"), 1000).size(), 39u);
 }
 
 }  // namespace
