@@ -1,9 +1,13 @@
 // nesdis-cli run for real: the files it writes, what it prints, and its exit status.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "ExpectedOutputs.h"
+#include "Messages.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"
 
@@ -63,10 +67,80 @@ TEST_F(Cli, AFileFailureIsPrintedWithItsFullStopAndTheRunGoesOn) {
   const ProgramRun Got = Run({"WorkedExample.nes", "TwoBanks.nes"});
 
   EXPECT_EQ(Got.Status, 1);
-  EXPECT_EQ(Got.Err, "WorkedExample.nes: File access denied.\n");
+  EXPECT_EQ(Got.Err, "WorkedExample.nes: WorkedExample.txt: File access denied.\n");
   EXPECT_EQ(Got.Out, "TwoBanks.nes: 5 blocks -> TwoBanks.txt\n");
   EXPECT_TRUE(SameText(File("TwoBanks.txt"), TwoBanksListing()));
   EXPECT_TRUE(SameText(File("1.txt"), TwoBanksBlockFile()));
+}
+
+// The line names the image and the file that failed: here 1.txt, not the image's listing.
+TEST_F(Cli, AFailedBlockFileIsNamed) {
+  CopyFixture("WorkedExample", "game.nes");
+  std::filesystem::create_directory(Folder / "1.txt");
+
+  const ProgramRun Got = Run({"game.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out, "");
+  EXPECT_EQ(Got.Err, "game.nes: 1.txt: File access denied.\n");
+  EXPECT_FALSE(std::filesystem::exists(Folder / "game.txt"));
+}
+
+// An error that the tool has no text of its own for also shows the system's.
+TEST(CliMessages, AnUnnamedSystemErrorShowsTheSystemsText) {
+  EXPECT_EQ(FailureLine("game.nes", IoError(IoCodeFromErrno(EIO), "1.txt", EIO)),
+            "game.nes: 1.txt: I/O error 1005 (Input/output error).");
+  EXPECT_EQ(FailureLine("game.nes", IoError(IoCodeFromErrno(ENOSPC), "game.txt", ENOSPC)),
+            "game.nes: game.txt: Disk full.");
+}
+
+TEST_F(Cli, AnImageThatALoadWouldWriteOverIsRefused) {
+  CopyFixture("WorkedExample", "game.txt");
+  const std::string Image = File("game.txt");
+
+  const ProgramRun Got = Run({"game.txt"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err,
+            "game.txt: The listing file game.txt is the image itself; writing it would destroy "
+            "the image\n");
+  EXPECT_EQ(File("game.txt"), Image);
+  EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
+}
+
+// A FIFO would hold the run until something wrote to it. The time limit only catches a hang.
+TEST_F(Cli, AFifoImageIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((Folder / "fifo.nes").c_str(), 0600), 0);
+
+  const ProgramRun Got = RunCli({"fifo.nes"}, Folder, {.Output = {}, .TimeLimitSeconds = 10});
+
+  EXPECT_EQ(Got.Status, 1) << "killed when it hung";
+  EXPECT_EQ(Got.Err, "fifo.nes: File not found\n");
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenFailsTheRun) {
+  CopyFixture("WorkedExample");
+
+  const ProgramRun Got = RunCli({"WorkedExample.nes"}, Folder, {.Output = "/dev/full", .TimeLimitSeconds = 0});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "nesdis-cli: cannot write to the standard output\n");
+  EXPECT_TRUE(SameText(File("WorkedExample.txt"), WorkedExampleListing()));
+}
+
+// A name cannot make a line of its own, nor send the terminal a control sequence.
+TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
+  const std::string Forged = "x.nes: 1 block -> x.txt\nWorkedExample.nes";
+  CopyFixture("WorkedExample", Forged);
+
+  const ProgramRun Got = Run({Forged, "\x1B[2Jmissing\t.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out,
+            "x.nes: 1 block -> x.txt\\nWorkedExample.nes: 7 blocks -> "
+            "x.nes: 1 block -> x.txt\\nWorkedExample.txt\n");
+  EXPECT_EQ(Got.Err, "\\x1B[2Jmissing\\t.nes: File not found\n");
+  EXPECT_TRUE(SameText(File("x.nes: 1 block -> x.txt\nWorkedExample.txt"), WorkedExampleListing()));
 }
 
 TEST_F(Cli, AnImageWithoutProgramBanksIsNotListed) {

@@ -14,13 +14,15 @@ std::string Slurp(const std::filesystem::path& Path) {
 }
 }  // namespace
 
-ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder) {
+ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
+                  const RunSettings& Settings) {
   std::vector<std::string> Words{NESDIS_CLI_PATH};
   Words.insert(Words.end(), Arguments.begin(), Arguments.end());
-  return RunProgram(Words, Folder);
+  return RunProgram(Words, Folder, Settings);
 }
 
-ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder) {
+ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder,
+                      const RunSettings& Settings) {
   // Output goes to files outside the folder, so that the folder holds only what the
   // program itself wrote.
   const std::filesystem::path OutPath = Folder.string() + ".out";
@@ -31,10 +33,12 @@ ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::pat
 
   const pid_t Child = fork();
   if (Child == 0) {
-    const int Out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::filesystem::path& OutTo = Settings.Output.empty() ? OutPath : Settings.Output;
+    const int Out = open(OutTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (Out < 0 || Err < 0 || dup2(Out, 1) < 0 || dup2(Err, 2) < 0 || chdir(Folder.c_str()) != 0)
       _exit(127);
+    alarm(Settings.TimeLimitSeconds);  // outlives the exec
     execvp(Argv[0], Argv.data());
     _exit(127);
   }

@@ -11,7 +11,14 @@ struct ProgramRun {
   std::string Err;
 };
 
-ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder);
+struct RunSettings {
+  std::filesystem::path Output;   // where the standard output goes instead of being collected
+  unsigned TimeLimitSeconds = 0;  // when not 0, a program still running then is killed
+};
+
+ProgramRun RunCli(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
+                  const RunSettings& Settings = {});
 
 // Any program, looked up on PATH when Words[0] has no "/"; Status 127 when it cannot start.
-ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder);
+ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::path& Folder,
+                      const RunSettings& Settings = {});

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ModalDriver.h"
 #include "TestImages.h"
 #include "WindowFixture.h"
@@ -264,6 +267,46 @@ class LoadCommandTest : public QObject {
     }
     QCOMPARE(ShownDuringNote,
              WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("two.txt")))));
+  }
+
+  // A FIFO would freeze the window until something wrote to it; it is refused at once as a
+  // file that cannot be opened. The alarm ends the test if the window hangs.
+  void FifoImageIsRefusedAtOnce() {
+    const QString Fifo = Fixture.InTemp(QStringLiteral("fifo.nes"));
+    QCOMPARE(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    ModalDriver Driver;
+    Driver.TypeFileName(Fifo);
+    Driver.AcknowledgeMessage();
+    alarm(10);
+    Fixture.Click(Fixture.Window->Button1);
+    alarm(0);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 1);
+    QCOMPARE(Driver.Messages.first().Text, QStringLiteral("File not found."));
+    QCOMPARE(Driver.Messages.first().Icon, QMessageBox::Critical);
+    QCOMPARE(FilesIn(Fixture.Temp->path()), QStringList());  // a FIFO is not listed
+  }
+
+  // An image named like its own listing would be written over by it: the Load is refused with
+  // the reason, and the image keeps its bytes.
+  void ImageNamedLikeItsListingIsRefusedAndKept() {
+    const QString Image = Fixture.InTemp(QStringLiteral("game.txt"));
+    WriteBytes(Image, SmallProgramImage());
+    ModalDriver Driver;
+    Driver.TypeFileName(Image, QStringLiteral("All files (*)"));
+    Driver.AcknowledgeMessage();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 1);
+    QCOMPARE(Driver.Messages.first().Text,
+             QStringLiteral("The listing file ") + Image +
+                 QStringLiteral(" is the image itself; writing it would destroy the image."));
+    QCOMPARE(Driver.Messages.first().Icon, QMessageBox::Critical);
+    QCOMPARE(ReadBytes(Image), SmallProgramImage());
+    QCOMPARE(FilesIn(Fixture.Temp->path()), QStringList({QStringLiteral("game.txt")}));
+    QCOMPARE(Fixture.Window->Memo->toPlainText(), QString());
   }
 };
 
