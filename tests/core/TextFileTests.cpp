@@ -129,7 +129,7 @@ TEST_F(TextFileWriting, ReplacesAnyEarlierFileWholeAndLeavesNothingElse) {
        {"plain.txt", "symlink.txt", "dangling.txt", "device-link.txt", "hardlink.txt", "new.txt"}) {
     SCOPED_TRACE(Name);
     WriteTextFile(File(Name), "C000:\tRTS\r\n");
-    EXPECT_TRUE(Fs::is_regular_file(Fs::symlink_status(File(Name))));
+    ASSERT_TRUE(Fs::is_regular_file(Fs::symlink_status(File(Name))));
     EXPECT_EQ(ReadAll(File(Name)), "C000:\tRTS\r\n");
   }
 

@@ -157,7 +157,7 @@ TEST_F(LoadFault, ListingNameHeldByAFifo) {
 TEST_F(LoadFault, ListingNameHeldByALinkToADevice) {
   Fs::create_symlink("/dev/full", "second.txt");
   LoadSecond();
-  EXPECT_FALSE(Fs::is_symlink("second.txt"));
+  ASSERT_FALSE(Fs::is_symlink("second.txt"));
   ExpectSecondTraced();
   EXPECT_TRUE(SameText(ReadText("second.txt"), SecondListing()));
   ExpectEarlierListingKept();
@@ -200,7 +200,7 @@ TEST_F(LoadFault, SaveToAFolder) {
 TEST_F(LoadFault, SaveOverALinkToADevice) {
   Fs::create_symlink("/dev/full", "saved.txt");
   SaveText("saved.txt", "edited\n");
-  EXPECT_FALSE(Fs::is_symlink("saved.txt"));
+  ASSERT_FALSE(Fs::is_symlink("saved.txt"));
   EXPECT_EQ(ReadText("saved.txt"), "edited\r\n");
   ExpectEarlierListingKept();
   ExpectNextLoadWorks();

@@ -167,7 +167,8 @@ TEST_F(LoadFailure, LinksAtTheListingsNameAreReplacedAsNames) {
     const Failure Got = LoadCatching();
 
     EXPECT_FALSE(Got.Thrown) << Got.Text;
-    EXPECT_FALSE(std::filesystem::is_symlink(Listing));
+    // Read only once it is no link: the device behind one would never end.
+    ASSERT_FALSE(std::filesystem::is_symlink(Listing));
     EXPECT_TRUE(SameText(ReadFileBytes(Listing), WorkedExampleListing()));
     EXPECT_EQ(ReadFileBytes(Folder / "notes.txt"), "someone's notes\r\n");
   }

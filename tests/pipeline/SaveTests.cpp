@@ -96,7 +96,7 @@ TEST_F(SaveCommand, ALinkAtTheChosenNameIsReplacedAsAName) {
 
     SaveText(InFolder("saved.txt"), "a listing\n");
 
-    EXPECT_FALSE(std::filesystem::is_symlink(Folder / "saved.txt"));
+    ASSERT_FALSE(std::filesystem::is_symlink(Folder / "saved.txt"));
     EXPECT_EQ(ReadFileBytes(Folder / "saved.txt"), "a listing\r\n");
   }
   EXPECT_EQ(ReadFileBytes(Folder / "notes.txt"), "someone's notes\r\n");
