@@ -376,8 +376,10 @@ TEST_F(LoadFailure, AFifoInAFilesPlaceIsRefusedAtOnce) {
 
 // Two Loads that share the current directory each replace 1.txt whole: whichever comes last,
 // the file is one of the two tables, never a mixture or one padded out to the other's length.
-// The children run only the trace of the Load, the part that writes 1.txt.
+// Two worker processes run the trace of the Load, the part that writes 1.txt, together in each
+// round, each when the parent gives it the word; a few traces a round make them overlap more.
 TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
+  constexpr int TracesPerRound = 5;
   std::unique_ptr<Workspace> Loaded[] = {std::make_unique<Workspace>(),
                                          std::make_unique<Workspace>()};
   ASSERT_TRUE(Loaded[0]->Cartridge.LoadRom(Image, *std::make_unique<RomHeader>()));
@@ -386,36 +388,46 @@ TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
   const std::string Tables[] = {WorkedExampleBlockFile(), ProgramBlockFile()};
   ASSERT_NE(Tables[0].size(), Tables[1].size());
 
-  for (int Round = 0; Round < 200; ++Round) {
-    // Both children wait at the pipe until the parent closes it, so that they start together.
-    int Start[2];
-    ASSERT_EQ(pipe(Start), 0);
-    pid_t Children[2];
-    for (int Which = 0; Which < 2; ++Which) {
-      Children[Which] = fork();
-      if (Children[Which] == 0) {
-        close(Start[1]);
-        char Go = 0;
-        const ssize_t Ignored = read(Start[0], &Go, 1);
-        (void)Ignored;
+  int Done[2];
+  ASSERT_EQ(pipe(Done), 0);
+  int Go[2][2];
+  pid_t Workers[2];
+  for (int Which = 0; Which < 2; ++Which) {
+    ASSERT_EQ(pipe(Go[Which]), 0);
+    Workers[Which] = fork();
+    ASSERT_GE(Workers[Which], 0);
+    if (Workers[Which] == 0) {
+      // Only the parent may hold a worker's word pipe open, or the worker would never stop.
+      for (int Other = 0; Other <= Which; ++Other) close(Go[Other][1]);
+      char Word = 0;
+      while (read(Go[Which][0], &Word, 1) == 1) {
+        char Answer = '+';
         try {
-          TraceCode(Loaded[Which]->Cpu);
+          for (int Repeat = 0; Repeat < TracesPerRound; ++Repeat) TraceCode(Loaded[Which]->Cpu);
         } catch (...) {
-          _exit(1);
+          Answer = '-';
         }
-        _exit(0);
+        if (write(Done[1], &Answer, 1) != 1) _exit(1);
       }
+      _exit(0);
     }
-    close(Start[0]);
-    close(Start[1]);
-    for (const pid_t Child : Children) {
-      int Status = -1;
-      ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "round " << Round;
-    }
+    close(Go[Which][0]);
+  }
+
+  for (int Round = 0; Round < 200; ++Round) {
+    for (const auto& Pipe : Go) ASSERT_EQ(write(Pipe[1], "!", 1), 1);
+    char Answers[2] = {0, 0};
+    for (char& Answer : Answers) ASSERT_EQ(read(Done[0], &Answer, 1), 1);
+    ASSERT_TRUE(Answers[0] == '+' && Answers[1] == '+') << "round " << Round;
     const std::string Got = BlockFile();
     ASSERT_TRUE(Got == Tables[0] || Got == Tables[1])
         << "round " << Round << ": 1.txt holds " << Got.size() << " bytes";
+  }
+  for (int Which = 0; Which < 2; ++Which) {
+    close(Go[Which][1]);
+    int Status = -1;
+    EXPECT_EQ(waitpid(Workers[Which], &Status, 0), Workers[Which]);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
   }
   EXPECT_EQ(Entries(Folder), (std::set<std::string>{"1.txt", "game.nes"}));
 }
