@@ -15,7 +15,7 @@ std::string FileName(const std::string& Path) {
 
 // The one line that tells how the round trip went, or what kept it from being made.
 std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip) {
-  const std::string Head = Image + ": round trip: ";
+  const std::string Head = ShownName(Image) + ": round trip: ";
   switch (Trip.Result) {
     case RoundTrip::Outcome::Identical:
       return Head + "identical";
@@ -45,10 +45,11 @@ bool ExportSource(const Workspace& Work, const std::string& Image, const LoadRes
     Source.Write(Ca65Source(Work.Cpu, Title));
     Source.Close();
   } catch (const std::exception& Error) {
-    Err << FailureLine(SourcePath, Error.what()) << std::endl;
+    Err << FailureLine(Image, Error) << std::endl;
     return false;
   }
-  if (!Quiet) Out << Image << ": ca65 source -> " << SourcePath << std::endl;
+  if (!Quiet)
+    Out << ShownName(Image) << ": ca65 source -> " << ShownName(SourcePath) << std::endl;
   if (!Verify) return true;
 
   RoundTrip Trip;

@@ -40,7 +40,7 @@ std::string RefusalLine(const std::string& Image, const std::string& RomError) {
 
 std::string FailureLine(const std::string& Image, const std::exception& Error) {
   const auto* Io = dynamic_cast<const IoError*>(&Error);
-  if (!Io) return Escaped(Image + ": " + WithFullStop(Error.what()));
+  if (!Io) return FailureLine(Image, std::string(Error.what()));
   std::string Line = Image + ": ";
   if (!Io->Path.empty()) Line += Io->Path + ": ";
   const std::string Text = Io->what();
@@ -62,6 +62,12 @@ std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed
                  " came back to where they had been and were closed there");
 }
 
+std::string FailureLine(const std::string& Image, const std::string& ErrorText) {
+  return Escaped(Image + ": " + WithFullStop(ErrorText));
+}
+
+std::string ShownName(const std::string& Name) { return Escaped(Name); }
+
 std::string NoteLine(const std::string& Image, const std::string& Note) {
-  return Image + ": note: " + Note;
+  return Escaped(Image + ": note: " + Note);
 }

@@ -18,6 +18,11 @@ std::string RefusalLine(const std::string& Image, const std::string& RomError);
 // the error's text with its full stop. An error that the tool has no text of its own for also
 // gets the system's: "game.nes: game.txt: I/O error 1005 (Input/output error)."
 std::string FailureLine(const std::string& Image, const std::exception& Error);
+// "game.nes: <text>." for a failure told in words of its own.
+std::string FailureLine(const std::string& Image, const std::string& ErrorText);
+
+// A name as the lines above show it, control characters escaped.
+std::string ShownName(const std::string& Name);
 
 // Why the trace was cut short, one line each; empty when it was not.
 std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);

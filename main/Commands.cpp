@@ -23,7 +23,8 @@ std::string ReplacesImage(const std::string& ImagePath, const std::string& FileP
                           const std::string& What) {
   std::error_code NotThere;
   if (!std::filesystem::equivalent(ImagePath, FilePath, NotThere)) return {};
-  return "The " + What + " " + FilePath + " is the image itself; writing it would destroy the image";
+  return "The " + What + " " + FilePath +
+         " is the image itself; writing it would destroy the image";
 }
 
 class DescriptorCloser {

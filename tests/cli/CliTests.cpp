@@ -86,6 +86,17 @@ TEST_F(Cli, AFailedBlockFileIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(Folder / "game.txt"));
 }
 
+TEST_F(Cli, AFailedSourceFileIsNamedWithItsImage) {
+  CopyFixture("WorkedExample", "game.nes");
+  std::filesystem::create_directory(Folder / "game.s");
+
+  const ProgramRun Got = Run({"--ca65", "game.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Out, "game.nes: 7 blocks -> game.txt\n");
+  EXPECT_EQ(Got.Err, "game.nes: game.s: File access denied.\n");
+}
+
 // An error that the tool has no text of its own for also shows the system's.
 TEST(CliMessages, AnUnnamedSystemErrorShowsTheSystemsText) {
   EXPECT_EQ(FailureLine("game.nes", IoError(IoCodeFromErrno(EIO), "1.txt", EIO)),
@@ -121,7 +132,8 @@ TEST_F(Cli, AFifoImageIsRefusedAtOnce) {
 TEST_F(Cli, OutputThatCannotBeWrittenFailsTheRun) {
   CopyFixture("WorkedExample");
 
-  const ProgramRun Got = RunCli({"WorkedExample.nes"}, Folder, {.Output = "/dev/full", .TimeLimitSeconds = 0});
+  const ProgramRun Got =
+      RunCli({"WorkedExample.nes"}, Folder, {.Output = "/dev/full", .TimeLimitSeconds = 0});
 
   EXPECT_EQ(Got.Status, 1);
   EXPECT_EQ(Got.Err, "nesdis-cli: cannot write to the standard output\n");

@@ -31,7 +31,8 @@ void WriteText(const std::string& FilePath, const std::string& Text) {
 
 std::set<std::string> Entries(const Fs::path& Folder) {
   std::set<std::string> Names;
-  for (const auto& Entry : Fs::directory_iterator(Folder)) Names.insert(Entry.path().filename().string());
+  for (const auto& Entry : Fs::directory_iterator(Folder))
+    Names.insert(Entry.path().filename().string());
   return Names;
 }
 

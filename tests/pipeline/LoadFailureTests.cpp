@@ -382,8 +382,9 @@ TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
   constexpr int TracesPerRound = 5;
   std::unique_ptr<Workspace> Loaded[] = {std::make_unique<Workspace>(),
                                          std::make_unique<Workspace>()};
-  ASSERT_TRUE(Loaded[0]->Cartridge.LoadRom(Image, *std::make_unique<RomHeader>()));
-  ASSERT_TRUE(Loaded[1]->Cartridge.LoadRom(FixtureImage("Program"), *std::make_unique<RomHeader>()));
+  RomHeader Header;
+  ASSERT_TRUE(Loaded[0]->Cartridge.LoadRom(Image, Header));
+  ASSERT_TRUE(Loaded[1]->Cartridge.LoadRom(FixtureImage("Program"), Header));
   for (auto& Each : Loaded) Each->Cpu.PlaceBank(*Each->Cartridge.PrgBanks[0]);
   const std::string Tables[] = {WorkedExampleBlockFile(), ProgramBlockFile()};
   ASSERT_NE(Tables[0].size(), Tables[1].size());
