@@ -66,7 +66,8 @@ int main(int ArgumentCount, char** Arguments) {
   } catch (const CLI::ParseError& Error) {
     // --help and --version end here too, with status 0; usage errors give 2.
     const int Status = App.exit(Error);
-    return Status == 0 ? 0 : UsageError;
+    if (Status != 0) return UsageError;
+    return OutputWritten(std::cout, std::cerr) ? 0 : 1;
   }
   return RunImages(Images, Options, std::cout, std::cerr);
 }

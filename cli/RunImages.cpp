@@ -9,15 +9,12 @@
 #include "Messages.h"
 #include "VectorsNote.h"
 
-namespace {
-// What could not be printed fails the run: "> /dev/full" must not pass for success.
 bool OutputWritten(std::ostream& Out, std::ostream& Err) {
   Out.flush();
   if (!Out) Err << "nesdis-cli: cannot write to the standard output" << std::endl;
   Err.flush();
   return Out && Err;
 }
-}  // namespace
 
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {

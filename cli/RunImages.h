@@ -21,3 +21,7 @@ struct RunOptions {
 // 0 when every image was listed and everything printed was written, 1 otherwise.
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err);
+
+// Flushes both streams; false, with a line on Err, when what was printed could not be written:
+// "> /dev/full" must not pass for success.
+bool OutputWritten(std::ostream& Out, std::ostream& Err);

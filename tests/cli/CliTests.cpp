@@ -140,6 +140,15 @@ TEST_F(Cli, OutputThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(SameText(File("WorkedExample.txt"), WorkedExampleListing()));
 }
 
+TEST_F(Cli, HelpAndVersionThatCannotBeWrittenFailTheRun) {
+  for (const char* Option : {"--help", "--version"}) {
+    const ProgramRun Got = RunCli({Option}, Folder, {.Output = "/dev/full", .TimeLimitSeconds = 0});
+
+    EXPECT_EQ(Got.Status, 1) << Option;
+    EXPECT_EQ(Got.Err, "nesdis-cli: cannot write to the standard output\n") << Option;
+  }
+}
+
 // A name cannot make a line of its own, nor send the terminal a control sequence.
 TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
   const std::string Forged = "x.nes: 1 block -> x.txt\nWorkedExample.nes";
