@@ -32,6 +32,7 @@ class BlockTable {
   // One bit per address, set where a completed block covers it: 64 addresses a word.
   using AddressMap = std::array<std::uint64_t, AddressSpaceSize / 64>;
   const AddressMap& CoveredAddresses() const { return CoverMap; }
+  const AddressMap& StartAddresses() const { return StartMap; }
   bool IsFull() const { return Count == BlockCapacity; }
   const CodeBlock& operator[](std::size_t index) const { return Records[index]; }
 

@@ -7,6 +7,7 @@
 #include "BlockTable.h"     // CodeBlock, BlockTable, IsBlockStart, IsInsideBlock
 #include "Decoder.h"        // DecodeMode, DecodeInstruction
 #include "FlagKnowledge.h"  // FlagState, FlagKnowledge, ApplyFlagEffect
+#include "Listing.h"        // Listing: the listing pass
 #include "OpcodeMap.h"      // OpcodeMap, InstructionLength
 #include "Operands.h"       // OperandForm, FormatOperand, DecodeGroup1
 #include "TextFile.h"       // IoError, TextFileWriter

@@ -32,7 +32,8 @@ struct FlagKnowledge {
   FlagState C = FlagState::Clear;
   FlagState V = FlagState::Clear;
 
-  // Operand is the byte after the opcode; only the immediate effects read it.
+  // Operand is the byte after the opcode; only the immediate effects read it. Inline: the
+  // listing pass applies it to every byte it visits.
   void ApplyFlagEffect(Byte Opcode, Byte Operand);
 
   // A number from 0 to 80 that tells the four states apart.
@@ -42,3 +43,50 @@ struct FlagKnowledge {
   }
   friend bool operator==(const FlagKnowledge&, const FlagKnowledge&) = default;
 };
+
+constexpr FlagState KnownAs(bool IsSet) { return IsSet ? FlagState::Set : FlagState::Clear; }
+
+inline void FlagKnowledge::ApplyFlagEffect(Byte Opcode, Byte Operand) {
+  constexpr FlagState Unknown = FlagState::Unknown;
+  switch (FlagEffectTable[Opcode]) {
+    case FlagEffect::None:
+      break;
+    case FlagEffect::ClearCarry:
+      C = FlagState::Clear;
+      break;
+    case FlagEffect::SetCarry:
+      C = FlagState::Set;
+      break;
+    case FlagEffect::ClearOverflow:
+      V = FlagState::Clear;
+      break;
+    case FlagEffect::LoseNZ:
+      N = Z = Unknown;
+      break;
+    case FlagEffect::LoseNZC:
+      N = Z = C = Unknown;
+      break;
+    case FlagEffect::LoseNZCV:
+      N = Z = C = V = Unknown;
+      break;
+    case FlagEffect::ShiftRight:
+      N = FlagState::Clear;
+      Z = C = Unknown;
+      break;
+    case FlagEffect::BitTest:
+      N = Z = V = Unknown;
+      break;
+    case FlagEffect::OrImmediate:  // a one bit in the operand forces the result's bit
+      if (Operand != 0) Z = FlagState::Clear;
+      if (Operand >= 0x80) N = FlagState::Set;
+      break;
+    case FlagEffect::AndImmediate:  // a zero bit in the operand forces the result's bit
+      if (Operand == 0) Z = FlagState::Set;
+      if (Operand < 0x80) N = FlagState::Clear;
+      break;
+    case FlagEffect::LoadImmediate:
+      Z = KnownAs(Operand == 0);
+      N = KnownAs(Operand >= 0x80);
+      break;
+  }
+}

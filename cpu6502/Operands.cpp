@@ -36,76 +36,50 @@ int OperandLength(OperandForm Form) {
   }
 }
 
-namespace {
-// Steps PC onto the next operand byte and appends its digits, as FetchByte would give them.
-void AppendFetchedByte(ShortText& Text, AddressSpace& Space) {
-  ++Space.PC;
-  AppendHexByte(Text, Space.ReadByte(Space.PC));
-}
-}  // namespace
+// The two-byte forms build on each other: Absolute is "$" and the JumpTarget digits, the
+// indexed forms add ", X" or ", Y", Indirect puts the Absolute text in parentheses.
+const std::array<OperandDecoration, 13> OperandDecorations = {{
+    {"", ""},          // Implied
+    {"#$", ""},        // Immediate
+    {"<$", ""},        // ZeroPage
+    {"", ", X"},       // ZeroPageX
+    {"", ", Y"},       // ZeroPageY
+    {"(", ", X)"},     // IndirectX
+    {"(", "), Y"},     // IndirectY
+    {"", ""},          // Relative: the target, not the offset
+    {"", ""},          // JumpTarget
+    {"$", ""},         // Absolute
+    {"$", ", X"},      // AbsoluteX
+    {"$", ", Y"},      // AbsoluteY
+    {"($", ")"},       // Indirect
+}};
 
 void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form) {
+  const OperandDecoration& Around = OperandDecorations[static_cast<std::size_t>(Form)];
+  Text += Around.Before;
   switch (Form) {
     case OperandForm::Implied:
-      return;
-    case OperandForm::Immediate:
-      Text += "#$";
-      AppendFetchedByte(Text, Space);
-      return;
-    case OperandForm::ZeroPage:
-      Text += "<$";
-      AppendFetchedByte(Text, Space);
-      return;
-    case OperandForm::ZeroPageX:
-      AppendFetchedByte(Text, Space);
-      Text += ", X";
-      return;
-    case OperandForm::ZeroPageY:
-      AppendFetchedByte(Text, Space);
-      Text += ", Y";
-      return;
-    case OperandForm::IndirectX:
-      Text += '(';
-      AppendFetchedByte(Text, Space);
-      Text += ", X)";
-      return;
-    case OperandForm::IndirectY:
-      Text += '(';
-      AppendFetchedByte(Text, Space);
-      Text += "), Y";
-      return;
+      break;
     case OperandForm::Relative: {
       ++Space.PC;
       const auto Offset = static_cast<std::int8_t>(Space.ReadByte(Space.PC));
       AppendHexWord(Text, static_cast<Address>(Space.PC + 1 + Offset));
-      return;
+      break;
     }
-    case OperandForm::JumpTarget: {
-      ++Space.PC;
-      const Byte Low = Space.ReadByte(Space.PC);
-      ++Space.PC;
-      AppendHexByte(Text, Space.ReadByte(Space.PC));
-      AppendHexByte(Text, Low);
-      return;
-    }
-    case OperandForm::Absolute:
-      Text += '$';
-      AppendOperand(Text, Space, OperandForm::JumpTarget);
-      return;
-    case OperandForm::AbsoluteX:
-      AppendOperand(Text, Space, OperandForm::Absolute);
-      Text += ", X";
-      return;
-    case OperandForm::AbsoluteY:
-      AppendOperand(Text, Space, OperandForm::Absolute);
-      Text += ", Y";
-      return;
-    case OperandForm::Indirect:
-      Text += '(';
-      AppendOperand(Text, Space, OperandForm::Absolute);
-      Text += ')';
-      return;
+    default:
+      if (OperandLength(Form) == 1) {
+        ++Space.PC;
+        AppendHexByte(Text, Space.ReadByte(Space.PC));
+      } else {  // low byte first in memory, high byte first in the text
+        ++Space.PC;
+        const Byte Low = Space.ReadByte(Space.PC);
+        ++Space.PC;
+        AppendHexByte(Text, Space.ReadByte(Space.PC));
+        AppendHexByte(Text, Low);
+      }
+      break;
   }
+  Text += Around.After;
 }
 
 std::string FormatOperand(AddressSpace& Space, OperandForm Form) {

@@ -26,6 +26,13 @@ enum class OperandForm : Byte {
 // Operand bytes that follow the opcode: 0, 1 or 2.
 int OperandLength(OperandForm Form);
 
+// What a form prints around its digits (two for a byte, four for a word or a branch target).
+struct OperandDecoration {
+  const char* Before;
+  const char* After;
+};
+extern const std::array<OperandDecoration, 13> OperandDecorations;  // indexed by OperandForm
+
 // Called with PC on the opcode; reads the operand through PC and leaves PC on the last
 // operand byte (the caller takes the final step past the instruction).
 std::string FormatOperand(AddressSpace& Space, OperandForm Form);

@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace {
-constexpr Address ListingEnd = 0xFFFA;  // the vectors follow; they are listed only as operands
-
 std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
   return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
@@ -51,15 +49,7 @@ std::string BaseName(const std::string& Name) {
   return Name.substr(0, Dot + 1);
 }
 
-std::string ListingText(CPU6502& Cpu) {
-  std::string Text;
-  Text.reserve(16384 * 16);
-  Cpu.PC = BankWindowBase;
-  while (Cpu.PC < ListingEnd) {
-    AppendInstruction(Cpu, DecodeMode::ListMode, Text, "\r\n");
-  }
-  return Text;
-}
+std::string ListingText(CPU6502& Cpu) { return std::string(Listing(Cpu).Text()); }
 
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath, BankChoice Choice) {
@@ -97,13 +87,12 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   Result.Trace = TraceCode(Cpu, BlockFilePath);
   Result.BlockCount = Cpu.Blocks.BlockCount();
 
-  Cpu.PC = BankWindowBase;
   Result.ListingPath = ListingPath;
-  TextFileWriter Listing(Result.ListingPath);
-  const std::string Text = ListingText(Cpu);
-  Listing.Write(Text);
-  Listing.Close();
-  Result.ListingSize = Text.size();
+  TextFileWriter ListingFile(Result.ListingPath);
+  const Listing Pass(Cpu);
+  ListingFile.Write(Pass.Text());
+  ListingFile.Close();
+  Result.ListingSize = Pass.Text().size();
   return Result;
 }
 

@@ -9,8 +9,11 @@
 #include "CPU6502.h"
 #include "NES.h"
 
-// Everything a Load needs that lives from one command to the next.
+// Everything a Load needs that lives from one command to the next. The constructor is written
+// out so that make_unique<Workspace>() leaves zeroing to the members' own initialisers instead of
+// clearing the whole workspace first and then again member by member.
 struct Workspace {
+  Workspace() {}  // NOLINT(modernize-use-equals-default): "= default" would zero twice
   NES Cartridge;
   CPU6502 Cpu;
 };

@@ -91,11 +91,3 @@ bool NES::LoadRom(const std::string& Path, RomHeader& Header) {
   for (std::size_t J = 0; J < Chr.size(); ++J) ChrBanks[J] = std::move(Chr[J]);
   return true;
 }
-
-NES::~NES() {
-  for (std::size_t I = 0; I < BankSlotCount; ++I) {
-    ChrBanks[I].reset();
-    PrgBanks[I].reset();
-  }
-  RomError.clear();
-}

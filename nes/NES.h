@@ -37,5 +37,4 @@ class NES {
   NES() = default;
   NES(const NES&) = delete;
   NES& operator=(const NES&) = delete;
-  ~NES();
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr Address ListingEnd = 0xFFFA;
+constexpr Address ListedBefore = 0xFFFA;
 constexpr std::size_t LongestLine = 18;
 
 bool IsUpperHex(char Digit) {
@@ -91,7 +91,7 @@ Address CheckListing(const CPU6502& Cpu, const std::string& Text, FlagKnowledge&
   const Coverage Known(Cpu.Blocks);
   std::size_t Position = 0;
   Address At = BankWindowBase;
-  while (At < ListingEnd) {
+  while (At < ListedBefore) {
     const std::size_t LineEnd = Text.find("\r\n", Position);
     Require(LineEnd != std::string::npos, "the listing ends before the pass reached $FFFA");
     const std::string_view Line(Text.data() + Position, LineEnd - Position);
