@@ -71,3 +71,40 @@ int InstructionLength(Byte Opcode) {
   const OperandForm Form = Entry.Kind == EntryKind::Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
   return 1 + OperandLength(Form);
 }
+
+namespace {
+std::array<Byte, 256> MakeInstructionLengths() {
+  std::array<Byte, 256> Lengths{};
+  for (std::size_t Opcode = 0; Opcode < Lengths.size(); ++Opcode)
+    Lengths[Opcode] = static_cast<Byte>(InstructionLength(static_cast<Byte>(Opcode)));
+  return Lengths;
+}
+}  // namespace
+
+// Filled before main: OpcodeMap and Group1Forms are constants, ready before any dynamic start-up.
+const std::array<Byte, 256> InstructionLengths = MakeInstructionLengths();
+
+namespace {
+constexpr WalkRule BranchIf(FlagState FlagKnowledge::*Tested, FlagState TakenWhen) {
+  return {WalkAction::Branch, Tested, TakenWhen};
+}
+
+constexpr std::array<WalkRule, 256> MakeWalkRules() {
+  std::array<WalkRule, 256> Rules{};
+  Rules[0x10] = BranchIf(&FlagKnowledge::N, FlagState::Clear);  // BPL
+  Rules[0x30] = BranchIf(&FlagKnowledge::N, FlagState::Set);    // BMI
+  Rules[0x50] = BranchIf(&FlagKnowledge::V, FlagState::Clear);  // BVC
+  Rules[0x70] = BranchIf(&FlagKnowledge::V, FlagState::Set);    // BVS
+  Rules[0x90] = BranchIf(&FlagKnowledge::C, FlagState::Clear);  // BCC
+  Rules[0xB0] = BranchIf(&FlagKnowledge::C, FlagState::Set);    // BCS
+  Rules[0xD0] = BranchIf(&FlagKnowledge::Z, FlagState::Clear);  // BNE
+  Rules[0xF0] = BranchIf(&FlagKnowledge::Z, FlagState::Set);    // BEQ
+  Rules[0x20] = {WalkAction::Call};                              // JSR
+  Rules[0x4C] = {WalkAction::Jump};                              // JMP absolute
+  Rules[0x40] = {WalkAction::Return};                            // RTI
+  Rules[0x60] = {WalkAction::Return};                            // RTS
+  return Rules;
+}
+}  // namespace
+
+const std::array<WalkRule, 256> WalkRules = MakeWalkRules();

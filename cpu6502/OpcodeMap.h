@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "FlagKnowledge.h"
 #include "Operands.h"
 
 enum class EntryKind : Byte {
@@ -21,3 +22,23 @@ extern const std::array<OpcodeEntry, 256> OpcodeMap;
 
 // Bytes the instruction takes: 1, 2 or 3.
 int InstructionLength(Byte Opcode);
+extern const std::array<Byte, 256> InstructionLengths;  // the same, as a table
+
+// What an opcode does to a walk of the tracer. All but twelve opcodes are stepped over by their
+// length with their flag effect; BRK, JMP indirect, the opcodes that halt the processor and the
+// $80 "BRA" among them.
+enum class WalkAction : Byte {
+  StepOver,  // go on with the next instruction
+  Branch,    // add the target to the branch targets; end the block when always taken
+  Call,      // JSR: add the target to the subroutine entries and go on after the call
+  Jump,      // JMP absolute: add the target to the branch targets and end the block
+  Return,    // RTS, RTI: end the block
+};
+
+struct WalkRule {
+  WalkAction Action = WalkAction::StepOver;
+  FlagState FlagKnowledge::*Tested = nullptr;  // the flag a branch tests,
+  FlagState TakenWhen = FlagState::Unknown;    // and the value for which it is always taken
+};
+
+extern const std::array<WalkRule, 256> WalkRules;
