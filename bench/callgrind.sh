@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Counts, with callgrind (exact instruction counts, the same on every run), the instructions of
-# the whole nesdis-cli process on a 16 KB image and those of cc65's da65 disassembling the same
-# bank at $C000, and prints both totals and their ratio. Our target: under a quarter of da65's.
+# the whole nesdis-cli process on each image and those of cc65's da65 disassembling the same
+# 16 KB bank at $C000, and prints both with their ratio. Build nesdis-cli as Release for figures
+# worth comparing (cmake -DCMAKE_BUILD_TYPE=Release).
 #
 # Usage: bench/callgrind.sh [--cli PATH] [IMAGE.nes ...]
-#   Without images: the generated realistic image (written by NesdisImages), and
+#   Without images: every image that NesdisImages writes (the realistic one first), and
 #   nestest.nes from the shared roms folder beside the repository when it is there.
 #   Only PRG bank 0 of each image is disassembled by either tool.
-# Exit status: 0 when every ratio is under 0.25, 1 when one is not, 2 on a usage or setup error.
+# Goals, checked on the default set:
+#   a whole Load of nestest.nes in at most 1.5 M instructions;
+#   the costliest generated image in at most 600 M;
+#   the realistic image and nestest.nes under a quarter of da65's instructions.
+# Exit status: 0 when every goal is met, 1 when one is not, 2 on a usage or setup error.
 set -euo pipefail
 
 Root="$(cd "$(dirname "$0")/.." && pwd)"
-Target="0.25"
+RatioGoal="0.25"
+NestestGoal=1500000
+GeneratedGoal=600000000
 
 Fail() {
   echo "callgrind.sh: $*" >&2
@@ -19,10 +26,10 @@ Fail() {
 }
 
 # The first build folder that holds the named program; sanitizer builds do not run under
-# valgrind, so they are passed over.
+# valgrind, so they are passed over. Release folders first.
 FindBuilt() {
   local Relative="$1" Candidate
-  for Candidate in "$Root"/{build,build-bench}/"$Relative" "$Root"/build*/"$Relative"; do
+  for Candidate in "$Root"/{build-release,build,build-bench}/"$Relative" "$Root"/build*/"$Relative"; do
     case "$Candidate" in *san*/*) continue ;; esac
     if [ -x "$Candidate" ]; then
       echo "$Candidate"
@@ -37,7 +44,7 @@ Images=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --cli) [ $# -ge 2 ] || Fail "--cli needs a path"; Cli="$2"; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) Images+=("$1"); shift ;;
   esac
 done
@@ -50,11 +57,15 @@ command -v da65 >/dev/null || Fail "da65 (cc65) is not installed"
 Scratch="$(mktemp -d "${TMPDIR:-/tmp}/nesdis-callgrind-XXXXXX")"
 trap 'rm -rf "$Scratch"' EXIT
 
+DefaultSet=0
 if [ ${#Images[@]} -eq 0 ]; then
+  DefaultSet=1
   ImageWriter="$(FindBuilt bench/NesdisImages)" || Fail "no NesdisImages built; build bench/ first"
   mkdir "$Scratch/generated"
-  "$ImageWriter" "$Scratch/generated" >/dev/null
-  Images+=("$Scratch/generated/Realistic.nes")
+  # NesdisImages lists the images it writes, one name a line, the realistic one first.
+  while read -r Name _; do
+    Images+=("$Scratch/generated/$Name.nes")
+  done < <("$ImageWriter" "$Scratch/generated")
   Shared="$Root/../shared/roms/nestest.nes"
   [ -f "$Shared" ] && Images+=("$(cd "$(dirname "$Shared")" && pwd)/nestest.nes")
 fi
@@ -70,6 +81,8 @@ CountInstructions() {
 }
 
 Status=0
+Costliest=0
+CostliestName=""
 printf '%-24s %15s %15s %8s\n' "image" "nesdis-cli" "da65" "ratio"
 for Image in "${Images[@]}"; do
   [ -f "$Image" ] || Fail "no image $Image"
@@ -85,12 +98,25 @@ for Image in "${Images[@]}"; do
   Theirs="$(cd "$Work" &&
     CountInstructions da65 --cpu 6502x --start-addr 0xC000 -o bank.s bank.bin)"
   Ratio="$(awk -v A="$Ours" -v B="$Theirs" 'BEGIN { printf "%.3f", A / B }')"
-  printf '%-24s %15s %15s %8s\n' "$(basename "$Image")" "$Ours" "$Theirs" "$Ratio"
-  awk -v R="$Ratio" -v T="$Target" 'BEGIN { exit !(R < T) }' || Status=1
+  Name="$(basename "$Image")"
+  printf '%-24s %15s %15s %8s\n' "$Name" "$Ours" "$Theirs" "$Ratio"
+  [ "$DefaultSet" -eq 1 ] || continue
+  case "$Name" in
+    nestest.nes)
+      [ "$Ours" -le "$NestestGoal" ] || { echo "nestest.nes: over $NestestGoal instructions"; Status=1; }
+      awk -v R="$Ratio" -v T="$RatioGoal" 'BEGIN { exit !(R < T) }' ||
+        { echo "nestest.nes: not under $RatioGoal of da65"; Status=1; } ;;
+    *)
+      if [ "$Ours" -gt "$Costliest" ]; then Costliest="$Ours"; CostliestName="$Name"; fi
+      if [ "$Name" = "Realistic.nes" ]; then
+        awk -v R="$Ratio" -v T="$RatioGoal" 'BEGIN { exit !(R < T) }' ||
+          { echo "Realistic.nes: not under $RatioGoal of da65"; Status=1; }
+      fi ;;
+  esac
 done
-if [ "$Status" -eq 0 ]; then
-  echo "nesdis-cli stays under $Target of da65's instructions"
-else
-  echo "nesdis-cli goes over $Target of da65's instructions on some image"
+if [ "$DefaultSet" -eq 1 ]; then
+  echo "costliest generated image: $CostliestName, $Costliest instructions (goal: at most $GeneratedGoal)"
+  [ "$Costliest" -le "$GeneratedGoal" ] || Status=1
+  if [ "$Status" -eq 0 ]; then echo "every goal met"; else echo "some goal missed"; fi
 fi
 exit "$Status"

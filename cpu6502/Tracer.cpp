@@ -97,7 +97,7 @@ TraceReport Tracer::Run() {
 
     // A block that put back just the address it was taken from, with the flags it began with
     // and no new covered bytes, leaves the trace as it found it: every block from here on is
-    // the same one until the table is full.
+    // the same one until the table is full, so they are recorded without walking them.
     if (TakenFrom && Accepted == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
         Walked.EndFlags == FlagsBefore && !Covered) {
       const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;

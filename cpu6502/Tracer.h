@@ -11,9 +11,17 @@ struct TraceReport {
   bool TableFull = false;       // the block table filled up with addresses still pending
 };
 
-// Walks the image in Memory, refills the block table, then writes it to blockFilePath as lines
-// "SSSS TTTT" (start, exclusive stop) ending in CR LF. Throws IoError when the file fails;
-// the block table stays as traced.
+// Walks the image in Memory from the vectors, refills the block table, then writes it to
+// BlockFilePath as lines "SSSS TTTT" (start, exclusive stop) ending in CR LF. Throws IoError
+// when the file fails; the block table stays as traced. The walk itself writes no file.
+//
+// Where things are decided:
+//  - what one instruction does to a walk (where a block ends, why a branch is or is not
+//    followed, which list a target goes to): StepWalk (WalkStep.h) and WalkRules (OpcodeMap);
+//  - how a walk that repeats itself is closed, and how a walk that rejoins an earlier one ends:
+//    WalkMemory.h;
+//  - how the trace ends: when both pending lists are empty, or when the block table is full
+//    (TraceReport::TableFull tells whether addresses were still pending then).
 TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath = "1.txt");
 
 // The text of the block table file for the completed blocks.
