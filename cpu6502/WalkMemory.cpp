@@ -26,6 +26,11 @@ void WalkMemory::FreeMemory::operator()(std::uint32_t* Memory) const { std::free
 WalkMemory::WalkMemory()
     : Heads(static_cast<std::uint32_t*>(std::calloc(AddressSpaceSize, sizeof(std::uint32_t)))) {
   if (!Heads) throw std::bad_alloc();
+  // Room for the walks of a typical program, so that they seldom grow these while walking.
+  constexpr std::size_t TypicalStates = 4096;
+  Nodes.reserve(TypicalStates);
+  OpenStates.reserve(TypicalStates);
+  OpenNodes.reserve(TypicalStates);
 }
 
 void WalkMemory::BeginWalk() {
@@ -152,7 +157,7 @@ void WalkMemory::SplitOpenZeroRun(std::uint32_t Position, Address At) {
 // Makes the walk's states From..To-1 a closed track and points their index entries at it.
 std::uint32_t WalkMemory::CloseOpen(std::uint32_t From, std::uint32_t To, Track::Ending End) {
   const auto Id = static_cast<std::uint32_t>(Tracks.size());
-  Track& Closed = Tracks.emplace_back();
+  Track& Closed = Tracks.emplace_back(&Arena);
   Closed.End = End;
   Closed.States.reserve(To - From);
   for (std::uint32_t Position = To; Position-- > From;) Closed.States.push_back(OpenStates[Position]);

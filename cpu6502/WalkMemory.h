@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -96,10 +97,11 @@ class WalkMemory {
   // A run of states that walks pass in order, and what comes after its last state. A state's
   // depth is how many states of the track follow it, so the track can grow at its front.
   struct Track {
+    explicit Track(std::pmr::memory_resource* Pool) : States(Pool), Notes(Pool), NoteDepths(Pool) {}
     enum class Ending : Byte { Stops, Joins, Loops };
-    std::vector<State> States;              // by depth: the last state first
-    std::vector<PendingAdd> Notes;          // by depth of the state that made them
-    std::vector<std::uint32_t> NoteDepths;  // never decreasing
+    std::pmr::vector<State> States;              // by depth: the last state first
+    std::pmr::vector<PendingAdd> Notes;          // by depth of the state that made them
+    std::pmr::vector<std::uint32_t> NoteDepths;  // never decreasing
     std::unique_ptr<TargetSummary> Summary;
     Ending End = Ending::Stops;
     // Stops: the walk ends after the last state. Loops: the first state follows the last.
@@ -131,6 +133,9 @@ class WalkMemory {
                    AddRule& Rule) const;
   static void Summarise(Track& Run, std::size_t FirstNew);
 
+  // The tracks' states and notes: taken a piece at a time and given back all at once when the
+  // trace is over, since a track is never dropped before then.
+  std::pmr::monotonic_buffer_resource Arena;
   std::vector<Track> Tracks;
   // The walk under way, in walk order.
   std::vector<State> OpenStates;
