@@ -20,8 +20,9 @@
 
 namespace {
 
-// Enough for every image whose walks stay short; a trace past it is not compared block by block.
-constexpr std::size_t HandTraceLimit = 1'000'000;
+// Enough for every image whose walks stay short (one pass over the zero bytes below the bank takes
+// 49152 steps); a trace past it is not compared block by block.
+constexpr std::size_t HandTraceLimit = 300'000;
 
 std::vector<std::uint8_t> ImageWithBank(const std::uint8_t* Bank, std::size_t Size) {
   std::vector<std::uint8_t> Image(16 + PrgBankSize);
@@ -40,7 +41,7 @@ void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {
 }
 
 void CheckAgainstHandTrace(const CPU6502& Cpu, const LoadResult& Result,
-                           const ReferenceTrace& Expected) {
+                           const ReferenceResult& Expected) {
   const BlockTable& Blocks = Cpu.Blocks;
   Require(Blocks.BlockCount() == Expected.Blocks.size(),
           "the tracer found a different number of blocks than a plain walk");
@@ -64,9 +65,10 @@ void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
 
   // What the trace must find, walked by hand from the same memory and flag knowledge.
   CPU6502& Cpu = Work.Cpu;
-  auto Expected = std::make_unique<std::array<Byte, AddressSpaceSize>>(Cpu.Memory);
-  std::copy(Image.begin() + 16, Image.end(), Expected->begin() + BankWindowBase);
-  const std::optional<ReferenceTrace> HandTrace = TraceByHand(*Expected, Cpu.Flags, HandTraceLimit);
+  auto Expected = std::make_unique<CPU6502>(Cpu);
+  std::copy(Image.begin() + 16, Image.end(), Expected->Memory.begin() + BankWindowBase);
+  const std::optional<ReferenceResult> HandTrace =
+      ReferenceTraceWithin(*Expected, HandTraceLimit);
 
   const LoadResult Result = LoadImage(Work, ImagePath.string(), BlockPath.string());
   Require(Result.Accepted && Result.RomError.empty(), "a valid one-bank image was refused");
@@ -86,7 +88,7 @@ void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
   FlagKnowledge Flags;
   if (HandTrace) {
     CheckAgainstHandTrace(Cpu, Result, *HandTrace);
-    Flags = HandTrace->FlagsAfter;
+    Flags = HandTrace->Flags;
   }
   const Address PassEnd = CheckListing(Cpu, ReadWholeFile(ListingPath), Flags);
   Require(Cpu.PC == PassEnd && Cpu.PC >= 0xFFFA && Cpu.PC <= 0xFFFC,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ReferenceTracer.h"
+#include "TracerComparison.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ReferenceTracer.h"
+#include "TracerComparison.h"
 
 namespace {
 

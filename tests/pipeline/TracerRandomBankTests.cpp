@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ReferenceTracer.h"
+#include "TracerComparison.h"
 
 namespace {
 

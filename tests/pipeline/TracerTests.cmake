@@ -1,14 +1,11 @@
 # The code-flow tracer checked against a plain trace of the same images.
 add_executable(TracerTests
-  ${CMAKE_CURRENT_LIST_DIR}/ReferenceTracer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TracerComparison.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TracerWorkedExampleTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TracerEdgeCaseTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TracerLoopTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TracerRandomBankTests.cpp
 )
 target_include_directories(TracerTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(TracerTests PRIVATE cpu6502 GTest::gtest_main)
+target_link_libraries(TracerTests PRIVATE TestSupport cpu6502 GTest::gtest_main)
 gtest_discover_tests(TracerTests DISCOVERY_TIMEOUT 60)
-# The plain trace does in many steps what the tracer does in few; optimised even in a debug
-# build, it keeps the run short.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ReferenceTracer.cpp PROPERTIES COMPILE_OPTIONS -O2)

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "ReferenceTracer.h"
+#include "TracerComparison.h"
 
 namespace {
 

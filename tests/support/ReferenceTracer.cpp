@@ -1,14 +1,8 @@
 #include "ReferenceTracer.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <ostream>
-#include <stdexcept>
 
 namespace {
 
@@ -45,8 +39,10 @@ void DropAll(PendingList& List) {
 class PlainTracer {
  public:
   // StartedScratch holds two words for each address, all zero; they are left all zero again.
-  PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit)
-      : Cpu(State), Covered(AddressSpaceSize), Started(StartedScratch), Limit(BlockLimit) {}
+  PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit,
+              std::size_t StepLimit)
+      : Cpu(State), Covered(AddressSpaceSize), Started(StartedScratch), Limit(BlockLimit),
+        StepsLeft(StepLimit) {}
   ~PlainTracer() {
     DropAll(BranchTargets);
     DropAll(SubroutineEntries);
@@ -55,6 +51,7 @@ class PlainTracer {
   PlainTracer& operator=(const PlainTracer&) = delete;
 
   ReferenceResult Run();
+  bool RanOutOfSteps() const { return GaveUp; }
 
  private:
   bool IsInsideBlock(Address Value) const;
@@ -76,6 +73,8 @@ class PlainTracer {
   std::uint64_t* Started;
   std::vector<Address> StartedAt;
   std::size_t Limit;
+  std::size_t StepsLeft;
+  bool GaveUp = false;
   std::size_t LoopsClosed = 0;
   bool TableFull = false;
   bool CutShort = false;
@@ -160,6 +159,10 @@ ReferenceResult PlainTracer::Run() {
   FlagKnowledge& Flags = Cpu.Flags;
   std::string Line;
   while (!Finished) {
+    if (StepsLeft-- == 0) {
+      GaveUp = true;
+      break;
+    }
     if (StartedHereBefore()) {
       ++LoopsClosed;
       --Cpu.PC;
@@ -227,13 +230,33 @@ std::string BlockText(const CodeBlock& Block) {
 
 }  // namespace
 
-ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit) {
+namespace {
+
+std::optional<ReferenceResult> TraceCopy(const CPU6502& State, std::size_t BlockLimit,
+                                         std::size_t StepLimit) {
   // Reused from call to call: under the address sanitizer, fresh memory for each of a test's
   // many traces costs more than the traces themselves.
   static const auto Copy = std::make_unique<CPU6502>();
   static const auto Started = std::make_unique<std::uint64_t[]>(2 * AddressSpaceSize);
   *Copy = State;
-  return PlainTracer(*Copy, Started.get(), BlockLimit).Run();
+  PlainTracer Tracer(*Copy, Started.get(), BlockLimit, StepLimit);
+  ReferenceResult Result = Tracer.Run();
+  if (Tracer.RanOutOfSteps()) {
+    // The scratch marks of the walk that was cut off must be all zero for the next trace.
+    std::fill_n(Started.get(), 2 * AddressSpaceSize, std::uint64_t{0});
+    return std::nullopt;
+  }
+  return Result;
+}
+
+}  // namespace
+
+ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit) {
+  return *TraceCopy(State, BlockLimit, SIZE_MAX);
+}
+
+std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::size_t StepLimit) {
+  return TraceCopy(State, BlockCapacity, StepLimit);
 }
 
 std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
@@ -264,48 +287,3 @@ std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
   return "";
 }
 
-void PrintTo(const BlockRecord& Block, std::ostream* Out) {
-  *Out << HexWord(Block.Start) << "-" << HexWord(Block.Stop) << " kind " << Block.Kind;
-}
-
-TracerComparisonTest::TracerComparisonTest() {
-  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-tracer-XXXXXX").string();
-  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  Folder = Pattern;
-}
-
-TracerComparisonTest::~TracerComparisonTest() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Folder, Ignored);
-}
-
-void TracerComparisonTest::Put(Address Where, std::initializer_list<Byte> Bytes) {
-  for (const Byte Value : Bytes) Cpu->Memory[Where++] = Value;
-}
-
-void TracerComparisonTest::SetVectors(Address Nmi, Address Reset, Address Irq) {
-  const auto Low = [](Address Value) { return static_cast<Byte>(Value & 0xFF); };
-  const auto High = [](Address Value) { return static_cast<Byte>(Value >> 8); };
-  Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
-}
-
-TraceReport TracerComparisonTest::TraceChecked() {
-  const ReferenceResult Expected = ReferenceTrace(*Cpu);
-  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
-  EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
-  return Report;
-}
-
-std::string TracerComparisonTest::ReadBlockFile() const {
-  std::ifstream File(BlockFilePath(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
-
-std::vector<BlockRecord> TracerComparisonTest::TracedBlocks() const {
-  std::vector<BlockRecord> Records;
-  for (std::size_t Index = 0; Index < Cpu->Blocks.BlockCount(); ++Index) {
-    const CodeBlock& Block = Cpu->Blocks[Index];
-    Records.push_back({Block.Start, Block.Stop, Block.Kind});
-  }
-  return Records;
-}

@@ -1,0 +1,54 @@
+#include "TracerComparison.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+
+void PrintTo(const BlockRecord& Block, std::ostream* Out) {
+  *Out << HexWord(Block.Start) << "-" << HexWord(Block.Stop) << " kind " << Block.Kind;
+}
+
+TracerComparisonTest::TracerComparisonTest() {
+  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-tracer-XXXXXX").string();
+  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  Folder = Pattern;
+}
+
+TracerComparisonTest::~TracerComparisonTest() {
+  std::error_code Ignored;
+  std::filesystem::remove_all(Folder, Ignored);
+}
+
+void TracerComparisonTest::Put(Address Where, std::initializer_list<Byte> Bytes) {
+  for (const Byte Value : Bytes) Cpu->Memory[Where++] = Value;
+}
+
+void TracerComparisonTest::SetVectors(Address Nmi, Address Reset, Address Irq) {
+  const auto Low = [](Address Value) { return static_cast<Byte>(Value & 0xFF); };
+  const auto High = [](Address Value) { return static_cast<Byte>(Value >> 8); };
+  Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
+}
+
+TraceReport TracerComparisonTest::TraceChecked() {
+  const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
+  return Report;
+}
+
+std::string TracerComparisonTest::ReadBlockFile() const {
+  std::ifstream File(BlockFilePath(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
+std::vector<BlockRecord> TracerComparisonTest::TracedBlocks() const {
+  std::vector<BlockRecord> Records;
+  for (std::size_t Index = 0; Index < Cpu->Blocks.BlockCount(); ++Index) {
+    const CodeBlock& Block = Cpu->Blocks[Index];
+    Records.push_back({Block.Start, Block.Stop, Block.Kind});
+  }
+  return Records;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Tests that trace an image of their own and hold TraceCode to the reference trace.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReferenceTracer.h"
+
+// One completed block as a test expects it: a table reads as a list of these.
+struct BlockRecord {
+  Address Start = 0;
+  Address Stop = 0;
+  int Kind = 0;
+  friend bool operator==(const BlockRecord&, const BlockRecord&) = default;
+};
+void PrintTo(const BlockRecord& Block, std::ostream* Out);
+
+// A test that builds an image in a fresh state of its own and checks each trace of it against
+// the reference. The block table file goes to a folder of the test's own.
+class TracerComparisonTest : public ::testing::Test {
+ protected:
+  TracerComparisonTest();
+  ~TracerComparisonTest() override;
+
+  void Put(Address Where, std::initializer_list<Byte> Bytes);
+  void SetVectors(Address Nmi, Address Reset, Address Irq);
+
+  // Runs the reference on a copy of the state, then TraceCode on the state itself, and expects
+  // the two to agree in everything.
+  TraceReport TraceChecked();
+
+  std::string BlockFilePath() const { return (Folder / "1.txt").string(); }
+  std::string ReadBlockFile() const;
+  std::vector<BlockRecord> TracedBlocks() const;
+
+  std::unique_ptr<CPU6502> Cpu = std::make_unique<CPU6502>();
+  std::filesystem::path Folder;
+};
