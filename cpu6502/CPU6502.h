@@ -8,7 +8,7 @@
 #include "Decoder.h"        // DecodeMode, DecodeInstruction
 #include "FlagKnowledge.h"  // FlagState, FlagKnowledge, ApplyFlagEffect
 #include "Listing.h"        // Listing: the listing pass
-#include "OpcodeMap.h"      // OpcodeMap, InstructionLength
-#include "Operands.h"       // OperandForm, FormatOperand, DecodeGroup1
+#include "OpcodeMap.h"      // OpcodeMap, InstructionLength, WalkRules
+#include "Operands.h"       // OperandForm, AppendOperand, AppendGroup1
 #include "TextFile.h"       // IoError, TextFileWriter
 #include "Tracer.h"         // TraceCode, TraceReport

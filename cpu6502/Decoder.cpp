@@ -3,12 +3,6 @@
 #include "OpcodeMap.h"
 
 void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
-  Line.clear();
-  AppendInstruction(Cpu, Mode, Line);
-}
-
-void AppendInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Out,
-                       std::string_view LineEnd) {
   ShortText Text;
   if (Cpu.Blocks.IsBlockStart(Cpu.PC)) {
     AppendHexWord(Text, Cpu.PC);
@@ -37,7 +31,6 @@ void AppendInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Out,
     Text += ".DB ";
     AppendHexByte(Text, Opcode);
   }
-  Text += LineEnd;
-  Out.append(Text.View());
+  Line.assign(Text.View());
   ++Cpu.PC;
 }

@@ -118,7 +118,8 @@ Listing::Listing(CPU6502& Cpu) {
   const auto& Covered = Blocks.CoveredAddresses();
   Address At = BankWindowBase;
   while (At < ListingEnd) {
-    if (At % Group == 0 && At + Group <= ListingEnd && (Starts[At / Group] | Covered[At / Group]) == 0) {
+    const std::size_t Word = At / Group;
+    if (At % Group == 0 && At + Group <= ListingEnd && (Starts[Word] | Covered[Word]) == 0) {
       for (const Address GroupEnd = static_cast<Address>(At + Group); At != GroupEnd; ++At) {
         const Byte Opcode = Bytes[At];
         Cpu.Flags.ApplyFlagEffect(Opcode, Bytes[At + 1u]);

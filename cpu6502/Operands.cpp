@@ -82,19 +82,7 @@ void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form) {
   Text += Around.After;
 }
 
-std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
-  ShortText Text;
-  AppendOperand(Text, Space, Form);
-  return std::string(Text.View());
-}
-
 void AppendGroup1(ShortText& Text, AddressSpace& Space, Byte Opcode) {
   Text += Group1Mnemonics[Opcode >> 5];
   AppendOperand(Text, Space, Group1Forms[Opcode & 0x1F]);
-}
-
-std::string DecodeGroup1(AddressSpace& Space, Byte Opcode) {
-  ShortText Text;
-  AppendGroup1(Text, Space, Opcode);
-  return std::string(Text.View());
 }

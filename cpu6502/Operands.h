@@ -3,7 +3,6 @@
 // whose mnemonic and form follow from bit fields of the opcode.
 
 #include <array>
-#include <string>
 
 #include "AddressSpace.h"
 
@@ -33,15 +32,13 @@ struct OperandDecoration {
 };
 extern const std::array<OperandDecoration, 13> OperandDecorations;  // indexed by OperandForm
 
-// Called with PC on the opcode; reads the operand through PC and leaves PC on the last
-// operand byte (the caller takes the final step past the instruction).
-std::string FormatOperand(AddressSpace& Space, OperandForm Form);
+// Appends the operand text. Called with PC on the opcode; reads the operand through PC and
+// leaves PC on the last operand byte (the caller takes the final step past the instruction).
 void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form);
 
 // Indexed by opcode >> 5 and by opcode & 0x1F; only the eight odd group-1 columns are set.
 extern const std::array<const char*, 8> Group1Mnemonics;
 extern const std::array<OperandForm, 32> Group1Forms;
 
-// Mnemonic then operand, for an opcode whose two low bits are 01; PC as FormatOperand leaves it.
-std::string DecodeGroup1(AddressSpace& Space, Byte Opcode);
+// Mnemonic then operand, for an opcode whose two low bits are 01; PC as AppendOperand leaves it.
 void AppendGroup1(ShortText& Text, AddressSpace& Space, Byte Opcode);

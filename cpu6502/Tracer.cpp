@@ -165,7 +165,8 @@ std::string BlockFileText(const BlockTable& Blocks) {
   std::string Text(Blocks.BlockCount() * LineLength, ' ');
   char* Out = Text.data();
   auto PutWord = [&](Address Value) {
-    for (int Shift = 12; Shift >= 0; Shift -= 4) *Out++ = HexDigits[static_cast<std::size_t>((Value >> Shift) & 0x0F)];
+    for (int Shift = 12; Shift >= 0; Shift -= 4)
+      *Out++ = HexDigits[static_cast<std::size_t>((Value >> Shift) & 0x0F)];
   };
   for (std::size_t I = 0; I < Blocks.BlockCount(); ++I) {
     PutWord(Blocks[I].Start);
