@@ -9,6 +9,8 @@ class PendingList {
  public:
   bool Contains(Address At) const { return (Members[At >> 6] >> (At & 63)) & 1; }
   bool Empty() const { return Stack.empty(); }
+  std::size_t Size() const { return Stack.size(); }
+  Address Top() const { return Stack.back(); }  // the address Pop would take; not when empty
   void Push(Address At) {
     Stack.push_back(At);
     Members[At >> 6] |= std::uint64_t{1} << (At & 63);

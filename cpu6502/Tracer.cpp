@@ -38,11 +38,6 @@ class Tracer final : public AddRule {
   // Whether $0000-$BFFF holds only zero bytes, as it always does after a Load; looked at only
   // when a walk first goes there, which most traces never do.
   std::optional<bool> LowMemoryIsZero;
-
-  // What the adds of the block being walked took, to see whether it changed anything.
-  std::size_t Accepted = 0;
-  PendingList* LastAcceptedList = nullptr;
-  Address LastAccepted = 0;
 };
 
 bool Tracer::LowMemoryZero() {
@@ -63,9 +58,6 @@ bool Tracer::AddPending(PendingList& List, Address At) {
   if (SubroutineEntries.Contains(At) || List.Contains(At) || Cpu.Blocks.IsInsideBlock(At))
     return false;
   List.Push(At);
-  ++Accepted;
-  LastAcceptedList = &List;
-  LastAccepted = At;
   return true;
 }
 
@@ -86,8 +78,9 @@ TraceReport Tracer::Run() {
   for (;;) {
     const Address Start = Cpu.PC;
     const FlagKnowledge FlagsBefore = Cpu.Flags;
-    Accepted = 0;
-    LastAcceptedList = nullptr;
+    // The lists only grow while a block is walked, so their sizes tell what its adds took.
+    const std::size_t BranchesBefore = BranchTargets.Size();
+    const std::size_t SubroutinesBefore = SubroutineEntries.Size();
     const WalkMemory::Outcome Walked = Walk(Start, FlagsBefore);
 
     Cpu.Flags = Walked.EndFlags;
@@ -98,8 +91,13 @@ TraceReport Tracer::Run() {
     // A block that put back just the address it was taken from, with the flags it began with
     // and no new covered bytes, leaves the trace as it found it: every block from here on is
     // the same one until the table is full, so they are recorded without walking them.
-    if (TakenFrom && Accepted == 1 && LastAcceptedList == TakenFrom && LastAccepted == Start &&
-        Walked.EndFlags == FlagsBefore && !Covered) {
+    const std::size_t Added =
+        BranchTargets.Size() + SubroutineEntries.Size() - BranchesBefore - SubroutinesBefore;
+    const std::size_t TakenFromBefore =
+        TakenFrom == &BranchTargets ? BranchesBefore : SubroutinesBefore;
+    const bool PutBackJustItsStart = TakenFrom != nullptr && Added == 1 &&
+                                     TakenFrom->Size() > TakenFromBefore && TakenFrom->Top() == Start;
+    if (PutBackJustItsStart && Walked.EndFlags == FlagsBefore && !Covered) {
       const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
       while (!Blocks.IsFull()) {
         Blocks.Begin(Start, BlockKind);

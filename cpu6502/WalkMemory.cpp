@@ -94,8 +94,7 @@ WalkMemory::Outcome WalkMemory::Met(Place Seen, Address At, const FlagKnowledge&
     return {At, Flags, true};
   }
   JoinOpen(Seen, At);
-  Replay(Seen.Track, Seen.Index, Rule);
-  return Finish(Seen, At);
+  return Replay(Seen, At, Rule);
 }
 
 WalkMemory::Place WalkMemory::Find(Address At, int FlagIndex) const {
@@ -210,31 +209,26 @@ void WalkMemory::JoinOpen(Place Joined, Address At) {
   Summarise(Target, OldNotes);
 }
 
-// Where a walk that came to the state at Joined ends.
-WalkMemory::Outcome WalkMemory::Finish(Place Joined, Address At) const {
+// Follows a walk that came to the state at Joined as the earlier walks went on from there: makes
+// their adds again, in walk order, and returns where the walk ends.
+WalkMemory::Outcome WalkMemory::Replay(Place Joined, Address At, AddRule& Rule) const {
   for (;;) {
     const Track& Run = Tracks[Joined.Track];
-    if (Run.End == Track::Ending::Loops) return {At, Run.States[Joined.Index].Flags, true};
-    if (Run.End == Track::Ending::Stops) return {Run.Stop, Run.EndFlags, false};
-    At = Run.NextAt;
-    Joined = {Run.Next, Run.NextDepth};
-  }
-}
-
-// Makes the adds of a walk that comes to the state at Depth of the track, and goes on from
-// there as earlier walks did.
-void WalkMemory::Replay(std::uint32_t TrackId, std::uint32_t Depth, AddRule& Rule) const {
-  for (;;) {
-    const Track& Run = Tracks[TrackId];
-    ReplayNotes(Run, Depth, 0, Rule);
-    if (Run.End == Track::Ending::Loops) {
-      if (Depth + 1 < Run.States.size())
-        ReplayNotes(Run, static_cast<std::uint32_t>(Run.States.size() - 1), Depth + 1, Rule);
-      return;
+    ReplayNotes(Run, Joined.Index, 0, Rule);
+    switch (Run.End) {
+      case Track::Ending::Stops:
+        return {Run.Stop, Run.EndFlags, false};
+      case Track::Ending::Loops:
+        // Round the loop once: the states before Joined come after the last one.
+        if (Joined.Index + 1 < Run.States.size())
+          ReplayNotes(Run, static_cast<std::uint32_t>(Run.States.size() - 1), Joined.Index + 1,
+                      Rule);
+        return {At, Run.States[Joined.Index].Flags, true};
+      case Track::Ending::Joins:
+        At = Run.NextAt;
+        Joined = {Run.Next, Run.NextDepth};
+        break;
     }
-    if (Run.End == Track::Ending::Stops) return;
-    TrackId = Run.Next;
-    Depth = Run.NextDepth;
   }
 }
 

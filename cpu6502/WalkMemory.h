@@ -127,8 +127,7 @@ class WalkMemory {
   void SplitOpenZeroRun(std::uint32_t Position, Address At);
   std::uint32_t CloseOpen(std::uint32_t From, std::uint32_t To, Track::Ending End);
   void JoinOpen(Place Joined, Address At);
-  Outcome Finish(Place Joined, Address At) const;
-  void Replay(std::uint32_t TrackId, std::uint32_t Depth, AddRule& Rule) const;
+  Outcome Replay(Place Joined, Address At, AddRule& Rule) const;
   void ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uint32_t ToDepth,
                    AddRule& Rule) const;
   static void Summarise(Track& Run, std::size_t FirstNew);
