@@ -9,7 +9,7 @@
 enum class EntryKind : Byte {
   Implied,   // Text is the whole instruction, no operand byte
   WithForm,  // Text is a mnemonic and a blank, followed by Form's operand
-  Group1,    // the mnemonic and form come from DecodeGroup1
+  Group1,    // the mnemonic and form follow from bit fields (Group1Mnemonics, Group1Forms)
 };
 
 struct OpcodeEntry {
