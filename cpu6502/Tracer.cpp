@@ -26,7 +26,7 @@ class Tracer final : public AddRule {
   }
 
  private:
-  bool AddPending(PendingList& List, Address At);
+  void AddPending(PendingList& List, Address At);
   WalkMemory::Outcome Walk(Address Start, FlagKnowledge Flags);
   void Note(const PendingAdd& Add);
   bool LowMemoryZero();
@@ -42,23 +42,22 @@ class Tracer final : public AddRule {
 
 bool Tracer::LowMemoryZero() {
   if (!LowMemoryIsZero) {
-    LowMemoryIsZero = true;
-    for (std::size_t At = 0; At < BankWindowBase && *LowMemoryIsZero; At += sizeof(std::uint64_t)) {
+    bool Zero = true;
+    for (std::size_t At = 0; At < BankWindowBase && Zero; At += sizeof(std::uint64_t)) {
       std::uint64_t Word = 0;
       std::memcpy(&Word, &Cpu.Memory[At], sizeof Word);
-      LowMemoryIsZero = Word == 0;
+      Zero = Word == 0;
     }
+    LowMemoryIsZero = Zero;
   }
   return *LowMemoryIsZero;
 }
 
 // The add rule: an address is taken unless it is a pending subroutine entry, already in the
 // list, or inside a completed block.
-bool Tracer::AddPending(PendingList& List, Address At) {
-  if (SubroutineEntries.Contains(At) || List.Contains(At) || Cpu.Blocks.IsInsideBlock(At))
-    return false;
+void Tracer::AddPending(PendingList& List, Address At) {
+  if (SubroutineEntries.Contains(At) || List.Contains(At) || Cpu.Blocks.IsInsideBlock(At)) return;
   List.Push(At);
-  return true;
 }
 
 TraceReport Tracer::Run() {
@@ -96,7 +95,8 @@ TraceReport Tracer::Run() {
     const std::size_t TakenFromBefore =
         TakenFrom == &BranchTargets ? BranchesBefore : SubroutinesBefore;
     const bool PutBackJustItsStart = TakenFrom != nullptr && Added == 1 &&
-                                     TakenFrom->Size() > TakenFromBefore && TakenFrom->Top() == Start;
+                                     TakenFrom->Size() > TakenFromBefore &&
+                                     TakenFrom->Top() == Start;
     if (PutBackJustItsStart && Walked.EndFlags == FlagsBefore && !Covered) {
       const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
       while (!Blocks.IsFull()) {

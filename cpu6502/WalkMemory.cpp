@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -159,7 +160,8 @@ std::uint32_t WalkMemory::CloseOpen(std::uint32_t From, std::uint32_t To, Track:
   Track& Closed = Tracks.emplace_back(&Arena);
   Closed.End = End;
   Closed.States.reserve(To - From);
-  for (std::uint32_t Position = To; Position-- > From;) Closed.States.push_back(OpenStates[Position]);
+  std::reverse_copy(OpenStates.begin() + From, OpenStates.begin() + To,
+                    std::back_inserter(Closed.States));
   Closed.Notes.reserve(OpenNotes.size());
   Closed.NoteDepths.reserve(OpenNotes.size());
   for (std::size_t Index = OpenNotes.size(); Index-- > 0;) {
@@ -196,7 +198,7 @@ void WalkMemory::JoinOpen(Place Joined, Address At) {
   }
   const auto Base = static_cast<std::uint32_t>(Target.States.size());
   const std::size_t OldNotes = Target.Notes.size();
-  for (std::uint32_t Position = Length; Position-- > 0;) Target.States.push_back(OpenStates[Position]);
+  std::reverse_copy(OpenStates.begin(), OpenStates.end(), std::back_inserter(Target.States));
   for (std::size_t Index = OpenNotes.size(); Index-- > 0;) {
     Target.Notes.push_back(OpenNotes[Index]);
     Target.NoteDepths.push_back(Base + Length - 1 - OpenNotePositions[Index]);
