@@ -23,10 +23,6 @@ class PendingList {
     Members[At >> 6] &= ~(std::uint64_t{1} << (At & 63));
     return true;
   }
-  void Clear() {
-    Stack.clear();
-    Members.fill(0);
-  }
   // One bit per address in the list; an address is never in the list twice.
   const BlockTable::AddressMap& Addresses() const { return Members; }
 
