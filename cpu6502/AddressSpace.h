@@ -16,9 +16,11 @@ constexpr std::size_t AddressSpaceSize = 65536;
 constexpr std::size_t BankWindowSize = 16384;
 constexpr Address BankWindowBase = 0xC000;
 
+// Upper-case hexadecimal digits, two for a byte and four for a word. The string forms are the
+// reference forms that the tests and messages use; the listing and the block file build their
+// digits in place.
 std::string HexByte(Byte Value);
 std::string HexWord(Address Value);
-// The same digits appended to Text, for the hot paths that build whole lines.
 inline void AppendHexByte(ShortText& Text, Byte Value) {
   constexpr std::string_view HexDigits = "0123456789ABCDEF";
   Text += HexDigits[Value >> 4];
@@ -39,7 +41,8 @@ class AddressSpace {
   void PlaceBank(std::span<const Byte, BankWindowSize> Bank);
 
   Byte ReadByte(Address At) const { return Memory[At]; }
-  // Steps PC onto the next byte and returns it as two hex digits.
+  // Steps PC onto the next byte and returns it as two hex digits: the reference form of reading
+  // an operand byte for its text, which the tests hold the cursor to.
   std::string FetchByte();
   // Reads the little-endian word at PC+1 and leaves PC just past it (PC+3).
   Address FetchWord();
