@@ -16,9 +16,9 @@ constexpr std::size_t AddressSpaceSize = 65536;
 constexpr std::size_t BankWindowSize = 16384;
 constexpr Address BankWindowBase = 0xC000;
 
-// Upper-case hexadecimal digits, two for a byte and four for a word. The string forms are the
-// reference forms that the tests and messages use; the listing and the block file build their
-// digits in place.
+// Upper-case hexadecimal digits, two for a byte and four for a word. The string forms serve the
+// tests, messages and the ca65 source; the listing and the block file build their digits in
+// place.
 std::string HexByte(Byte Value);
 std::string HexWord(Address Value);
 inline void AppendHexByte(ShortText& Text, Byte Value) {
