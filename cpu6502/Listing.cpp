@@ -1,8 +1,10 @@
 #include "Listing.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "OpcodeMap.h"
 
@@ -43,10 +45,53 @@ Digits DigitsOf(OperandForm Form) {
   }
 }
 
+// The flag knowledge as one word (its four fields, one byte each), and an opcode's effect on it
+// as fields kept and fields put, for the effects that do not depend on the operand byte.
+static_assert(sizeof(FlagKnowledge) == sizeof(std::uint32_t) &&
+              std::is_trivially_copyable_v<FlagKnowledge>);
+struct WordEffect {
+  std::uint32_t Keep = ~std::uint32_t{0};
+  std::uint32_t Put = 0;
+  bool NeedsOperand = false;
+};
+
+std::uint32_t AsWord(const FlagKnowledge& Flags) { return std::bit_cast<std::uint32_t>(Flags); }
+
+// Read off ApplyFlagEffect itself: a field that stays as it was from two starts that differ in
+// every field is kept; any other is put to what the effect leaves there.
+WordEffect EffectOnWord(Byte Opcode) {
+  const FlagEffect Effect = FlagEffectTable[Opcode];
+  WordEffect Result;
+  if (Effect == FlagEffect::OrImmediate || Effect == FlagEffect::AndImmediate ||
+      Effect == FlagEffect::LoadImmediate) {
+    Result.NeedsOperand = true;
+    return Result;
+  }
+  FlagKnowledge FromClear;
+  FlagKnowledge FromSet;
+  FromSet.N = FromSet.Z = FromSet.C = FromSet.V = FlagState::Set;
+  const std::uint32_t ClearBefore = AsWord(FromClear);
+  const std::uint32_t SetBefore = AsWord(FromSet);
+  FromClear.ApplyFlagEffect(Opcode, 0);
+  FromSet.ApplyFlagEffect(Opcode, 0);
+  const std::uint32_t ClearAfter = AsWord(FromClear);
+  const std::uint32_t SetAfter = AsWord(FromSet);
+  Result.Keep = 0;
+  for (unsigned Shift = 0; Shift < 32; Shift += 8) {
+    const std::uint32_t Field = std::uint32_t{0xFF} << Shift;
+    if ((ClearAfter & Field) == (ClearBefore & Field) && (SetAfter & Field) == (SetBefore & Field))
+      Result.Keep |= Field;
+    else
+      Result.Put |= ClearAfter & Field;
+  }
+  return Result;
+}
+
 struct Shapes {
   std::array<LineShape, 256> Instruction;
   std::array<LineShape, 256> Data;  // ".DB " and the byte, digits already in place
   std::array<std::array<char, 2>, 256> Hex;
+  std::array<WordEffect, 256> Effects;
 
   // A TAB, the texts of Parts with a gap of Fill's digits after the first GapAfter of them,
   // then CR LF.
@@ -80,6 +125,7 @@ struct Shapes {
       Hex[Value] = {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
     for (std::size_t Value = 0; Value < 256; ++Value) {
       const auto Opcode = static_cast<Byte>(Value);
+      Effects[Value] = EffectOnWord(Opcode);
       const OpcodeEntry& Entry = OpcodeMap[Opcode];
       const bool Group1 = Entry.Kind == EntryKind::Group1;
       const OperandForm Form = Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
@@ -120,12 +166,22 @@ Listing::Listing(CPU6502& Cpu) {
   while (At < ListingEnd) {
     const std::size_t Word = At / Group;
     if (At % Group == 0 && At + Group <= ListingEnd && (Starts[Word] | Covered[Word]) == 0) {
+      // The flag effects of data bytes, by far the most bytes of the pass, on the word form.
+      std::uint32_t Flags = AsWord(Cpu.Flags);
       for (const Address GroupEnd = static_cast<Address>(At + Group); At != GroupEnd; ++At) {
         const Byte Opcode = Bytes[At];
-        Cpu.Flags.ApplyFlagEffect(Opcode, Bytes[At + 1u]);
+        const WordEffect& Effect = Lookup.Effects[Opcode];
+        if (Effect.NeedsOperand) {
+          Cpu.Flags = std::bit_cast<FlagKnowledge>(Flags);
+          Cpu.Flags.ApplyFlagEffect(Opcode, Bytes[At + 1u]);
+          Flags = AsWord(Cpu.Flags);
+        } else {
+          Flags = (Flags & Effect.Keep) | Effect.Put;
+        }
         std::memcpy(Out, Lookup.Data[Opcode].Text.data(), ShapeWidth);
         Out += Lookup.Data[Opcode].Length;
       }
+      Cpu.Flags = std::bit_cast<FlagKnowledge>(Flags);
       continue;
     }
     if (Blocks.IsBlockStart(At)) {
