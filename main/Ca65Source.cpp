@@ -35,9 +35,18 @@ std::string Lower(std::string Text) {
   return Text;
 }
 
-std::string Hex2(unsigned Value) { return "$" + HexByte(static_cast<Byte>(Value)); }
-std::string Hex4(unsigned Value) { return "$" + HexWord(static_cast<Address>(Value)); }
-std::string LabelName(unsigned At) { return "L" + HexWord(static_cast<Address>(At)); }
+// Appends the pieces in order to one new text. (Written so rather than as "lit" + text, which
+// GCC 12 at -O3 flags with a false -Wrestrict alarm.)
+template <typename... Pieces>
+std::string Concat(const Pieces&... Piece) {
+  std::string Text;
+  (Text += ... += Piece);
+  return Text;
+}
+
+std::string Hex2(unsigned Value) { return Concat("$", HexByte(static_cast<Byte>(Value))); }
+std::string Hex4(unsigned Value) { return Concat("$", HexWord(static_cast<Address>(Value))); }
+std::string LabelName(unsigned At) { return Concat("L", HexWord(static_cast<Address>(At))); }
 
 void PadTo(std::string& Line, std::size_t Column) {
   if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
@@ -63,15 +72,15 @@ class SourceWriter {
           ++Index;
           break;
         case ItemKind::Word:
-          Line += ".word " + WordValue(Each);
+          Line += Concat(".word ", WordValue(Each));
           PadTo(Line, CommentColumn);
           Line += std::string("; ") + VectorNames[(Each.At - ListedEnd) / 2];
           ++Index;
           break;
         case ItemKind::Data:
-          Line += ".byte " + Hex2(ByteAt(Each.At));
+          Line += Concat(".byte ", Hex2(ByteAt(Each.At)));
           for (++Index; Index < Items.size() && ContinuesRow(Each, Items[Index]); ++Index)
-            Line += "," + Hex2(ByteAt(Items[Index].At));
+            Line += Concat(",", Hex2(ByteAt(Items[Index].At)));
           break;
       }
       Out += Line + LineEnd;
@@ -150,7 +159,7 @@ class SourceWriter {
         if (Register.At == Value) return Register.Name;
     }
     if (Value < 0x100 && Form != OperandForm::Indirect)
-      return "a:" + Hex4(Value);
+      return Concat("a:", Hex4(Value));
     return Hex4(Value);
   }
 
@@ -160,7 +169,7 @@ class SourceWriter {
     const unsigned Target = BranchTarget(At);
     if (Target >= BankStart && Target < BankEnd && Labelled[Target]) return LabelName(Target);
     const int Distance = static_cast<int>(Target) - static_cast<int>(At);
-    return (Distance < 0 ? "*-" : "*+") + std::to_string(std::abs(Distance));
+    return Concat(Distance < 0 ? "*-" : "*+", std::to_string(std::abs(Distance)));
   }
 
   std::string Operand(const Item& Each, OperandForm Form) const {
@@ -168,18 +177,18 @@ class SourceWriter {
     const unsigned Wide = WordAt(Each.At + 1);
     switch (Form) {
       case OperandForm::Implied: return "";
-      case OperandForm::Immediate: return " #" + Hex2(Low);
-      case OperandForm::ZeroPage: return " " + Hex2(Low);
-      case OperandForm::ZeroPageX: return " " + Hex2(Low) + ",x";
-      case OperandForm::ZeroPageY: return " " + Hex2(Low) + ",y";
-      case OperandForm::IndirectX: return " (" + Hex2(Low) + ",x)";
-      case OperandForm::IndirectY: return " (" + Hex2(Low) + "),y";
-      case OperandForm::Relative: return " " + BranchOperand(Each.At);
+      case OperandForm::Immediate: return Concat(" #", Hex2(Low));
+      case OperandForm::ZeroPage: return Concat(" ", Hex2(Low));
+      case OperandForm::ZeroPageX: return Concat(" ", Hex2(Low), ",x");
+      case OperandForm::ZeroPageY: return Concat(" ", Hex2(Low), ",y");
+      case OperandForm::IndirectX: return Concat(" (", Hex2(Low), ",x)");
+      case OperandForm::IndirectY: return Concat(" (", Hex2(Low), "),y");
+      case OperandForm::Relative: return Concat(" ", BranchOperand(Each.At));
       case OperandForm::JumpTarget:
-      case OperandForm::Absolute: return " " + AddressName(Wide, Form);
-      case OperandForm::AbsoluteX: return " " + AddressName(Wide, Form) + ",x";
-      case OperandForm::AbsoluteY: return " " + AddressName(Wide, Form) + ",y";
-      case OperandForm::Indirect: return " (" + AddressName(Wide, Form) + ")";
+      case OperandForm::Absolute: return Concat(" ", AddressName(Wide, Form));
+      case OperandForm::AbsoluteX: return Concat(" ", AddressName(Wide, Form), ",x");
+      case OperandForm::AbsoluteY: return Concat(" ", AddressName(Wide, Form), ",y");
+      case OperandForm::Indirect: return Concat(" (", AddressName(Wide, Form), ")");
     }
     return "";
   }
@@ -190,17 +199,17 @@ class SourceWriter {
       std::string Line = Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
       if (Spelled->Form == OperandForm::Relative && Line.find('*') != std::string::npos) {
         PadTo(Line, CommentColumn - CodeColumn);
-        Line += "; " + Hex4(BranchTarget(Each.At) & 0xFFFF);
+        Line += Concat("; ", Hex4(BranchTarget(Each.At) & 0xFFFF));
       }
       return Line;
     }
     // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
-    std::string Line = ".byte " + Hex2(Opcode);
+    std::string Line = Concat(".byte ", Hex2(Opcode));
     for (unsigned Offset = 1; Offset < Each.Length; ++Offset)
-      Line += "," + Hex2(ByteAt(Each.At + Offset));
+      Line += Concat(",", Hex2(ByteAt(Each.At + Offset)));
     PadTo(Line, CommentColumn - CodeColumn);
     const Spelling Decoded = DecoderSpelling(Opcode);
-    return Line + "; " + Decoded.Mnemonic + Operand(Each, Decoded.Form);
+    return Concat(Line, "; ", Decoded.Mnemonic, Operand(Each, Decoded.Form));
   }
 
   const CPU6502& Cpu;
@@ -239,7 +248,7 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
 }  // namespace
 
 std::string RebuildCommand(const std::string& SourceName) {
-  return "cl65 -t none --start-addr 0xC000 -o bank.bin " + SourceName;
+  return Concat("cl65 -t none --start-addr 0xC000 -o bank.bin ", SourceName);
 }
 
 std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
