@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AdversarialSupport.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -53,15 +54,6 @@ void ExpectIoError(const std::function<void()>& Action, int Code, const std::str
 bool IsEmptyFolder(const std::string& FolderPath) {
   return Fs::is_directory(FolderPath) && Fs::is_empty(FolderPath);
 }
-
-// Ends the test process when a file operation hangs instead of failing.
-class HangGuard {
- public:
-  HangGuard() { alarm(10); }
-  ~HangGuard() { alarm(0); }
-  HangGuard(const HangGuard&) = delete;
-  HangGuard& operator=(const HangGuard&) = delete;
-};
 
 // The current directory is the test's own folder, where "1.txt" and the listings land. The
 // first image has been loaded there before each fault.

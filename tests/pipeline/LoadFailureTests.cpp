@@ -19,6 +19,7 @@
 
 #include "Commands.h"
 #include "ExpectedOutputs.h"
+#include "HangGuard.h"
 #include "PipelineSupport.h"
 
 namespace {
@@ -37,15 +38,6 @@ std::set<std::string> Entries(const std::filesystem::path& Folder) {
     Names.insert(Entry.path().filename().string() + (Entry.is_symlink() ? "@" : ""));
   return Names;
 }
-
-// Ends the test process when a file operation hangs instead of failing.
-class HangGuard {
- public:
-  HangGuard() { alarm(10); }
-  ~HangGuard() { alarm(0); }
-  HangGuard(const HangGuard&) = delete;
-  HangGuard& operator=(const HangGuard&) = delete;
-};
 
 class LoadFailure : public FolderTest {
  protected:
