@@ -41,6 +41,10 @@ class AddressSpace {
   void PlaceBank(std::span<const Byte, BankWindowSize> Bank);
 
   Byte ReadByte(Address At) const { return Memory[At]; }
+  // The little-endian word at At (its high byte at At+1, wrapping), leaving PC alone.
+  Address ReadWord(Address At) const {
+    return static_cast<Address>(Memory[At] | Memory[static_cast<Address>(At + 1)] << 8);
+  }
   // Steps PC onto the next byte and returns it as two hex digits: the reference form of reading
   // an operand byte for its text, which the tests hold the cursor to.
   std::string FetchByte();

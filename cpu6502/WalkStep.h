@@ -28,9 +28,7 @@ inline WalkStep StepWalk(const AddressSpace& Space, Address At, FlagKnowledge& F
   const WalkRule& Rule = WalkRules[Opcode];
   WalkStep Step;
   Step.Next = static_cast<Address>(At + InstructionLengths[Opcode]);
-  const auto Word = [&] {
-    return static_cast<Address>(Operand | Space.ReadByte(static_cast<Address>(At + 2)) << 8);
-  };
+  const auto Word = [&] { return Space.ReadWord(static_cast<Address>(At + 1)); };
   switch (Rule.Action) {
     case WalkAction::StepOver:
       Flags.ApplyFlagEffect(Opcode, Operand);

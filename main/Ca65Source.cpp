@@ -89,7 +89,7 @@ class SourceWriter {
 
  private:
   unsigned ByteAt(unsigned At) const { return Cpu.ReadByte(static_cast<Address>(At)); }
-  unsigned WordAt(unsigned At) const { return ByteAt(At) | ByteAt(At + 1) << 8; }
+  unsigned WordAt(unsigned At) const { return Cpu.ReadWord(static_cast<Address>(At)); }
 
   // The items begin exactly where the listing's lines do, so that the two read side by side.
   void CutIntoItems() {

@@ -10,16 +10,12 @@ struct Vector {
   Address At;
 };
 constexpr std::array<Vector, 3> Vectors{{{"NMI", 0xFFFA}, {"RESET", 0xFFFC}, {"IRQ", 0xFFFE}}};
-
-Address VectorValue(const AddressSpace& Space, Address At) {
-  return static_cast<Address>(Space.ReadByte(At) | Space.ReadByte(static_cast<Address>(At + 1)) << 8);
-}
 }  // namespace
 
 std::string VectorsNote(const AddressSpace& Space, const LoadResult& Result) {
   std::string Named;
   for (const Vector& Each : Vectors) {
-    const Address Target = VectorValue(Space, Each.At);
+    const Address Target = Space.ReadWord(Each.At);
     if (Target >= BankWindowBase && Target < ListedEnd) return {};
     Named += std::string(Named.empty() ? "" : ", ") + Each.Name + " $" + HexWord(Target);
   }
