@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -92,10 +93,10 @@ RoundTrip AssembleAndCompare(const std::string& SourcePath,
 
   const std::string Built = Slurp(Folder.Path / "bank.bin");
   Result.BuiltSize = Built.size();
-  std::size_t Same = 0;
-  while (Same < Built.size() && Same < Bank.size() &&
-         static_cast<Byte>(Built[Same]) == Bank[Same])
-    ++Same;
+  const auto FirstOther =
+      std::mismatch(Built.begin(), Built.end(), Bank.begin(), Bank.end(),
+                    [](char Made, Byte Wanted) { return static_cast<Byte>(Made) == Wanted; });
+  const auto Same = static_cast<std::size_t>(FirstOther.first - Built.begin());
   if (Same == Bank.size() && Built.size() == Bank.size()) {
     Result.Result = RoundTrip::Outcome::Identical;
   } else {
