@@ -7,5 +7,5 @@ add_executable(TracerTests
   ${CMAKE_CURRENT_LIST_DIR}/TracerRandomBankTests.cpp
 )
 target_include_directories(TracerTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(TracerTests PRIVATE TestSupport cpu6502 GTest::gtest_main)
+target_link_libraries(TracerTests PRIVATE TestSupport tracer GTest::gtest_main)
 gtest_discover_tests(TracerTests DISCOVERY_TIMEOUT 60)

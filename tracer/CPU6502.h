@@ -10,5 +10,5 @@
 #include "Listing.h"        // Listing: the listing pass
 #include "OpcodeMap.h"      // OpcodeMap, InstructionLength, WalkRules
 #include "Operands.h"       // OperandForm, AppendOperand, AppendGroup1
-#include "TextFile.h"       // IoError, TextFileWriter
+#include "TextFile.h"       // IoError, TextFileWriter (files/)
 #include "Tracer.h"         // TraceCode, TraceReport
