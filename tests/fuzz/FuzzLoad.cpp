@@ -15,6 +15,7 @@
 
 #include "Commands.h"
 #include "FuzzSupport.h"
+#include "InesImage.h"
 #include "LoadChecks.h"
 #include "ReferenceTracer.h"
 
@@ -25,11 +26,9 @@ namespace {
 constexpr std::size_t HandTraceLimit = 300'000;
 
 std::vector<std::uint8_t> ImageWithBank(const std::uint8_t* Bank, std::size_t Size) {
-  std::vector<std::uint8_t> Image(16 + PrgBankSize);
-  const std::array<std::uint8_t, 6> Header{'N', 'E', 'S', 0x1A, 1, 0};
-  std::copy(Header.begin(), Header.end(), Image.begin());
-  std::copy_n(Bank, std::min(Size, PrgBankSize), Image.begin() + 16);
-  return Image;
+  ImageData Prg(Bank, Bank + std::min(Size, PrgBankSize));
+  Prg.resize(PrgBankSize, 0);
+  return InesImage::WithParts(1, 0, {Prg}).Bytes();
 }
 
 void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {

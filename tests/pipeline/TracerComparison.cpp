@@ -1,7 +1,5 @@
 #include "TracerComparison.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -9,17 +7,6 @@
 
 void PrintTo(const BlockRecord& Block, std::ostream* Out) {
   *Out << HexWord(Block.Start) << "-" << HexWord(Block.Stop) << " kind " << Block.Kind;
-}
-
-TracerComparisonTest::TracerComparisonTest() {
-  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-tracer-XXXXXX").string();
-  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  Folder = Pattern;
-}
-
-TracerComparisonTest::~TracerComparisonTest() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Folder, Ignored);
 }
 
 void TracerComparisonTest::Put(Address Where, std::initializer_list<Byte> Bytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ReferenceTracer.h"
+#include "TempFolder.h"
 
 // One completed block as a test expects it: a table reads as a list of these.
 struct BlockRecord {
@@ -25,9 +26,6 @@ void PrintTo(const BlockRecord& Block, std::ostream* Out);
 // the reference. The block table file goes to a folder of the test's own.
 class TracerComparisonTest : public ::testing::Test {
  protected:
-  TracerComparisonTest();
-  ~TracerComparisonTest() override;
-
   void Put(Address Where, std::initializer_list<Byte> Bytes);
   void SetVectors(Address Nmi, Address Reset, Address Irq);
 
@@ -35,10 +33,10 @@ class TracerComparisonTest : public ::testing::Test {
   // the two to agree in everything.
   TraceReport TraceChecked();
 
-  std::string BlockFilePath() const { return (Folder / "1.txt").string(); }
+  std::string BlockFilePath() const { return Folder.File("1.txt"); }
   std::string ReadBlockFile() const;
   std::vector<BlockRecord> TracedBlocks() const;
 
   std::unique_ptr<CPU6502> Cpu = std::make_unique<CPU6502>();
-  std::filesystem::path Folder;
+  TempFolder Folder{"nesdis-tracer"};
 };
