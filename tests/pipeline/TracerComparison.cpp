@@ -19,8 +19,16 @@ void TracerComparisonTest::SetVectors(Address Nmi, Address Reset, Address Irq) {
   Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
 }
 
+std::string SummarisedDifference(const ReferenceResult& Expected, const CPU6502& State) {
+  const auto Copy = std::make_unique<CPU6502>(State);
+  const TraceReport Report = TraceBlocks(*Copy, EveryReplaySummarised);
+  return FirstDifference(Expected, *Copy, Report);
+}
+
 TraceReport TracerComparisonTest::TraceChecked() {
   const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "")
+      << "with every replay summarised";
   const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
   EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
   return Report;
