@@ -66,7 +66,7 @@ TraceReport Tracer::Run() {
   BlockTable& Blocks = Cpu.Blocks;
   Blocks.Clear();
 
-  Cpu.PC = 0xFFF9;
+  Cpu.PC = static_cast<Address>(VectorsAddress - 1);  // FetchWord reads the word after PC
   AddPending(SubroutineEntries, Cpu.FetchWord());  // NMI
   --Cpu.PC;
   AddPending(SubroutineEntries, Cpu.FetchWord());  // RESET
