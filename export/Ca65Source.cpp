@@ -12,7 +12,7 @@
 
 namespace {
 constexpr unsigned BankStart = 0xC000;
-constexpr unsigned ListedEnd = 0xFFFA;  // the vectors follow
+constexpr unsigned ListedEnd = VectorsAddress;  // the vectors follow
 constexpr unsigned BankEnd = 0x10000;
 constexpr std::size_t BytesPerRow = 16;
 constexpr std::size_t CodeColumn = 8;  // after a label of five characters and its colon
@@ -122,14 +122,13 @@ class SourceWriter {
       if (Each.Kind != ItemKind::Code) continue;
       const OperandForm Form = Ca65Candidate(static_cast<Byte>(ByteAt(Each.At))).Form;
       if (Form == OperandForm::JumpTarget) Label(WordAt(Each.At + 1));
-      if (Form == OperandForm::Relative) Label(BranchTarget(Each.At) & 0xFFFF);
+      if (Form == OperandForm::Relative) Label(TargetOf(Each.At));
     }
   }
 
-  // Where the branch at At goes, before the wrap from $FFFF to $0000.
-  unsigned BranchTarget(unsigned At) const {
-    const auto Offset = static_cast<std::int8_t>(ByteAt(At + 1));
-    return static_cast<unsigned>(static_cast<int>(At) + 2 + Offset);
+  // Where the branch at At goes.
+  Address TargetOf(unsigned At) const {
+    return BranchTarget(static_cast<Address>(At), static_cast<Byte>(ByteAt(At + 1)));
   }
 
   // A label that no line begins at is defined from the line whose bytes hold it.
@@ -166,9 +165,9 @@ class SourceWriter {
   // A target outside the bank is written from the branch's own address: ca65 places the code
   // only when it links, and the CPU wraps a target past $FFFF round to $0000.
   std::string BranchOperand(unsigned At) const {
-    const unsigned Target = BranchTarget(At);
+    const Address Target = TargetOf(At);
     if (Target >= BankStart && Target < BankEnd && Labelled[Target]) return LabelName(Target);
-    const int Distance = static_cast<int>(Target) - static_cast<int>(At);
+    const int Distance = static_cast<std::int16_t>(Target - At);
     return Concat(Distance < 0 ? "*-" : "*+", std::to_string(std::abs(Distance)));
   }
 
@@ -199,7 +198,7 @@ class SourceWriter {
       std::string Line = Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
       if (Spelled->Form == OperandForm::Relative && Line.find('*') != std::string::npos) {
         PadTo(Line, CommentColumn - CodeColumn);
-        Line += Concat("; ", Hex4(BranchTarget(Each.At) & 0xFFFF));
+        Line += Concat("; ", Hex4(TargetOf(Each.At)));
       }
       return Line;
     }

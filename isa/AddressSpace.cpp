@@ -33,8 +33,7 @@ Address AddressSpace::FetchWord() {
 }
 
 Address AddressSpace::FetchBranchTarget() {
-  ++PC;
-  const auto Offset = static_cast<std::int8_t>(ReadByte(PC));
-  ++PC;
-  return static_cast<Address>(PC + Offset);
+  const Address At = PC;
+  PC = static_cast<Address>(PC + 2);
+  return BranchTarget(At, ReadByte(static_cast<Address>(At + 1)));
 }

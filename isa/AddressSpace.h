@@ -15,6 +15,14 @@ using Address = std::uint16_t;  // all address arithmetic wraps modulo 65536
 constexpr std::size_t AddressSpaceSize = 65536;
 constexpr std::size_t BankWindowSize = 16384;
 constexpr Address BankWindowBase = 0xC000;
+// The NMI, RESET and IRQ vectors, a little-endian word each, from here to $FFFF.
+constexpr Address VectorsAddress = 0xFFFA;
+
+// Where the branch whose opcode is at At goes: past its two bytes, plus Offset read as signed,
+// wrapping from $FFFF to $0000.
+constexpr Address BranchTarget(Address At, Byte Offset) {
+  return static_cast<Address>(At + 2 + static_cast<std::int8_t>(Offset));
+}
 
 // Upper-case hexadecimal digits, two for a byte and four for a word. The string forms serve the
 // tests, messages and the ca65 source; the listing and the block file build their digits in

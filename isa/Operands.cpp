@@ -61,9 +61,9 @@ void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form) {
     case OperandForm::Implied:
       break;
     case OperandForm::Relative: {
+      const Address At = Space.PC;
       ++Space.PC;
-      const auto Offset = static_cast<std::int8_t>(Space.ReadByte(Space.PC));
-      AppendHexWord(Text, static_cast<Address>(Space.PC + 1 + Offset));
+      AppendHexWord(Text, BranchTarget(At, Space.ReadByte(Space.PC)));
       break;
     }
     default:

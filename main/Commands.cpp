@@ -49,7 +49,7 @@ std::string BaseName(const std::string& Name) {
   return Name.substr(0, Dot + 1);
 }
 
-std::string ListingText(CPU6502& Cpu) { return std::string(Listing(Cpu).Text()); }
+std::string ListingText(CPU6502& Cpu) { return ListingPass(Cpu); }
 
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath, BankChoice Choice) {
@@ -89,10 +89,10 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
 
   Result.ListingPath = ListingPath;
   TextFileWriter ListingFile(Result.ListingPath);
-  const Listing Pass(Cpu);
-  ListingFile.Write(Pass.Text());
+  const std::string Listed = ListingPass(Cpu);
+  ListingFile.Write(Listed);
   ListingFile.Close();
-  Result.ListingSize = Pass.Text().size();
+  Result.ListingSize = Listed.size();
   return Result;
 }
 

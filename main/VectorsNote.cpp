@@ -3,7 +3,7 @@
 #include <array>
 
 namespace {
-constexpr Address ListedEnd = 0xFFFA;
+constexpr Address ListedEnd = VectorsAddress;
 
 struct Vector {
   const char* Name;

@@ -145,16 +145,15 @@ const Shapes& LineShapes() {
 
 }  // namespace
 
-Listing::Listing(CPU6502& Cpu) {
+std::string ListingPass(CPU6502& Cpu) {
   const Shapes& Lookup = LineShapes();
   const auto& Bytes = Cpu.Memory;
   const BlockTable& Blocks = Cpu.Blocks;
   // Enough for one line per address from $C000, each as long as a line can be, plus the slack
-  // that a whole-shape copy may write past the last line. Left uninitialised: every character
-  // read back is written first.
+  // that a whole-shape copy may write past the last line; cut to the lines' length at the end.
   constexpr std::size_t Capacity = (ListingEnd - BankWindowBase) * MostPerLine + ShapeWidth;
-  Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
-  char* Out = Buffer.get();
+  std::string Text(Capacity, '\0');
+  char* Out = Text.data();
   auto PutHex = [&](char* At, Byte Value) { std::memcpy(At, Lookup.Hex[Value].data(), 2); };
 
   // 64 addresses that hold no block start and lie in no block are 64 data lines: the common
@@ -208,8 +207,7 @@ Listing::Listing(CPU6502& Cpu) {
         PutHex(Holes + 2, Bytes[At + 1u]);
         break;
       case Digits::Branch: {
-        const auto Target =
-            static_cast<Address>(At + 2 + static_cast<std::int8_t>(Bytes[At + 1u]));
+        const Address Target = BranchTarget(At, Bytes[At + 1u]);
         PutHex(Holes, static_cast<Byte>(Target >> 8));
         PutHex(Holes + 2, static_cast<Byte>(Target & 0xFF));
         break;
@@ -219,5 +217,6 @@ Listing::Listing(CPU6502& Cpu) {
     At = static_cast<Address>(At + Shape.Step);
   }
   Cpu.PC = At;
-  Size = static_cast<std::size_t>(Out - Buffer.get());
+  Text.resize(static_cast<std::size_t>(Out - Text.data()));
+  return Text;
 }

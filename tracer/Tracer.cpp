@@ -13,7 +13,8 @@ namespace {
 
 class Tracer final : public AddRule {
  public:
-  explicit Tracer(CPU6502& Analysis) : Cpu(Analysis) {}
+  Tracer(CPU6502& Analysis, const ReplayThresholds& Thresholds)
+      : Cpu(Analysis), Walks(Thresholds) {}
 
   TraceReport Run();
 
@@ -65,7 +66,7 @@ TraceReport Tracer::Run() {
   BlockTable& Blocks = Cpu.Blocks;
   Blocks.Clear();
 
-  Cpu.PC = 0xFFF9;
+  Cpu.PC = static_cast<Address>(VectorsAddress - 1);  // FetchWord reads the word after PC
   AddPending(SubroutineEntries, Cpu.FetchWord());  // NMI
   --Cpu.PC;
   AddPending(SubroutineEntries, Cpu.FetchWord());  // RESET
@@ -176,8 +177,12 @@ std::string BlockFileText(const BlockTable& Blocks) {
   return Text;
 }
 
+TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds) {
+  return std::make_unique<Tracer>(Cpu, Thresholds)->Run();
+}
+
 TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath) {
-  const TraceReport Report = std::make_unique<Tracer>(Cpu)->Run();
+  const TraceReport Report = TraceBlocks(Cpu);
   WriteTextFile(BlockFilePath, BlockFileText(Cpu.Blocks));
   return Report;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AnalysisState.h"
+#include "ReplayThresholds.h"
 
 struct TraceReport {
   std::size_t LoopsClosed = 0;  // walks that came back to where they had been and were closed
@@ -22,7 +23,13 @@ struct TraceReport {
 //    WalkMemory.h;
 //  - how the trace ends: when both pending lists are empty, or when the block table is full
 //    (TraceReport::TableFull tells whether addresses were still pending then).
+//  - when a replay of earlier walks looks its adds up by target: ReplayThresholds, whose
+//    defaults the tool uses (ReplayThresholds.h, used by WalkMemory).
 TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath = "1.txt");
+
+// The same walk without the file: refills the block table only. The tests also run it with
+// other thresholds, which change how fast a trace is and never what it finds.
+TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds = {});
 
 // The text of the block table file for the completed blocks.
 std::string BlockFileText(const BlockTable& Blocks);

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A replay of fewer notes than this offers them one by one; a longer one, on a track that has a
-// summary, looks up only the targets the add rule would take now, 64 addresses at a time, which
-// costs about one pass over the summary's words whatever the number of notes.
-constexpr std::size_t ShortReplay = 512;
-// Tracks with fewer notes than this get no summary: its two 8 KB maps and its index of depths
-// would cost more than the one-by-one replays they save.
-constexpr std::size_t LongTrack = 1024;
-
 std::uint32_t NoteKey(const PendingAdd& Note) {
   return static_cast<std::uint32_t>(Note.ToSubroutines) << 16 | Note.Target;
 }
@@ -24,8 +16,9 @@ std::uint32_t NoteKey(const PendingAdd& Note) {
 
 void WalkMemory::FreeMemory::operator()(std::uint32_t* Memory) const { std::free(Memory); }
 
-WalkMemory::WalkMemory()
-    : Heads(static_cast<std::uint32_t*>(std::calloc(AddressSpaceSize, sizeof(std::uint32_t)))) {
+WalkMemory::WalkMemory(const ReplayThresholds& Thresholds)
+    : Limits(Thresholds),
+      Heads(static_cast<std::uint32_t*>(std::calloc(AddressSpaceSize, sizeof(std::uint32_t)))) {
   if (!Heads) throw std::bad_alloc();
   // Room for the walks of a typical program, so that they seldom grow these while walking.
   constexpr std::size_t TypicalStates = 4096;
@@ -246,7 +239,7 @@ void WalkMemory::ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uin
   const auto End = static_cast<std::size_t>(
       std::upper_bound(Run.NoteDepths.begin(), Run.NoteDepths.end(), FromDepth) -
       Run.NoteDepths.begin());
-  if (!Run.Summary || End - Begin < ShortReplay) {
+  if (!Run.Summary || End - Begin < Limits.ShortReplay) {
     for (std::size_t Index = End; Index-- > Begin;) {
       Rule.Offer(Run.Notes[Index]);
     }
@@ -284,8 +277,8 @@ void WalkMemory::ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uin
 }
 
 // Keeps the summary of a long track up to date with its notes from FirstNew on.
-void WalkMemory::Summarise(Track& Run, std::size_t FirstNew) {
-  if (Run.Notes.size() < LongTrack) return;
+void WalkMemory::Summarise(Track& Run, std::size_t FirstNew) const {
+  if (Run.Notes.size() < Limits.LongTrack) return;
   if (!Run.Summary) {
     Run.Summary = std::make_unique<TargetSummary>();
     FirstNew = 0;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BlockTable.h"
+#include "ReplayThresholds.h"
 #include "WalkStep.h"
 
 // The add rule, as a replay sees it.
@@ -53,7 +54,7 @@ class WalkMemory {
     bool Looped = false;
   };
 
-  WalkMemory();
+  explicit WalkMemory(const ReplayThresholds& Thresholds = {});
 
   // A new walk begins: none of its states is remembered yet.
   void BeginWalk();
@@ -130,7 +131,9 @@ class WalkMemory {
   Outcome Replay(Place Joined, Address At, AddRule& Rule) const;
   void ReplayNotes(const Track& Run, std::uint32_t FromDepth, std::uint32_t ToDepth,
                    AddRule& Rule) const;
-  static void Summarise(Track& Run, std::size_t FirstNew);
+  void Summarise(Track& Run, std::size_t FirstNew) const;
+
+  ReplayThresholds Limits;
 
   // The tracks' states and notes: taken a piece at a time and given back all at once when the
   // trace is over, since a track is never dropped before then.

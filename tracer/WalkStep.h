@@ -35,7 +35,7 @@ inline WalkStep StepWalk(const AddressSpace& Space, Address At, FlagKnowledge& F
       break;
     case WalkAction::Branch:
       Step.Adds = true;
-      Step.Add = {static_cast<Address>(Step.Next + static_cast<std::int8_t>(Operand)), false};
+      Step.Add = {BranchTarget(At, Operand), false};
       Step.EndsBlock = Flags.*Rule.Tested == Rule.TakenWhen;
       break;
     case WalkAction::Call:

@@ -17,8 +17,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::size_t HeaderBytes = 16;
-constexpr std::size_t BankBytes = 16384;
 const std::vector<std::string> Cl65Command{"cl65", "-t", "none", "--start-addr", "0xC000",
                                            "-o", "bank.bin"};
 
@@ -150,41 +148,41 @@ std::vector<Shape> HandMadeShapes() {
   std::vector<Shape> Shapes;
   // A JSR into the operand of the instruction before it: a block starts inside another
   // block's instruction. A backward branch out of the bank.
-  Shapes.push_back({"inside", ImageBuilder(1, 1, 0x60)
+  Shapes.push_back({"inside", InesImage(1, 1, 0x60)
                                   .Put(0xC000, {0xA9, 0x60, 0x20, 0x01, 0xC0, 0x10, 0x80, 0x4C,
                                                 0x05, 0xC0})
                                   .Vectors(0xC000, 0xC000, 0xC000)
-                                  .Bytes()});
+                                  .Text()});
   // Operands below $0100 in absolute form, registers, a JSR into the zero page, JMP indirect,
   // $80 with a target nobody follows, and a JMP into bytes the trace left as data.
-  Shapes.push_back({"absolute", ImageBuilder(1, 0, 0x00)
+  Shapes.push_back({"absolute", InesImage(1, 0, 0x00)
                                     .Put(0xC000, {0xAD, 0x12, 0x00, 0x0C, 0x34, 0x00, 0xBD, 0x00,
                                                   0x00, 0x99, 0xFF, 0x00, 0x8D, 0x00, 0x20, 0xAD,
                                                   0x16, 0x40, 0x9D, 0x00, 0x40, 0x20, 0x80, 0x00,
                                                   0x80, 0x10, 0x6C, 0xFF, 0x00, 0x60})
                                     .Vectors(0xC000, 0xC000, 0xC000)
-                                    .Bytes()});
+                                    .Text()});
   // Code running into the vectors: an instruction at $FFF8 that takes $FFFA, one at $FFF9
   // that takes $FFFA-$FFFB, a forward branch that wraps past $FFFF, vectors pointing into
   // themselves at an odd address.
-  Shapes.push_back({"vectors-a", ImageBuilder(1, 0, 0x60)
+  Shapes.push_back({"vectors-a", InesImage(1, 0, 0x60)
                                      .Put(0xFFE0, {0xD0, 0x7F})
                                      .Put(0xFFF0, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0x2C})
                                      .Vectors(0xFFE0, 0xFFFB, 0xFFF0)
-                                     .Bytes()});
-  Shapes.push_back({"vectors-b", ImageBuilder(1, 0, 0xEA)
+                                     .Text()});
+  Shapes.push_back({"vectors-b", InesImage(1, 0, 0xEA)
                                      .Put(0xFFF9, {0x20})
                                      .Put(0xFFD0, {0x38, 0xB0, 0x7E})
                                      .Vectors(0xFFFC, 0xFFD0, 0xFFF9)
-                                     .Bytes()});
+                                     .Text()});
   // No code at all: every vector below the bank.
-  Shapes.push_back({"data-only", ImageBuilder(1, 2, 0x02).Vectors(0x8000, 0x0000, 0xBFFF).Bytes()});
+  Shapes.push_back({"data-only", InesImage(1, 2, 0x02).Vectors(0x8000, 0x0000, 0xBFFF).Text()});
   // Every opcode as code: JSRs to each opcode followed by two operand bytes and an RTS, once
   // with operands in the bank and once with operands below $0100.
   for (const auto& [Name, Low, High] :
        {std::tuple{"opcodes-high", 0xEA, 0xEA}, std::tuple{"opcodes-low", 0x12, 0x00},
         std::tuple{"opcodes-registers", 0x16, 0x40}}) {
-    ImageBuilder Builder(1, 0, 0x60);
+    InesImage Builder(1, 0, 0x60);
     for (unsigned Opcode = 0; Opcode < 256; ++Opcode) {
       const unsigned Entry = 0xC400 + Opcode * 4;
       Builder.Put(0xC000 + Opcode * 3, {0x20, static_cast<std::uint8_t>(Entry & 0xFF),
@@ -193,7 +191,7 @@ std::vector<Shape> HandMadeShapes() {
                           static_cast<std::uint8_t>(High), 0x60});
     }
     Builder.Put(0xC300, {0x4C, 0x00, 0xC3}).Vectors(0xC300, 0xC000, 0xC300);
-    Shapes.push_back({Name, Builder.Bytes()});
+    Shapes.push_back({Name, Builder.Text()});
   }
   return Shapes;
 }
@@ -203,15 +201,15 @@ std::vector<Shape> RandomShapes(int Count) {
   std::mt19937 Random(20261215);
   std::vector<Shape> Shapes;
   for (int Index = 0; Index < Count; ++Index) {
-    ImageBuilder Builder(1, Index % 3, 0x00);
-    std::vector<std::uint8_t> Bank(BankBytes);
+    InesImage Builder(1, static_cast<std::size_t>(Index % 3), 0x00);
+    std::vector<std::uint8_t> Bank(InesPrgBankBytes);
     for (std::uint8_t& Value : Bank) Value = static_cast<std::uint8_t>(Random() & 0xFF);
     Builder.Put(0xC000, Bank);
     if (Index % 2 == 0) {
       auto InBank = [&] { return static_cast<unsigned>(0xC000 + (Random() & 0x3FFF)); };
       Builder.Vectors(InBank(), InBank(), InBank());
     }
-    Shapes.push_back({nullptr, Builder.Bytes()});
+    Shapes.push_back({nullptr, Builder.Text()});
   }
   return Shapes;
 }
@@ -246,8 +244,8 @@ TEST_F(Ca65Export, TheChosenBankRoundTrips) {
   std::mt19937 Random(1983);
   std::vector<std::string> Arguments{"--fresh", "--bank", "last", "--ca65", "--verify"};
   for (int Banks = 2; Banks <= 4; ++Banks) {
-    std::string Image = ImageBuilder(Banks, 1).Bytes();
-    for (std::size_t At = HeaderBytes; At < HeaderBytes + BankBytes * static_cast<std::size_t>(Banks); ++At)
+    std::string Image = InesImage(static_cast<std::size_t>(Banks), 1).Text();
+    for (std::size_t At = InesHeaderBytes; At < InesHeaderBytes + InesPrgBankBytes * static_cast<std::size_t>(Banks); ++At)
       Image[At] = static_cast<char>(Random() & 0xFF);
     const std::string Name = "banks-" + std::to_string(Banks) + ".nes";
     WriteFileBytes(Folder / Name, Image);
@@ -271,7 +269,7 @@ class Verify : public Ca65Export {
     SavedPath = Path ? Path : "";
     setenv("PATH", Tools.c_str(), 1);
     // All zeros but one byte: the stand-in's zero bank differs at $C123.
-    ImageBuilder(1, 0, 0x00).Put(0xC123, {0x01}).WriteTo(Folder / "game.nes");
+    InesImage(1, 0, 0x00).Put(0xC123, {0x01}).WriteTo(Folder / "game.nes");
   }
   void TearDown() override {
     setenv("PATH", SavedPath.c_str(), 1);

@@ -12,29 +12,24 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr std::size_t HeaderBytes = 16;
-constexpr std::size_t BankBytes = 16384;
-
 // Bank 0 of an image file's bytes.
-std::string FirstBank(const std::string& ImageBytes) {
-  return ImageBytes.substr(HeaderBytes, BankBytes);
+std::string FirstBank(const std::string& Image) {
+  return Image.substr(InesHeaderBytes, InesPrgBankBytes);
 }
 
 // An image holding the given PRG banks, one CHR bank, and header flags of a mapper.
 std::string ImageOf(const std::vector<std::string>& Banks) {
-  std::string Image("NES\x1A", 4);
-  Image += static_cast<char>(Banks.size());
-  Image += '\x01';
-  Image += '\x10';  // mapper 1: the loader reads the flags and does not examine them
-  Image.append(9, '\0');
-  for (const std::string& Bank : Banks) Image += Bank;
-  Image.append(8192, '\0');
-  return Image;
+  std::vector<ImageData> Parts;
+  for (const std::string& Bank : Banks) Parts.emplace_back(Bank.begin(), Bank.end());
+  Parts.emplace_back(InesChrBankBytes, 0);
+  return InesImage::WithParts(static_cast<std::uint8_t>(Banks.size()), 1, Parts)
+      .SetByte(6, 0x10)  // mapper 1: the loader reads the flags and does not examine them
+      .Text();
 }
 
 // A bank whose three vectors are all Vector, with an RTI at $C000.
 std::string BankWithVectors(unsigned Vector) {
-  return FirstBank(ImageBuilder(1, 0).Put(0xC000, {0x40}).Vectors(Vector, Vector, Vector).Bytes());
+  return FirstBank(InesImage(1, 0).Put(0xC000, {0x40}).Vectors(Vector, Vector, Vector).Text());
 }
 
 class Cartridge : public FolderTest {
@@ -157,7 +152,7 @@ TEST_F(Cartridge, TheVectorsNoteTellsWhenNoVectorPointsIntoTheListedBank) {
   WriteFileBytes(Folder / "inside.nes", ImageOf({BankWithVectors(0xFFF9)}));
   WriteFileBytes(Folder / "low.nes", ImageOf({BankWithVectors(0xC000)}));
   WriteFileBytes(Folder / "mixed.nes",
-                 ImageOf({FirstBank(ImageBuilder(1, 0).Vectors(0x0000, 0xFFFF, 0xC123).Bytes())}));
+                 ImageOf({FirstBank(InesImage(1, 0).Vectors(0x0000, 0xFFFF, 0xC123).Text())}));
   struct Case {
     std::vector<std::string> Arguments;
     const char* Err;

@@ -165,7 +165,7 @@ TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
 }
 
 TEST_F(Cli, AnImageWithoutProgramBanksIsNotListed) {
-  ImageBuilder(0, 1).WriteTo(Folder / "chr-only.nes");
+  InesImage(0, 1).WriteTo(Folder / "chr-only.nes");
 
   const ProgramRun Got = Run({"chr-only.nes"});
 

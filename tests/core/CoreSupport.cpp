@@ -40,17 +40,6 @@ std::string Hex2(int Value) {
   return Text;
 }
 
-TempDir::TempDir() {
-  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-core-XXXXXX").string();
-  if (!mkdtemp(Pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-  Path = Pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Path, Ignored);
-}
-
 void WriteBytes(const std::string& FilePath, const std::vector<Byte>& Bytes) {
   std::ofstream Out(FilePath, std::ios::binary | std::ios::trunc);
   Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));

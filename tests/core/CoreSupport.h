@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the core tests: a fresh analysis state, completed blocks, readable
-// flag states and a private temporary folder.
+// flag states.
 
 #include <filesystem>
 #include <memory>
@@ -47,20 +47,5 @@ std::string FlagText(const FlagKnowledge& Flags);
 const std::vector<FlagKnowledge>& StartingFlagStates();
 
 std::string Hex2(int Value);
-
-// A folder of its own for one test, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string File(const std::string& Name) const { return (Path / Name).string(); }
-  const std::filesystem::path& Root() const { return Path; }
-
- private:
-  std::filesystem::path Path;
-};
 
 void WriteBytes(const std::string& FilePath, const std::vector<Byte>& Bytes);

@@ -27,8 +27,7 @@ void ExpectSameAsPlain(const CPU6502& Start) {
   auto Plain = std::make_unique<CPU6502>(Start);
   auto Fast = std::make_unique<CPU6502>(Start);
   const std::string Expected = PlainListing(*Plain);
-  const Listing Pass(*Fast);
-  ASSERT_EQ(std::string(Pass.Text()), Expected);
+  ASSERT_EQ(ListingPass(*Fast), Expected);
   EXPECT_EQ(FlagText(Fast->Flags), FlagText(Plain->Flags));
   EXPECT_EQ(Fast->PC, Plain->PC);
 }

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "CoreSupport.h"
+#include "InesImage.h"
 #include "NES.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -18,20 +20,22 @@ Byte PatternByte(bool IsChr, std::size_t Bank, std::size_t Offset) {
   return static_cast<Byte>(Offset * 13 + (Offset >> 8) * 7 + Bank * 41 + (IsChr ? 0x80 : 0x11));
 }
 
+// The 16-byte header alone.
 std::vector<Byte> Header(Byte PrgCount, Byte ChrCount) {
-  return {0x4E, 0x45, 0x53, 0x1A, PrgCount, ChrCount, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  return InesImage::WithParts(PrgCount, ChrCount).Bytes();
 }
 
 // A well-formed image; Seed shifts the patterns so that two images differ.
 std::vector<Byte> Image(Byte PrgCount, Byte ChrCount, std::size_t Seed = 0) {
-  std::vector<Byte> Bytes = Header(PrgCount, ChrCount);
-  for (std::size_t Bank = 0; Bank < PrgCount; ++Bank)
-    for (std::size_t Offset = 0; Offset < PrgBankSize; ++Offset)
-      Bytes.push_back(PatternByte(false, Bank + Seed, Offset));
-  for (std::size_t Bank = 0; Bank < ChrCount; ++Bank)
-    for (std::size_t Offset = 0; Offset < ChrBankSize; ++Offset)
-      Bytes.push_back(PatternByte(true, Bank + Seed, Offset));
-  return Bytes;
+  std::vector<ImageData> Banks;
+  const auto AddBank = [&](bool IsChr, std::size_t Bank, std::size_t Size) {
+    ImageData& Part = Banks.emplace_back(Size);
+    for (std::size_t Offset = 0; Offset < Size; ++Offset)
+      Part[Offset] = PatternByte(IsChr, Bank + Seed, Offset);
+  };
+  for (std::size_t Bank = 0; Bank < PrgCount; ++Bank) AddBank(false, Bank, PrgBankSize);
+  for (std::size_t Bank = 0; Bank < ChrCount; ++Bank) AddBank(true, Bank, ChrBankSize);
+  return InesImage::WithParts(PrgCount, ChrCount, Banks).Bytes();
 }
 
 PrgBank ExpectedPrg(std::size_t Bank) {
@@ -88,7 +92,7 @@ class LoaderTests : public testing::Test {
     return FilePath;
   }
 
-  TempDir Dir;
+  TempFolder Dir{"nesdis-core"};
   std::unique_ptr<NES> Cartridge = std::make_unique<NES>();
   RomHeader Record;
 };
@@ -174,7 +178,7 @@ TEST_F(LoaderTests, RefusalsOfAFreshStoreLeaveEverySlotEmpty) {
 TEST_F(LoaderTests, MissingFileOrFolderIsNotFound) {
   const std::string Paths[] = {
       Dir.File("missing.nes"),
-      Dir.Root().string(),
+      Dir.Path().string(),
       Dir.File("no-such-folder/game.nes"),
       "",
   };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoreSupport.h"
+#include "TempFolder.h"
 #include "TextFile.h"
 
 namespace {
@@ -111,7 +112,7 @@ class TextFileWriting : public testing::Test {
     return IoError(0);
   }
 
-  TempDir Dir;
+  TempFolder Dir{"nesdis-core"};
 };
 
 // Whatever stood at the name before, the folder afterwards holds the new file under that
@@ -124,7 +125,7 @@ TEST_F(TextFileWriting, ReplacesAnyEarlierFileWholeAndLeavesNothingElse) {
   Fs::create_symlink("/dev/full", File("device-link.txt"));
   WriteText(File("shared.txt"), "shared by two names\r\n");
   Fs::create_hard_link(File("shared.txt"), File("hardlink.txt"));
-  const std::set<std::string> Before = Entries(Dir.Root());
+  const std::set<std::string> Before = Entries(Dir.Path());
 
   for (const char* Name :
        {"plain.txt", "symlink.txt", "dangling.txt", "device-link.txt", "hardlink.txt", "new.txt"}) {
@@ -138,7 +139,7 @@ TEST_F(TextFileWriting, ReplacesAnyEarlierFileWholeAndLeavesNothingElse) {
   EXPECT_EQ(ReadAll(File("shared.txt")), "shared by two names\r\n");
   std::set<std::string> Expected = Before;
   Expected.insert("new.txt");
-  EXPECT_EQ(Entries(Dir.Root()), Expected);
+  EXPECT_EQ(Entries(Dir.Path()), Expected);
 }
 
 // A FIFO would block the writer, a device would be written into: both are refused before
@@ -146,7 +147,7 @@ TEST_F(TextFileWriting, ReplacesAnyEarlierFileWholeAndLeavesNothingElse) {
 TEST_F(TextFileWriting, RefusesANameHeldByAnythingButARegularFileOrALink) {
   ASSERT_EQ(mkfifo(File("fifo.txt").c_str(), 0600), 0);
   Fs::create_directory(File("folder.txt"));
-  const std::set<std::string> Before = Entries(Dir.Root());
+  const std::set<std::string> Before = Entries(Dir.Path());
 
   for (const char* Name : {"fifo.txt", "folder.txt"}) {
     SCOPED_TRACE(Name);
@@ -159,7 +160,7 @@ TEST_F(TextFileWriting, RefusesANameHeldByAnythingButARegularFileOrALink) {
   }
   EXPECT_TRUE(Fs::is_fifo(File("fifo.txt")));
   EXPECT_TRUE(Fs::is_empty(File("folder.txt")));
-  EXPECT_EQ(Entries(Dir.Root()), Before);
+  EXPECT_EQ(Entries(Dir.Path()), Before);
 
   const IoError Device = [] {
     try {
@@ -179,7 +180,7 @@ TEST_F(TextFileWriting, AWriterGivenUpBeforeItsCloseLeavesTheOldFile) {
     Writer.Write("half of a new ");
   }
   EXPECT_EQ(ReadAll(File("kept.txt")), "old\r\n");
-  EXPECT_EQ(Entries(Dir.Root()), std::set<std::string>{"kept.txt"});
+  EXPECT_EQ(Entries(Dir.Path()), std::set<std::string>{"kept.txt"});
 }
 
 TEST_F(TextFileWriting, FailuresBeforeWritingNameTheFileAndTheirCause) {
@@ -197,7 +198,7 @@ TEST_F(TextFileWriting, FailuresBeforeWritingNameTheFileAndTheirCause) {
   const IoError Looping = Attempt("loop/out.txt");
   EXPECT_EQ(Looping.Code, SystemErrorBase + ELOOP);
   EXPECT_EQ(Looping.SystemError, ELOOP);
-  EXPECT_EQ(Entries(Dir.Root()), (std::set<std::string>{"loop", "plain"}));
+  EXPECT_EQ(Entries(Dir.Path()), (std::set<std::string>{"loop", "plain"}));
 }
 
 // A new file gets what a plain create gives under the umask; a replaced one keeps its own

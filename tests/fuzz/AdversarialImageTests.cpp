@@ -19,7 +19,7 @@ const std::string SmallProgramBlocks =
 class AdversarialImage : public testing::Test {
  protected:
   LoadResult Load(Workspace& Work, const BankBytes& Bank) {
-    WriteBytes(Folder.File("image.nes"), ImageFile(1, 0, {Bank}));
+    WriteBytes(Folder.File("image.nes"), InesImage::WithParts(1, 0, {Bank}).Bytes());
     return LoadImage(Work, Folder.File("image.nes"), Folder.File("1.txt"));
   }
   std::string BlockFile() const { return ReadText(Folder.File("1.txt")); }
@@ -34,7 +34,7 @@ class AdversarialImage : public testing::Test {
     EXPECT_TRUE(SameText(BlockFile(), SmallProgramBlocks));
   }
 
-  TempFolder Folder;
+  TempFolder Folder{"nesdis-adversarial"};
 };
 
 struct ExpectedTrace {

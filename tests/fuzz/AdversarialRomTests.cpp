@@ -23,14 +23,14 @@ std::vector<std::uint8_t> NumberedImage(std::size_t PrgCount, std::size_t ChrCou
   for (std::size_t I = 1; I < PrgCount; ++I)
     Banks.push_back(FilledBank(static_cast<std::uint8_t>(I)));
   std::vector<std::uint8_t> Image =
-      ImageFile(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount), Banks);
+      InesImage::WithParts(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount), Banks).Bytes();
   for (std::size_t J = 0; J < ChrCount; ++J)
     Image.insert(Image.end(), 8192, static_cast<std::uint8_t>(0x80 + J));
   return Image;
 }
 
 TEST(AdversarialRom, AllOf128PrgBanksAreHeld) {
-  TempFolder Folder;
+  TempFolder Folder{"nesdis-adversarial"};
   auto Work = MakeWorkspace();
   WriteBytes(Folder.File("big.nes"), NumberedImage(128, 1));
   const LoadResult Result = LoadImage(*Work, Folder.File("big.nes"), Folder.File("1.txt"));
@@ -66,7 +66,7 @@ TEST(AdversarialRom, ImagesNamingMoreBanksThanSlotsChangeNothing) {
   };
   for (const RefusedImage& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TempFolder Folder;
+    TempFolder Folder{"nesdis-adversarial"};
     auto Work = MakeWorkspace();
     WriteBytes(Folder.File("earlier.nes"), NumberedImage(2, 1));
     ASSERT_TRUE(LoadImage(*Work, Folder.File("earlier.nes"), Folder.File("1.txt")).Accepted);

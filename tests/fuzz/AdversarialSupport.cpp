@@ -8,18 +8,6 @@
 #include <stdexcept>
 #include <system_error>
 
-TempFolder::TempFolder() {
-  std::string Template =
-      (std::filesystem::temp_directory_path() / "nesdis-adversarial-XXXXXX").string();
-  if (!mkdtemp(Template.data())) throw std::runtime_error("cannot make a temporary folder");
-  Root = Template;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Root, Ignored);
-}
-
 WorkingDirectory::WorkingDirectory(const std::filesystem::path& Folder)
     : Previous(std::filesystem::current_path()) {
   std::filesystem::current_path(Folder);

@@ -1,5 +1,5 @@
 #pragma once
-// What the adversarial tests share: a private folder, a change of the current directory that
+// What the adversarial tests share: a change of the current directory that
 // is undone, whole-file reads and writes, and the listing expected where no code was found.
 
 #include <gtest/gtest.h>
@@ -14,18 +14,7 @@
 
 #include "Banks.h"
 #include "Commands.h"
-
-// A folder of its own for one test, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string File(const std::string& Name) const { return (Root / Name).string(); }
-  std::filesystem::path Root;
-};
+#include "TempFolder.h"
 
 // The current directory is process-wide: the test that moves it moves it back.
 class WorkingDirectory {

@@ -23,14 +23,6 @@ void SetVectors(BankBytes& Bank, std::uint16_t Nmi, std::uint16_t Reset, std::ui
         {static_cast<std::uint8_t>(Value & 0xFF), static_cast<std::uint8_t>(Value >> 8)});
 }
 
-std::vector<std::uint8_t> ImageFile(std::uint8_t PrgCount, std::uint8_t ChrCount,
-                                    const std::vector<BankBytes>& Banks) {
-  std::vector<std::uint8_t> Image{'N', 'E', 'S', 0x1A, PrgCount, ChrCount};
-  Image.resize(16);
-  for (const BankBytes& Bank : Banks) Image.insert(Image.end(), Bank.begin(), Bank.end());
-  return Image;
-}
-
 BankBytes SmallProgramBank() {
   BankBytes Bank = FilledBank(0);
   Put(Bank, 0xC000, {0x78, 0xA2, 0xFF, 0x9A, 0x20, 0x10, 0xC0, 0xCA, 0xD0, 0xFD, 0x4C, 0x0A, 0xC0});

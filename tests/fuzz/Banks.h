@@ -1,11 +1,13 @@
 #pragma once
 // PRG banks that push the tracer to its limits, built byte by byte. The adversarial tests load
-// them and the seed corpus starts the fuzzer from them.
+// them and the seed corpus starts the fuzzer from them, as parts of an InesImage.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
+
+#include "InesImage.h"
 
 using BankBytes = std::vector<std::uint8_t>;  // 16384 bytes, placed at $C000-$FFFF
 
@@ -13,10 +15,6 @@ BankBytes FilledBank(std::uint8_t Fill);
 // Writes bytes from a 6502 address in $C000-$FFFF onwards.
 void Put(BankBytes& Bank, std::uint16_t At, std::initializer_list<std::uint8_t> Bytes);
 void SetVectors(BankBytes& Bank, std::uint16_t Nmi, std::uint16_t Reset, std::uint16_t Irq);
-
-// An image file: the 16-byte header with the given counts, then the banks as given.
-std::vector<std::uint8_t> ImageFile(std::uint8_t PrgCount, std::uint8_t ChrCount,
-                                    const std::vector<BankBytes>& Banks = {});
 
 // A reset routine with a loop, a subroutine with a branch decided by LDA #$00, an RTI for NMI
 // and one for IRQ: in a fresh workspace its seven blocks are C030 C031, C000 C00D, C00A C00D,

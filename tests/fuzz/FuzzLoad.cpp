@@ -15,21 +15,22 @@
 
 #include "Commands.h"
 #include "FuzzSupport.h"
+#include "InesImage.h"
 #include "LoadChecks.h"
 #include "ReferenceTracer.h"
 
 namespace {
 
-// Enough for every image whose walks stay short (one pass over the zero bytes below the bank takes
-// 49152 steps); a trace past it is not compared block by block.
-constexpr std::size_t HandTraceLimit = 300'000;
+// The plain walk's work for one image: enough for every image whose walks stay short (one pass
+// over the zero bytes below the bank takes 49152 steps, a block over the whole bank covers 16384
+// bytes), and small enough that one input stays far below the fuzzer's time limit of 10 seconds
+// on a loaded machine, even instrumented. A trace past it is not compared block by block.
+constexpr std::size_t HandTraceLimit = 1'000'000;
 
 std::vector<std::uint8_t> ImageWithBank(const std::uint8_t* Bank, std::size_t Size) {
-  std::vector<std::uint8_t> Image(16 + PrgBankSize);
-  const std::array<std::uint8_t, 6> Header{'N', 'E', 'S', 0x1A, 1, 0};
-  std::copy(Header.begin(), Header.end(), Image.begin());
-  std::copy_n(Bank, std::min(Size, PrgBankSize), Image.begin() + 16);
-  return Image;
+  ImageData Prg(Bank, Bank + std::min(Size, PrgBankSize));
+  Prg.resize(PrgBankSize, 0);
+  return InesImage::WithParts(1, 0, {Prg}).Bytes();
 }
 
 void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {

@@ -8,22 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace {
-
-struct ScratchFolder {
-  std::filesystem::path Path;
-  ScratchFolder() {
-    std::string Template = (std::filesystem::temp_directory_path() / "nesdis-fuzz-XXXXXX").string();
-    if (!mkdtemp(Template.data())) PropertyBroken("cannot make a scratch folder");
-    Path = Template;
-  }
-  ~ScratchFolder() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Path, Ignored);
-  }
-};
-
-}  // namespace
+#include "TempFolder.h"
 
 void PropertyBroken(std::string_view What) {
   std::fprintf(stderr, "\nproperty broken: %.*s\n", static_cast<int>(What.size()), What.data());
@@ -32,8 +17,8 @@ void PropertyBroken(std::string_view What) {
 }
 
 const std::filesystem::path& ScratchDir() {
-  static const ScratchFolder Folder;
-  return Folder.Path;
+  static const TempFolder Folder("nesdis-fuzz");
+  return Folder.Path();
 }
 
 void WriteWholeFile(const std::filesystem::path& FilePath, const std::uint8_t* Data,

@@ -60,8 +60,8 @@ bool IsEmptyFolder(const std::string& FolderPath) {
 class LoadFault : public testing::Test {
  protected:
   void SetUp() override {
-    WriteBytes("first.nes", ImageFile(1, 0, {FirstBank()}));
-    WriteBytes("second.nes", ImageFile(1, 0, {SecondBank()}));
+    WriteBytes("first.nes", InesImage::WithParts(1, 0, {FirstBank()}).Bytes());
+    WriteBytes("second.nes", InesImage::WithParts(1, 0, {SecondBank()}).Bytes());
     ASSERT_TRUE(LoadImage(*Work, "first.nes").Accepted);
     ASSERT_EQ(ReadText("1.txt"), FirstBlocks);
     ASSERT_EQ(ReadText("first.txt"), FirstListing());
@@ -85,8 +85,8 @@ class LoadFault : public testing::Test {
     ExpectEarlierListingKept();
   }
 
-  TempFolder Folder;
-  WorkingDirectory InFolder{Folder.Root};
+  TempFolder Folder{"nesdis-adversarial"};
+  WorkingDirectory InFolder{Folder.Path()};
   std::unique_ptr<Workspace> Work = MakeWorkspace();
 };
 
@@ -94,8 +94,8 @@ TEST_F(LoadFault, BlockFileInAFolderThatIsGone) {
   // With the current directory removed, 1.txt has nowhere to go, and the Load stops there.
   Fs::create_directory("gone");
   {
-    WorkingDirectory InGone(Folder.Root / "gone");
-    Fs::remove(Folder.Root / "gone");
+    WorkingDirectory InGone(Folder.Path() / "gone");
+    Fs::remove(Folder.Path() / "gone");
     ExpectIoError([&] { LoadImage(*Work, Folder.File("second.nes")); }, 2, "File not found");
   }
   EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
@@ -108,11 +108,11 @@ TEST_F(LoadFault, BlockFileInAFolderThatIsGone) {
 TEST_F(LoadFault, ListingOfANameWithoutADotIgnoresAGoneCurrentDirectory) {
   // The listing of an image without "." in its file name goes beside it as well.
   const std::string Image = Folder.File("second");
-  WriteBytes(Image, ImageFile(1, 0, {SecondBank()}));
+  WriteBytes(Image, InesImage::WithParts(1, 0, {SecondBank()}).Bytes());
   Fs::create_directory("gone");
   {
-    WorkingDirectory InGone(Folder.Root / "gone");
-    Fs::remove(Folder.Root / "gone");
+    WorkingDirectory InGone(Folder.Path() / "gone");
+    Fs::remove(Folder.Path() / "gone");
     const LoadResult Result = LoadImage(*Work, Image, Folder.File("1.txt"));
     EXPECT_TRUE(Result.Accepted);
     EXPECT_EQ(Result.ListingPath, Image + ".txt");

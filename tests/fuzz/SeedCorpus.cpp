@@ -48,25 +48,25 @@ Bytes Resized(Bytes Content, std::size_t Size) {
 void WriteLoadRomSeeds(const Fs::path& Folder) {
   const BankBytes Example = SmallProgramBank();
   const BankBytes Chr(ChrSize, 0x3C);
-  const Bytes Prg1Chr1 = ImageFile(1, 1, {Example, Bytes(Chr)});
-  Bytes Trainer = ImageFile(1, 1);
+  const Bytes Prg1Chr1 = InesImage::WithParts(1, 1, {Example, Bytes(Chr)}).Bytes();
+  Bytes Trainer = InesImage::WithParts(1, 1).Bytes();
   Trainer[6] = 0x04;
   Trainer.insert(Trainer.end(), 512, 0x77);
   Trainer.insert(Trainer.end(), Example.begin(), Example.end());
   Trainer.insert(Trainer.end(), Chr.begin(), Chr.end());
-  Bytes OtherFlags = ImageFile(1, 0, {Example});
+  Bytes OtherFlags = InesImage::WithParts(1, 0, {Example}).Bytes();
   for (std::size_t I = 6; I < 16; ++I) OtherFlags[I] = static_cast<std::uint8_t>(0xF1 + I);
-  Bytes LowerCase = ImageFile(1, 0, {Example});
+  Bytes LowerCase = InesImage::WithParts(1, 0, {Example}).Bytes();
   LowerCase[0] = 'n';
   LowerCase[1] = 'e';
   LowerCase[2] = 's';
-  Bytes Magic1B = ImageFile(1, 0, {Example});
+  Bytes Magic1B = InesImage::WithParts(1, 0, {Example}).Bytes();
   Magic1B[3] = 0x1B;
 
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
       {"empty", {}},
       {"magic-only-15", Resized({'N', 'E', 'S', 0x1A}, 15)},
-      {"header-only-no-banks", ImageFile(0, 0)},
+      {"header-only-no-banks", InesImage::WithParts(0, 0).Bytes()},
       {"lower-case-magic", LowerCase},
       {"magic-1b", Magic1B},
       {"prg1-chr1-24592", Prg1Chr1},
@@ -74,13 +74,13 @@ void WriteLoadRomSeeds(const Fs::path& Folder) {
       {"prg1-chr1-24593", Resized(Prg1Chr1, 24593)},
       {"prg1-chr1-trainer", Trainer},
       {"prg1-other-flags", OtherFlags},
-      {"prg1-nops", ImageFile(1, 0, {NopBank()})},
-      {"prg2", ImageFile(2, 0, {Example, NopBank()})},
-      {"chr1-only", ImageFile(0, 1, {Bytes(Chr)})},
-      {"chr4-only", ImageFile(0, 4, {Bytes(Chr), Bytes(Chr), Bytes(Chr), Bytes(Chr)})},
-      {"prg129-header", ImageFile(129, 0)},
-      {"prg255-chr255-header", ImageFile(255, 255)},
-      {"prg1-chr129-short", ImageFile(1, 129, {Example})},
+      {"prg1-nops", InesImage::WithParts(1, 0, {NopBank()}).Bytes()},
+      {"prg2", InesImage::WithParts(2, 0, {Example, NopBank()}).Bytes()},
+      {"chr1-only", InesImage::WithParts(0, 1, {Bytes(Chr)}).Bytes()},
+      {"chr4-only", InesImage::WithParts(0, 4, {Bytes(Chr), Bytes(Chr), Bytes(Chr), Bytes(Chr)}).Bytes()},
+      {"prg129-header", InesImage::WithParts(129, 0).Bytes()},
+      {"prg255-chr255-header", InesImage::WithParts(255, 255).Bytes()},
+      {"prg1-chr129-short", InesImage::WithParts(1, 129, {Example}).Bytes()},
   };
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }

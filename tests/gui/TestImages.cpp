@@ -3,50 +3,32 @@
 #include <QFile>
 #include <QTest>
 
+#include "InesImage.h"
+
 namespace {
-constexpr int BankSize = 16384;
-constexpr int BankBase = 0xC000;
-
-QByteArray Header(char PrgCount, char ChrCount) {
-  QByteArray Bytes("NES\x1A", 4);
-  Bytes += PrgCount;
-  Bytes += ChrCount;
-  Bytes += QByteArray(10, '\0');
-  return Bytes;
-}
-
-void Place(QByteArray& Bank, int Address_, std::initializer_list<unsigned char> Bytes) {
-  for (const unsigned char Value : Bytes) Bank[Address_++ - BankBase] = static_cast<char>(Value);
-}
-
-void PlaceVectors(QByteArray& Bank, int Nmi, int Reset, int Irq) {
-  Place(Bank, 0xFFFA,
-        {static_cast<unsigned char>(Nmi & 0xFF), static_cast<unsigned char>(Nmi >> 8),
-         static_cast<unsigned char>(Reset & 0xFF), static_cast<unsigned char>(Reset >> 8),
-         static_cast<unsigned char>(Irq & 0xFF), static_cast<unsigned char>(Irq >> 8)});
+QByteArray AsQBytes(const InesImage& Image) {
+  const ImageData& Bytes = Image.Bytes();
+  return QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size()));
 }
 }  // namespace
 
 QByteArray SmallProgramImage() {
-  QByteArray Bank(BankSize, '\0');
-  // SEI; LDX #$FF; TXS; JSR $C010; DEX; BNE $C007; JMP $C00A
-  Place(Bank, 0xC000,
-        {0x78, 0xA2, 0xFF, 0x9A, 0x20, 0x10, 0xC0, 0xCA, 0xD0, 0xFD, 0x4C, 0x0A, 0xC0});
-  // LDA #$00; BEQ $C016; NOP; NOP; RTS
-  Place(Bank, 0xC010, {0xA9, 0x00, 0xF0, 0x02, 0xEA, 0xEA, 0x60});
-  Place(Bank, 0xC020, {0x40});
-  Place(Bank, 0xC030, {0x40});
-  PlaceVectors(Bank, 0xC020, 0xC000, 0xC030);
-  return Header(1, 0) + Bank;
+  return AsQBytes(InesImage(1, 0, 0x00)
+                      // SEI; LDX #$FF; TXS; JSR $C010; DEX; BNE $C007; JMP $C00A
+                      .Put(0xC000, {0x78, 0xA2, 0xFF, 0x9A, 0x20, 0x10, 0xC0, 0xCA, 0xD0, 0xFD,
+                                    0x4C, 0x0A, 0xC0})
+                      // LDA #$00; BEQ $C016; NOP; NOP; RTS
+                      .Put(0xC010, {0xA9, 0x00, 0xF0, 0x02, 0xEA, 0xEA, 0x60})
+                      .Put(0xC020, {0x40})
+                      .Put(0xC030, {0x40})
+                      .Vectors(0xC020, 0xC000, 0xC030));
 }
 
 QByteArray EndlessWalkImage() {
-  QByteArray Bank(BankSize, '\0');
-  PlaceVectors(Bank, 0xC000, 0xC000, 0xC000);
-  return Header(1, 0) + Bank;
+  return AsQBytes(InesImage(1, 0, 0x00).Vectors(0xC000, 0xC000, 0xC000));
 }
 
-QByteArray NoPrgBankImage() { return Header(0, 0); }
+QByteArray NoPrgBankImage() { return AsQBytes(InesImage(0, 0)); }
 
 void WriteBytes(const QString& Path, const QByteArray& Bytes) {
   QFile File(Path);

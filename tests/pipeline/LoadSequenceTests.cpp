@@ -122,21 +122,21 @@ const RefusedCase RefusedCases[] = {
      [](const std::filesystem::path& Path) { std::filesystem::create_directory(Path); }},
     {"FifteenBytes", "File too short",
      [](const std::filesystem::path& Path) {
-       WriteFileBytes(Path, ImageBuilder(1, 1).Bytes().substr(0, 15));
+       WriteFileBytes(Path, InesImage(1, 1).Text().substr(0, 15));
      }},
     {"LowerCaseMagic", "Format not supported",
      [](const std::filesystem::path& Path) {
-       std::string Bytes = ImageBuilder(1, 1).Bytes();
+       std::string Bytes = InesImage(1, 1).Text();
        Bytes.replace(0, 3, "nes");
        WriteFileBytes(Path, Bytes);
      }},
     {"OneByteTooMany", "File is corrupt",
-     [](const std::filesystem::path& Path) { WriteFileBytes(Path, ImageBuilder(1, 1).Bytes() + '\0'); }},
+     [](const std::filesystem::path& Path) { WriteFileBytes(Path, InesImage(1, 1).Text() + '\0'); }},
     {"TooManyBanks", "Too many banks",
-     [](const std::filesystem::path& Path) { ImageBuilder(129, 0).WriteTo(Path); }},
+     [](const std::filesystem::path& Path) { InesImage(129, 0).WriteTo(Path); }},
     // Accepted by the loader, but with no bank to place at $C000.
     {"NoPrgBank", "No PRG bank",
-     [](const std::filesystem::path& Path) { ImageBuilder(0, 1).WriteTo(Path); }},
+     [](const std::filesystem::path& Path) { InesImage(0, 1).WriteTo(Path); }},
 };
 
 TEST_F(LoadSequence, ARefusedImageAfterAnAcceptedOneChangesNothing) {
@@ -161,7 +161,7 @@ TEST_F(LoadSequence, ARefusedImageAfterAnAcceptedOneChangesNothing) {
 }
 
 TEST_F(LoadSequence, AnImageWithoutPrgBanksIsRefusedInAFreshWorkspace) {
-  ImageBuilder(0, 0).WriteTo(Folder / "empty.nes");
+  InesImage(0, 0).WriteTo(Folder / "empty.nes");
 
   const LoadResult Result = Load(InFolder("empty.nes"));
 

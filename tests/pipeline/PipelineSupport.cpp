@@ -9,9 +9,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr std::size_t HeaderSize = 16;
-constexpr std::size_t PrgBankBytes = 16384;
-constexpr std::size_t ChrBankBytes = 8192;
 constexpr unsigned BankBase = 0xC000;
 }  // namespace
 
@@ -47,7 +44,7 @@ std::string CrLfLines(const std::vector<std::string>& Lines) {
 std::string DataLines(const std::string& ImageBytes, unsigned From, unsigned To) {
   std::string Text;
   for (unsigned Address = From; Address <= To; ++Address) {
-    const auto Value = static_cast<unsigned char>(ImageBytes.at(HeaderSize + Address - BankBase));
+    const auto Value = static_cast<unsigned char>(ImageBytes.at(InesHeaderBytes + Address - BankBase));
     char Line[16];
     std::snprintf(Line, sizeof Line, "\t.DB %02X\r\n", Value);
     Text += Line;
@@ -55,31 +52,7 @@ std::string DataLines(const std::string& ImageBytes, unsigned From, unsigned To)
   return Text;
 }
 
-ImageBuilder::ImageBuilder(int PrgCount, int ChrCount, std::uint8_t Fill) {
-  Image = std::string("NES\x1A", 4);
-  Image += static_cast<char>(PrgCount);
-  Image += static_cast<char>(ChrCount);
-  Image.append(10, '\0');
-  Image.append(static_cast<std::size_t>(PrgCount) * PrgBankBytes, static_cast<char>(Fill));
-  Image.append(static_cast<std::size_t>(ChrCount) * ChrBankBytes, '\0');
-}
-
-ImageBuilder& ImageBuilder::Put(unsigned Address, const std::vector<std::uint8_t>& Bytes) {
-  for (std::size_t I = 0; I < Bytes.size(); ++I)
-    Image.at(HeaderSize + Address - BankBase + I) = static_cast<char>(Bytes[I]);
-  return *this;
-}
-
-ImageBuilder& ImageBuilder::Vectors(unsigned Nmi, unsigned Reset, unsigned Irq) {
-  auto Low = [](unsigned Word) { return static_cast<std::uint8_t>(Word & 0xFF); };
-  auto High = [](unsigned Word) { return static_cast<std::uint8_t>(Word >> 8); };
-  return Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
-}
-
 void FolderTest::SetUp() {
-  std::string Template = (std::filesystem::temp_directory_path() / "nesdis-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(Template.data()), nullptr);
-  Folder = Template;
   Previous = std::filesystem::current_path();
   std::filesystem::current_path(Folder);
 }
@@ -87,8 +60,6 @@ void FolderTest::SetUp() {
 void FolderTest::TearDown() {
   if (Previous.empty()) return;
   std::filesystem::current_path(Previous);
-  std::error_code Ignored;
-  std::filesystem::remove_all(Folder, Ignored);
 }
 
 std::string FolderTest::CopyFixture(const std::string& Name, const std::string& AsName) const {

@@ -1,6 +1,7 @@
 #pragma once
 // What the end-to-end tests share: a private folder that is also the current directory
-// (where "1.txt" lands), the assembled test images, and whole files as byte strings.
+// (where "1.txt" lands), the assembled test images, and whole files as byte strings. Images
+// built in a test come from InesImage.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "InesImage.h"
+#include "TempFolder.h"
 
 // Where the build put Name.nes, assembled from tests/fixtures/Name.s.
 std::string FixtureImage(const std::string& Name);
@@ -26,20 +30,6 @@ std::string CrLfLines(const std::vector<std::string>& Lines);
 // to To (both included) of program bank 0 of the image file's bytes.
 std::string DataLines(const std::string& ImageBytes, unsigned From, unsigned To);
 
-// A cartridge image: the header with the two counts, then PrgCount banks of Fill, then
-// ChrCount banks of zeros. Put writes bytes into bank 0 at a 6502 address from $C000 up.
-class ImageBuilder {
- public:
-  ImageBuilder(int PrgCount, int ChrCount, std::uint8_t Fill = 0xFF);
-  ImageBuilder& Put(unsigned Address, const std::vector<std::uint8_t>& Bytes);
-  ImageBuilder& Vectors(unsigned Nmi, unsigned Reset, unsigned Irq);
-  const std::string& Bytes() const { return Image; }
-  void WriteTo(const std::filesystem::path& Path) const { WriteFileBytes(Path, Image); }
-
- private:
-  std::string Image;
-};
-
 // Every test of this kind runs in a fresh folder of its own, made its current directory for
 // the test and removed afterwards with everything in it.
 class FolderTest : public ::testing::Test {
@@ -47,12 +37,17 @@ class FolderTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+ private:
+  TempFolder Scratch{"nesdis-e2e"};
+
+ protected:
+
   std::string InFolder(const std::string& Name) const { return (Folder / Name).string(); }
   // Copies the fixture Name.nes into the folder, as AsName when given; returns its path.
   std::string CopyFixture(const std::string& Name, const std::string& AsName = "") const;
   std::string BlockFile() const { return ReadFileBytes(Folder / "1.txt"); }
 
-  std::filesystem::path Folder;
+  const std::filesystem::path Folder = Scratch.Path();
 
  private:
   std::filesystem::path Previous;

@@ -1,7 +1,5 @@
 #include "TracerComparison.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -9,17 +7,6 @@
 
 void PrintTo(const BlockRecord& Block, std::ostream* Out) {
   *Out << HexWord(Block.Start) << "-" << HexWord(Block.Stop) << " kind " << Block.Kind;
-}
-
-TracerComparisonTest::TracerComparisonTest() {
-  std::string Pattern = (std::filesystem::temp_directory_path() / "nesdis-tracer-XXXXXX").string();
-  if (mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  Folder = Pattern;
-}
-
-TracerComparisonTest::~TracerComparisonTest() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Folder, Ignored);
 }
 
 void TracerComparisonTest::Put(Address Where, std::initializer_list<Byte> Bytes) {
@@ -32,8 +19,16 @@ void TracerComparisonTest::SetVectors(Address Nmi, Address Reset, Address Irq) {
   Put(0xFFFA, {Low(Nmi), High(Nmi), Low(Reset), High(Reset), Low(Irq), High(Irq)});
 }
 
+std::string SummarisedDifference(const ReferenceResult& Expected, const CPU6502& State) {
+  const auto Copy = std::make_unique<CPU6502>(State);
+  const TraceReport Report = TraceBlocks(*Copy, EveryReplaySummarised);
+  return FirstDifference(Expected, *Copy, Report);
+}
+
 TraceReport TracerComparisonTest::TraceChecked() {
   const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "")
+      << "with every replay summarised";
   const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
   EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
   return Report;

@@ -11,6 +11,16 @@
 #include <vector>
 
 #include "ReferenceTracer.h"
+#include "TempFolder.h"
+
+// Thresholds so low that every replay of a note goes by the summary of its track's targets,
+// which the tool's own thresholds keep for long replays on long tracks: each comparison runs the
+// tracer with these too, so that small images take that path under the reference.
+inline constexpr ReplayThresholds EveryReplaySummarised{1, 1};
+
+// TraceBlocks with EveryReplaySummarised on a copy of State, against the reference Expected for
+// State: the first difference in words, or empty.
+std::string SummarisedDifference(const ReferenceResult& Expected, const CPU6502& State);
 
 // One completed block as a test expects it: a table reads as a list of these.
 struct BlockRecord {
@@ -25,20 +35,17 @@ void PrintTo(const BlockRecord& Block, std::ostream* Out);
 // the reference. The block table file goes to a folder of the test's own.
 class TracerComparisonTest : public ::testing::Test {
  protected:
-  TracerComparisonTest();
-  ~TracerComparisonTest() override;
-
   void Put(Address Where, std::initializer_list<Byte> Bytes);
   void SetVectors(Address Nmi, Address Reset, Address Irq);
 
-  // Runs the reference on a copy of the state, then TraceCode on the state itself, and expects
-  // the two to agree in everything.
+  // Runs the reference on a copy of the state, then TraceCode on the state itself (and, on a
+  // copy, with every replay summarised), and expects them to agree in everything.
   TraceReport TraceChecked();
 
-  std::string BlockFilePath() const { return (Folder / "1.txt").string(); }
+  std::string BlockFilePath() const { return Folder.File("1.txt"); }
   std::string ReadBlockFile() const;
   std::vector<BlockRecord> TracedBlocks() const;
 
   std::unique_ptr<CPU6502> Cpu = std::make_unique<CPU6502>();
-  std::filesystem::path Folder;
+  TempFolder Folder{"nesdis-tracer"};
 };

@@ -94,6 +94,25 @@ TEST_F(TracerLoopTest, SecondLapThroughTheZeroBytesStartsOneByteLater) {
   EXPECT_EQ(Report.LoopsClosed, 2u);
 }
 
+// IRQ at $E2EA: CLC, RTI. NMI and RESET at $0000, whose walk passes the zero bytes, the bank's
+// NOPs (a JSR $D005 at $D000, then TOPs at $D003 and $E2E9 that step over that subroutine's RTS
+// and over the IRQ routine), the vector bytes as BRKs and a NOP, and the IRQ vector's high byte
+// $E2, a two-byte DOP that steps to $0001 with no flag changed: back in its own run of zero bytes
+// one byte after its start, where the round begins.
+TEST_F(TracerLoopTest, WalkBackInsideItsOwnRunOfZeroBytesIsClosedThere) {
+  Fill(0xC000, 0xFFF9, Nop);
+  Put(0xD000, {0x20, 0x05, 0xD0, 0x0C, Nop, Rts});
+  Put(0xE2E9, {0x0C, 0x18, 0x40});
+  SetVectors(0x0000, 0x0000, 0xE2EA);
+
+  const TraceReport Report = TraceChecked();
+
+  const std::vector<BlockRecord> Expected = {
+      {0xE2EA, 0xE2EC, 0}, {0x0000, 0x0001, 0}, {0xD005, 0xD006, 0}};
+  EXPECT_EQ(TracedBlocks(), Expected);
+  EXPECT_EQ(Report.LoopsClosed, 1u);
+}
+
 // The lowest vector start, the last address below the bank, and the last address of all.
 TEST_F(TracerLoopTest, VectorsAtTheEdgesOfTheBankWindow) {
   Put(0xC000, {Rts});

@@ -170,8 +170,10 @@ TEST_F(TracerRandomBankTest, ThreeTracesInARowMatchThePlainTrace) {
       SCOPED_TRACE("bank " + std::to_string(Bank) + ", trace " + std::to_string(Round));
       *Before = *Cpu;
       const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
-      EXPECT_EQ(FirstDifference(ReferenceTrace(*Before, BlocksToCompare(Report)), *Cpu, Report),
-                "");
+      const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
+      EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
+      EXPECT_EQ(SummarisedDifference(Expected, *Before), "")
+          << "with every replay summarised";
       if (Report.TableFull) {
         ++FullTables;
         break;
@@ -216,6 +218,8 @@ TEST_F(TracerRandomBankTest, BanksWhoseWalksGoRoundMatchThePlainTrace) {
       const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
       const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
       EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
+      EXPECT_EQ(SummarisedDifference(Expected, *Before), "")
+          << "with every replay summarised";
       if (Expected.LoopsClosed > 0) ++LoopingTraces;
       if (Report.TableFull) break;
     }

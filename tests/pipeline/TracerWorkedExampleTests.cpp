@@ -63,7 +63,7 @@ TEST_F(TracerWorkedExampleTest, FindsTheSevenBlocksInWalkOrder) {
 TEST_F(TracerWorkedExampleTest, ReplacesOneTxtInTheCurrentFolder) {
   { std::ofstream(BlockFilePath(), std::ios::binary) << std::string(500, 'x'); }
   {
-    const InFolder Here(Folder);
+    const InFolder Here(Folder.Path());
     TraceCode(*Cpu);
   }
 
@@ -73,11 +73,11 @@ TEST_F(TracerWorkedExampleTest, ReplacesOneTxtInTheCurrentFolder) {
 TEST_F(TracerWorkedExampleTest, KeepsTheTracedTableWhenTheFileCannotBeWritten) {
   const ReferenceResult Expected = ReferenceTrace(*Cpu);
 
-  EXPECT_THROW(TraceCode(*Cpu, Folder.string()), IoError);  // a folder, not a file
+  EXPECT_THROW(TraceCode(*Cpu, Folder.Path().string()), IoError);  // a folder, not a file
 
   // The throw took the report with it; for this program it closes no loop and fills no table.
   EXPECT_EQ(FirstDifference(Expected, *Cpu, TraceReport{}), "");
-  EXPECT_TRUE(std::filesystem::is_directory(Folder));
+  EXPECT_TRUE(std::filesystem::is_directory(Folder.Path()));
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ struct PendingNode {
 };
 using PendingList = std::unique_ptr<PendingNode>;  // null when empty; the front is taken first
 
-bool ListContains(const PendingList& List, Address Value) {
-  for (const PendingNode* Node = List.get(); Node != nullptr; Node = Node->Next.get())
-    if (Node->Value == Value) return true;
-  return false;
-}
-
 bool PopPending(PendingList& List, Address& Value) {
   if (!List) return false;
   Value = List->Value;
@@ -40,9 +34,9 @@ class PlainTracer {
  public:
   // StartedScratch holds two words for each address, all zero; they are left all zero again.
   PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit,
-              std::size_t StepLimit)
+              std::size_t WorkLimit)
       : Cpu(State), Covered(AddressSpaceSize), Started(StartedScratch), Limit(BlockLimit),
-        StepsLeft(StepLimit) {}
+        WorkLeft(WorkLimit) {}
   ~PlainTracer() {
     DropAll(BranchTargets);
     DropAll(SubroutineEntries);
@@ -54,6 +48,8 @@ class PlainTracer {
   bool RanOutOfSteps() const { return GaveUp; }
 
  private:
+  bool ListContains(const PendingList& List, Address Value);
+  bool Charge(std::size_t Units);
   bool IsInsideBlock(Address Value) const;
   void AddPending(PendingList& List, Address Value);
   void Branch(FlagState Tested, FlagState TakenWhen);
@@ -73,12 +69,37 @@ class PlainTracer {
   std::uint64_t* Started;
   std::vector<Address> StartedAt;
   std::size_t Limit;
-  std::size_t StepsLeft;
+  std::size_t WorkLeft;
   bool GaveUp = false;
   std::size_t LoopsClosed = 0;
   bool TableFull = false;
   bool CutShort = false;
 };
+
+// Takes Units of work from what is left; once it runs out the trace gives up.
+bool PlainTracer::Charge(std::size_t Units) {
+  if (Units > WorkLeft) {
+    WorkLeft = 0;
+    GaveUp = true;
+    return false;
+  }
+  WorkLeft -= Units;
+  return true;
+}
+
+// One unit of work per node looked at: the lists of a trace with thousands of blocks grow to
+// thousands of nodes, and it is these searches, not the instructions, that make such a trace
+// slow.
+bool PlainTracer::ListContains(const PendingList& List, Address Value) {
+  std::size_t Looked = 0;
+  bool Found = false;
+  for (const PendingNode* Node = List.get(); Node != nullptr && !Found; Node = Node->Next.get()) {
+    ++Looked;
+    Found = Node->Value == Value;
+  }
+  Charge(Looked);
+  return Found;
+}
 
 // Kept address by address rather than by scanning the records, which would make a trace that
 // fills the table take minutes.
@@ -120,6 +141,7 @@ void PlainTracer::BeginBlock(Byte Kind) { Table.push_back({Cpu.PC, 0, Kind}); }
 void PlainTracer::EndBlock() {
   CodeBlock& Block = Table[BlockCount];
   Block.Stop = static_cast<Address>(Cpu.PC + 1);
+  if (Block.Stop > Block.Start) Charge(Block.Stop - Block.Start);
   for (unsigned At = Block.Start; At < Block.Stop; ++At) Covered[At] = true;  // none if wrapped
   ++BlockCount;
   for (const Address At : StartedAt) {
@@ -159,10 +181,7 @@ ReferenceResult PlainTracer::Run() {
   FlagKnowledge& Flags = Cpu.Flags;
   std::string Line;
   while (!Finished) {
-    if (StepsLeft-- == 0) {
-      GaveUp = true;
-      break;
-    }
+    if (GaveUp || !Charge(1)) break;
     if (StartedHereBefore()) {
       ++LoopsClosed;
       --Cpu.PC;
@@ -233,13 +252,13 @@ std::string BlockText(const CodeBlock& Block) {
 namespace {
 
 std::optional<ReferenceResult> TraceCopy(const CPU6502& State, std::size_t BlockLimit,
-                                         std::size_t StepLimit) {
+                                         std::size_t WorkLimit) {
   // Reused from call to call: under the address sanitizer, fresh memory for each of a test's
   // many traces costs more than the traces themselves.
   static const auto Copy = std::make_unique<CPU6502>();
   static const auto Started = std::make_unique<std::uint64_t[]>(2 * AddressSpaceSize);
   *Copy = State;
-  PlainTracer Tracer(*Copy, Started.get(), BlockLimit, StepLimit);
+  PlainTracer Tracer(*Copy, Started.get(), BlockLimit, WorkLimit);
   ReferenceResult Result = Tracer.Run();
   if (Tracer.RanOutOfSteps()) {
     // The scratch marks of the walk that was cut off must be all zero for the next trace.
@@ -255,8 +274,8 @@ ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit) {
   return *TraceCopy(State, BlockLimit, SIZE_MAX);
 }
 
-std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::size_t StepLimit) {
-  return TraceCopy(State, BlockCapacity, StepLimit);
+std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::size_t WorkLimit) {
+  return TraceCopy(State, BlockCapacity, WorkLimit);
 }
 
 std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
