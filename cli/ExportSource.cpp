@@ -34,8 +34,15 @@ std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip,
       break;
   }
   std::string Line = Head + "cl65 failed";
-  if (!Trip.Cl65Output.empty()) Line += ":\n" + Trip.Cl65Output;
-  while (!Line.empty() && Line.back() == '\n') Line.pop_back();
+  if (!Trip.Cl65Output.empty()) Line += ":";
+  // cl65's messages name the source, whose name is the image's: shown as the names are.
+  std::size_t Start = 0;
+  while (Start < Trip.Cl65Output.size()) {
+    std::size_t End = Trip.Cl65Output.find('\n', Start);
+    if (End == std::string::npos) End = Trip.Cl65Output.size();
+    Line += "\n" + ShownName(Trip.Cl65Output.substr(Start, End - Start));
+    Start = End + 1;
+  }
   return Line;
 }
 }  // namespace

@@ -13,11 +13,19 @@
 
 namespace {
 constexpr int UsageError = 2;
+constexpr unsigned MostCl65Seconds = 24 * 60 * 60;
 
 bool IsLast(std::string Text) {
   std::transform(Text.begin(), Text.end(), Text.begin(),
                  [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
   return Text == "last";
+}
+
+// The whole text is a number in decimal digits.
+template <typename Number>
+bool ParseWhole(const std::string& Text, Number& Value) {
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  return !Text.empty() && Error == std::errc() && End == Text.data() + Text.size();
 }
 
 // "last" in any case, or a bank number counted from 0.
@@ -27,8 +35,7 @@ bool ParseBank(const std::string& Text, BankChoice& Choice) {
     return true;
   }
   std::size_t Number = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
-  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size()) return false;
+  if (!ParseWhole(Text, Number)) return false;
   Choice = BankChoice{false, Number};
   return true;
 }
@@ -76,7 +83,13 @@ int main(int ArgumentCount, char** Arguments) {
                  "Stop cl65 (and all it started) after SECONDS; default " +
                      std::to_string(DefaultCl65Seconds))
       ->type_name("SECONDS")
-      ->check(CLI::Range(1u, 24u * 60u * 60u));
+      ->check(CLI::Validator(
+          [](const std::string& Text) -> std::string {
+            unsigned Seconds = 0;
+            if (ParseWhole(Text, Seconds) && Seconds >= 1 && Seconds <= MostCl65Seconds) return {};
+            return "expects a whole number of seconds from 1 to " + std::to_string(MostCl65Seconds);
+          },
+          ""));
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
   try {

@@ -326,6 +326,8 @@ TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
        "game.nes: round trip: cl65 wrote 100 bytes, not 16384\n"},
       {"echo 'game.s(3): Error: no' >&2; exit 1\n",
        "game.nes: round trip: cl65 failed:\ngame.s(3): Error: no\n"},
+      {"printf 'a\\033[2Jb\\n\\nc' >&2; exit 1\n",
+       "game.nes: round trip: cl65 failed:\na\\x1B[2Jb\n\nc\n"},
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Script);
