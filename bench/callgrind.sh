@@ -12,7 +12,8 @@
 #   a whole Load of nestest.nes in at most 1.5 M instructions;
 #   the costliest generated image in at most 600 M;
 #   the realistic image and nestest.nes under a quarter of da65's instructions.
-# Exit status: 0 when every goal is met, 1 when one is not, 2 on a usage or setup error.
+#   A goal that cannot be checked (nestest.nes missing) is named as not checked.
+# Exit status: 0 when every goal checked is met, 1 when one is not, 2 on a usage or setup error.
 set -euo pipefail
 
 Root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,7 +45,7 @@ Images=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --cli) [ $# -ge 2 ] || Fail "--cli needs a path"; Cli="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) Images+=("$1"); shift ;;
   esac
 done
@@ -58,6 +59,7 @@ Scratch="$(mktemp -d "${TMPDIR:-/tmp}/nesdis-callgrind-XXXXXX")"
 trap 'rm -rf "$Scratch"' EXIT
 
 DefaultSet=0
+Skipped=()
 if [ ${#Images[@]} -eq 0 ]; then
   DefaultSet=1
   ImageWriter="$(FindBuilt bench/NesdisImages)" || Fail "no NesdisImages built; build bench/ first"
@@ -67,7 +69,11 @@ if [ ${#Images[@]} -eq 0 ]; then
     Images+=("$Scratch/generated/$Name.nes")
   done < <("$ImageWriter" "$Scratch/generated")
   Shared="$Root/../shared/roms/nestest.nes"
-  [ -f "$Shared" ] && Images+=("$(cd "$(dirname "$Shared")" && pwd)/nestest.nes")
+  if [ -f "$Shared" ]; then
+    Images+=("$(cd "$(dirname "$Shared")" && pwd)/nestest.nes")
+  else
+    Skipped+=("nestest.nes (no $Shared): the goals of at most $NestestGoal instructions and under $RatioGoal of da65 for it")
+  fi
 fi
 
 # Instructions counted in the whole run of a command, started in the current folder.
@@ -117,6 +123,13 @@ done
 if [ "$DefaultSet" -eq 1 ]; then
   echo "costliest generated image: $CostliestName, $Costliest instructions (goal: at most $GeneratedGoal)"
   [ "$Costliest" -le "$GeneratedGoal" ] || Status=1
-  if [ "$Status" -eq 0 ]; then echo "every goal met"; else echo "some goal missed"; fi
+  for Goal in "${Skipped[@]}"; do echo "not checked: $Goal"; done
+  if [ "$Status" -ne 0 ]; then
+    echo "some goal missed"
+  elif [ ${#Skipped[@]} -gt 0 ]; then
+    echo "every goal checked was met; ${#Skipped[@]} left unchecked (above)"
+  else
+    echo "every goal met"
+  fi
 fi
 exit "$Status"

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -11,16 +13,29 @@
 
 namespace {
 constexpr int UsageError = 2;
+constexpr unsigned MostCl65Seconds = 24 * 60 * 60;
 
-// "last", or a bank number counted from 0.
+bool IsLast(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(),
+                 [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
+  return Text == "last";
+}
+
+// The whole text is a number in decimal digits.
+template <typename Number>
+bool ParseWhole(const std::string& Text, Number& Value) {
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  return !Text.empty() && Error == std::errc() && End == Text.data() + Text.size();
+}
+
+// "last" in any case, or a bank number counted from 0.
 bool ParseBank(const std::string& Text, BankChoice& Choice) {
-  if (Text == "last") {
+  if (IsLast(Text)) {
     Choice = BankChoice{true, 0};
     return true;
   }
   std::size_t Number = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
-  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size()) return false;
+  if (!ParseWhole(Text, Number)) return false;
   Choice = BankChoice{false, Number};
   return true;
 }
@@ -32,33 +47,49 @@ int main(int ArgumentCount, char** Arguments) {
       "written beside it with the extension txt, and the block table of the last traced\n"
       "image to 1.txt in the current directory. The images are loaded in turn in one\n"
       "session, so each trace starts from the flag knowledge the previous one left\n"
-      "(unless --fresh).",
+      "(unless --fresh). No file is written over an image of the run. With more than one\n"
+      "image, a last line counts the images listed, refused and failed.",
       "nesdis-cli"};
   std::vector<std::string> Images;
   RunOptions Options;
   App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")
       ->required();
   App.add_flag("-q,--quiet", Options.Quiet, "Print only errors (no summaries, warnings or notes)");
-  App.add_option_function<std::string>(
+  App.add_option_function<std::vector<std::string>>(
          "--bank",
-         [&Options](const std::string& Text) {
-           if (!ParseBank(Text, Options.Bank))
+         [&Options](const std::vector<std::string>& Texts) {
+           if (Texts.size() != 1)
+             throw CLI::ValidationError("--bank", "is given more than once; give one bank");
+           if (!ParseBank(Texts.front(), Options.Bank))
              throw CLI::ValidationError("--bank", "expects a bank number from 0, or last");
          },
          "Place PRG bank N (counted from 0), or the image's last bank, at $C000-$FFFF "
          "instead of bank 0; an image without that bank is not listed")
-      ->type_name("N|last");
+      ->type_name("N|last")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   App.add_flag("--fresh", Options.Fresh,
                "List each image as if the program had just started: no flag knowledge "
                "carries over from the image before");
-  CLI::Option* Ca65 = App.add_flag(
-      "--ca65", Options.Ca65,
-      "Also write ca65 source of the listed bank beside each image (game.nes -> game.s); "
-      "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
+  App.add_flag("--ca65", Options.Ca65,
+               "Also write ca65 source of the listed bank beside each image (game.nes -> "
+               "game.s); cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
   App.add_flag("--verify", Options.Verify,
-               "With --ca65: run that cl65 command in a temporary folder and compare its "
-               "bank.bin with the bank (exit status 1 on a difference or without cl65)")
-      ->needs(Ca65);
+               "Write the ca65 source as --ca65 does, run that cl65 command in a temporary "
+               "folder and compare its bank.bin with the bank (exit status 1 on a difference, "
+               "without cl65, or when cl65 takes too long)");
+  App.add_option("--verify-timeout", Options.VerifySeconds,
+                 "Stop cl65 (and all it started) after SECONDS; default " +
+                     std::to_string(DefaultCl65Seconds))
+      ->type_name("SECONDS")
+      ->check(CLI::Validator(
+          [](const std::string& Text) -> std::string {
+            unsigned Seconds = 0;
+            if (ParseWhole(Text, Seconds) && Seconds >= 1 && Seconds <= MostCl65Seconds) return {};
+            return "expects a whole number of seconds from 1 to " + std::to_string(MostCl65Seconds);
+          },
+          ""));
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
   try {
@@ -69,5 +100,7 @@ int main(int ArgumentCount, char** Arguments) {
     if (Status != 0) return UsageError;
     return OutputWritten(std::cout, std::cerr) ? 0 : 1;
   }
+  // The round trip checks the source: asking for it asks for the source.
+  Options.Ca65 = Options.Ca65 || Options.Verify;
   return RunImages(Images, Options, std::cout, std::cerr);
 }

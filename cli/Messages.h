@@ -1,6 +1,8 @@
 #pragma once
 // The lines that nesdis-cli prints about each image. Control characters in a name (a newline,
-// an escape) are shown escaped, "\n" or "\x1B", so that no name can fake a line of its own.
+// an escape, a C1 control) are shown escaped, "\n", "\x1B" or "\u009B", and so are the
+// bidirectional overrides ("\u202E"), so that no name can fake a line of its own or read as
+// another in the terminal.
 
 #include <cstddef>
 #include <exception>
@@ -27,6 +29,17 @@ std::string ShownName(const std::string& Name);
 // Why the trace was cut short, one line each; empty when it was not.
 std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);
 std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed);
+
+// How a run of several images went, each image counted once: listed (with all that was
+// asked for it), refused (not an image the Load takes, or one it would write over) or failed
+// (a file could not be written, or the round trip did not come back whole).
+struct RunCount {
+  std::size_t Listed = 0;
+  std::size_t Refused = 0;
+  std::size_t Failed = 0;
+};
+// "3 images: 2 listed, 1 refused, 0 failed"
+std::string CountLine(const RunCount& Count);
 
 // "game.nes: note: <text>", for what the user may want to know about a listing.
 std::string NoteLine(const std::string& Image, const std::string& Note);

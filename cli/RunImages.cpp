@@ -1,13 +1,47 @@
 #include "RunImages.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 
+#include "Ca65Source.h"
 #include "Commands.h"
 #include "ExportSource.h"
+#include "ImageGuard.h"
 #include "Messages.h"
+#include "TextFile.h"
 #include "VectorsNote.h"
+
+namespace {
+const std::string BlockFileName = "1.txt";  // in the current directory
+
+// Every file the run writes for Image, in the order it writes them.
+std::vector<OutputFile> RunOutputs(const std::string& Image, const RunOptions& Options) {
+  std::vector<OutputFile> Outputs = LoadOutputs(Image, BlockFileName);
+  if (Options.Ca65) Outputs.push_back({"source file", Ca65SourcePath(Image)});
+  return Outputs;
+}
+
+std::string FolderOf(const std::string& Path) {
+  const std::string Parent = std::filesystem::path(Path).parent_path().string();
+  return Parent.empty() ? "." : Parent;
+}
+
+// Temporaries left by killed runs go from each folder the first time the run writes there.
+class FolderSweeper {
+ public:
+  void Before(const std::vector<OutputFile>& Outputs) {
+    for (const OutputFile& Output : Outputs)
+      if (const std::string Folder = FolderOf(Output.Path); Swept.insert(Folder).second)
+        RemoveStaleTemporaries(Folder);
+  }
+
+ private:
+  std::set<std::string> Swept;
+};
+}  // namespace
 
 bool OutputWritten(std::ostream& Out, std::ostream& Err) {
   Out.flush();
@@ -18,23 +52,38 @@ bool OutputWritten(std::ostream& Out, std::ostream& Err) {
 
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
+  // Every output against every image, before the first write: an image named later in the
+  // run must still be there when its turn comes.
+  const RunImageFiles Known(Images);
+  std::vector<std::string> Clashes;
+  for (const std::string& Image : Images)
+    Clashes.push_back(Known.Clash(Image, RunOutputs(Image, Options)));
+
   // One workspace for the whole run: flag knowledge carries from image to image, as in the
   // window, unless each image is to start afresh.
   auto Work = std::make_unique<Workspace>();
-  bool AllListed = true;
-  for (const std::string& Image : Images) {
-    if (Options.Fresh && &Image != &Images.front()) Work = std::make_unique<Workspace>();
+  FolderSweeper Sweeper;
+  RunCount Count;
+  for (std::size_t Index = 0; Index < Images.size(); ++Index) {
+    const std::string& Image = Images[Index];
+    if (Options.Fresh && Index > 0) Work = std::make_unique<Workspace>();
+    if (!Clashes[Index].empty()) {
+      Err << RefusalLine(Image, Clashes[Index]) << std::endl;
+      ++Count.Refused;
+      continue;
+    }
+    Sweeper.Before(RunOutputs(Image, Options));
     LoadResult Result;
     try {
-      Result = LoadImage(*Work, Image, "1.txt", Options.Bank);
+      Result = LoadImage(*Work, Image, BlockFileName, Options.Bank);
     } catch (const std::exception& Error) {
       Err << FailureLine(Image, Error) << std::endl;
-      AllListed = false;
+      ++Count.Failed;
       continue;
     }
     if (!Result.Accepted) {
       Err << RefusalLine(Image, Result.RomError) << std::endl;
-      AllListed = false;
+      ++Count.Refused;
       continue;
     }
     if (!Options.Quiet) {
@@ -45,9 +94,13 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
       Out << SummaryLine(Image, Result) << std::endl;
     }
-    if (Options.Ca65 && !ExportSource(*Work, Image, Result, Options.Verify, Options.Quiet, Out, Err))
-      AllListed = false;
+    const bool Exported =
+        !Options.Ca65 ||
+        ExportSource(*Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds},
+                     Out, Err);
+    ++(Exported ? Count.Listed : Count.Failed);
   }
+  if (Images.size() > 1 && !Options.Quiet) Out << CountLine(Count) << std::endl;
   const bool Printed = OutputWritten(Out, Err);
-  return AllListed && Printed ? 0 : 1;
+  return Count.Listed == Images.size() && Printed ? 0 : 1;
 }

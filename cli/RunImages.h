@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "RoundTrip.h"
 
 struct RunOptions {
   bool Quiet = false;  // errors only: no summaries, no warnings
@@ -14,11 +15,16 @@ struct RunOptions {
   bool Fresh = false;  // each image in a workspace of its own, as if the program had just started
   bool Ca65 = false;   // also write ca65 source of the listed bank beside each image
   bool Verify = false; // and rebuild the bank from it with cl65 and compare
+  unsigned VerifySeconds = DefaultCl65Seconds;  // how long cl65 may take
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on
-// Out (summaries) and Err (refusals, file failures, warnings). Returns the exit status:
-// 0 when every image was listed and everything printed was written, 1 otherwise.
+// Out (summaries, and for more than one image a count of how they went) and Err (refusals,
+// file failures, warnings). Before the first write, every file the run will write is checked
+// against every image of the run (ImageGuard.h); an image that one of its files would replace
+// is refused. Temporaries that killed runs left in a folder go before the first write there.
+// Returns the exit status: 0 when every image was listed and everything printed was written,
+// 1 otherwise.
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err);
 

@@ -246,8 +246,17 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
 }
 }  // namespace
 
+std::vector<std::string> RebuildWords(const std::string& SourceName) {
+  return {"cl65", "-t", "none", "--start-addr", "0xC000", "-o", "bank.bin", SourceName};
+}
+
 std::string RebuildCommand(const std::string& SourceName) {
-  return Concat("cl65 -t none --start-addr 0xC000 -o bank.bin ", SourceName);
+  std::string Line;
+  for (const std::string& Word : RebuildWords(SourceName)) {
+    if (!Line.empty()) Line += ' ';
+    Line += Word;
+  }
+  return Line;
 }
 
 std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {

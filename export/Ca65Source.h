@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "CPU6502.h"
 
@@ -17,7 +18,9 @@ struct Ca65SourceTitle {
   std::string SourceName;  // the source's own file name, for the command that rebuilds it
 };
 
-// The command that turns the source back into the bank.
+// The command that turns the source back into the bank, word by word as the round trip runs
+// it, and as one line for the source's header.
+std::vector<std::string> RebuildWords(const std::string& SourceName);
 std::string RebuildCommand(const std::string& SourceName);
 
 // The whole source, lines ending in CR LF. Reads Memory and the block table only.

@@ -1,12 +1,18 @@
 #include "TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <filesystem>
+#include <ctime>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -18,19 +24,47 @@ constexpr mode_t PlainCreateMode = 0666;  // the umask takes its share, as for a
 constexpr mode_t PermissionBits = 0777;
 constexpr int TemporaryNameTries = 100;
 
-std::string FolderOf(const std::string& FilePath) {
-  const std::filesystem::path Parent = std::filesystem::path(FilePath).parent_path();
-  return Parent.empty() ? std::string(".") : Parent.string();
-}
-
 // Unique between processes by the process number, within one by chance; creating it with
-// O_EXCL makes sure that no two writers ever share one.
-std::string TemporaryName(const std::string& Folder) {
+// O_EXCL makes sure that no two writers ever share one. RemoveStaleTemporaries knows this
+// shape, and only this one.
+constexpr char TemporaryPrefix[] = ".nesdis-";
+constexpr char TemporarySuffix[] = ".tmp";
+constexpr std::size_t ChanceDigits = 8;
+constexpr time_t StaleAfterSeconds = 24 * 60 * 60;
+
+std::string NewTemporaryName() {
   static std::random_device Chance;
   char Name[64];
-  std::snprintf(Name, sizeof Name, "/.nesdis-%ld-%08x.tmp", static_cast<long>(getpid()),
-                static_cast<unsigned>(Chance()));
-  return Folder + Name;
+  std::snprintf(Name, sizeof Name, "%s%ld-%08x%s", TemporaryPrefix, static_cast<long>(getpid()),
+                static_cast<unsigned>(Chance()), TemporarySuffix);
+  return Name;
+}
+
+// The process that made a temporary of this shape: ".nesdis-<pid>-<8 hex digits>.tmp".
+std::optional<pid_t> TemporaryWriter(std::string_view Name) {
+  if (!Name.starts_with(TemporaryPrefix) || !Name.ends_with(TemporarySuffix)) return std::nullopt;
+  Name.remove_prefix(sizeof TemporaryPrefix - 1);
+  Name.remove_suffix(sizeof TemporarySuffix - 1);
+  const std::size_t Dash = Name.find('-');
+  if (Dash == std::string_view::npos || Name.size() - Dash - 1 != ChanceDigits) return std::nullopt;
+  const std::string_view Chance = Name.substr(Dash + 1);
+  if (!std::all_of(Chance.begin(), Chance.end(),
+                   [](char Digit) { return std::isxdigit(static_cast<unsigned char>(Digit)) &&
+                                           !std::isupper(static_cast<unsigned char>(Digit)); }))
+    return std::nullopt;
+  long Writer = 0;
+  const auto [End, Error] = std::from_chars(Name.data(), Name.data() + Dash, Writer);
+  if (Dash == 0 || Error != std::errc() || End != Name.data() + Dash || Writer <= 0)
+    return std::nullopt;
+  return static_cast<pid_t>(Writer);
+}
+
+// Opened to be read where it may be, so that it can be flushed; a folder that may be written
+// and searched but not read is opened only to be searched.
+int OpenFolder(const std::string& Folder) {
+  const int Descriptor = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor >= 0 || errno != EACCES) return Descriptor;
+  return open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // A file system that cannot flush a file to disk still takes the file.
@@ -93,31 +127,33 @@ std::string IoErrorText(int ErrorCode) {
 }
 
 TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
+  const std::size_t Slash = Path.rfind('/');
+  const std::string Folder =
+      Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+  Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  FolderDescriptor = OpenFolder(Folder);
+  if (FolderDescriptor < 0) Fail(errno);
+  // A name that ends in "/", ".", or ".." is a folder's.
+  if (Name.empty() || Name == "." || Name == "..") Fail(EISDIR);
+
   struct stat Existing {};
-  const bool Exists = lstat(Path.c_str(), &Existing) == 0;
-  if (!Exists && errno != ENOENT) {
-    const int Error = errno;
-    throw IoError(IoCodeFromErrno(Error), Path, Error);
-  }
+  const bool Exists = fstatat(FolderDescriptor, Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!Exists && errno != ENOENT) Fail(errno);
   const bool Replaces = Exists && S_ISREG(Existing.st_mode);
   if (Exists && !S_ISLNK(Existing.st_mode)) {
-    if (!Replaces) throw IoError(AccessDenied, Path);
+    if (!Replaces) Fail(EISDIR);
     // The rename would go through where writing the file itself would not.
-    if (faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0) {
-      const int Error = errno;
-      throw IoError(IoCodeFromErrno(Error), Path, Error);
-    }
+    if (faccessat(FolderDescriptor, Name.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
   }
 
-  const std::string Folder = FolderOf(Path);
   for (int Try = 1; Descriptor < 0; ++Try) {
-    TemporaryPath = TemporaryName(Folder);
-    Descriptor = open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      PlainCreateMode);
+    TemporaryName = NewTemporaryName();
+    Descriptor = openat(FolderDescriptor, TemporaryName.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, PlainCreateMode);
     if (Descriptor < 0 && (errno != EEXIST || Try == TemporaryNameTries)) {
       const int Error = errno;
-      TemporaryPath.clear();
-      throw IoError(IoCodeFromErrno(Error), Path, Error);
+      TemporaryName.clear();
+      Fail(Error);
     }
   }
 
@@ -150,8 +186,14 @@ void TextFileWriter::Close() {
   const int CloseError = errno;
   Descriptor = -1;
   if (Closed != 0 && CloseError != EINTR) Fail(CloseError);
-  if (std::rename(TemporaryPath.c_str(), Path.c_str()) != 0) Fail(errno);
-  TemporaryPath.clear();
+  if (renameat(FolderDescriptor, TemporaryName.c_str(), FolderDescriptor, Name.c_str()) != 0)
+    Fail(errno);
+  TemporaryName.clear();
+  // The new name is on disk only once the folder is. A folder opened only to be searched
+  // cannot be flushed; the file is in place all the same.
+  const bool Flushed = fsync(FolderDescriptor) == 0 || FlushUnsupported(errno) || errno == EBADF;
+  if (!Flushed) Fail(errno);
+  Discard();
 }
 
 void TextFileWriter::Fail(int SystemError) {
@@ -162,8 +204,33 @@ void TextFileWriter::Fail(int SystemError) {
 void TextFileWriter::Discard() noexcept {
   if (Descriptor >= 0) close(Descriptor);
   Descriptor = -1;
-  if (!TemporaryPath.empty()) unlink(TemporaryPath.c_str());
-  TemporaryPath.clear();
+  if (!TemporaryName.empty()) unlinkat(FolderDescriptor, TemporaryName.c_str(), 0);
+  TemporaryName.clear();
+  if (FolderDescriptor >= 0) close(FolderDescriptor);
+  FolderDescriptor = -1;
+}
+
+void RemoveStaleTemporaries(const std::string& Folder) {
+  const int FolderDescriptor = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (FolderDescriptor < 0) return;
+  DIR* Listing = fdopendir(FolderDescriptor);
+  if (Listing == nullptr) {
+    close(FolderDescriptor);
+    return;
+  }
+  const time_t Now = time(nullptr);
+  while (const dirent* Entry = readdir(Listing)) {
+    const auto Writer = TemporaryWriter(Entry->d_name);
+    if (!Writer) continue;
+    struct stat Info {};
+    if (fstatat(FolderDescriptor, Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(Info.st_mode))
+      continue;
+    const bool WriterGone = kill(*Writer, 0) != 0 && errno == ESRCH;
+    if (WriterGone || Now - Info.st_mtime > StaleAfterSeconds)
+      unlinkat(FolderDescriptor, Entry->d_name, 0);
+  }
+  closedir(Listing);  // closes the descriptor too
 }
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content) {

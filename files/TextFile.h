@@ -29,6 +29,8 @@ std::string IoErrorText(int ErrorCode);
 // - A name held by anything that is not a regular file (a folder, a FIFO, a device) and an
 //   existing file that the process may not write are refused as "File access denied" before
 //   anything is written.
+// - All happens within the folder as it was when the writer was made (it stays open), so the
+//   file lands there even if the folder is renamed meanwhile.
 // - A replaced file keeps its permission bits (and its owner and group where the process may
 //   give them); a new file gets what a plain create gives under the umask.
 class TextFileWriter {
@@ -44,9 +46,19 @@ class TextFileWriter {
  private:
   [[noreturn]] void Fail(int SystemError);
   void Discard() noexcept;
-  std::string Path;
-  std::string TemporaryPath;
+  std::string Path;           // as the caller named it, for the errors
+  std::string Name;           // its last part, within the folder
+  std::string TemporaryName;  // beside it in the same folder
+  // The folder stays open from the check to the rename: all happens in the folder that was
+  // checked even if it is renamed meanwhile, and no full path longer than the name itself is
+  // ever made.
+  int FolderDescriptor = -1;
   int Descriptor = -1;
 };
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content);
+
+// Removes from Folder the temporaries of writers that will never finish them: files named as
+// this writer names them (".nesdis-<process>-<8 hex digits>.tmp") whose process is gone, or
+// that are more than a day old. Nothing else is touched; a folder that cannot be read is left.
+void RemoveStaleTemporaries(const std::string& Folder);

@@ -6,23 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
+
+#include "ImageGuard.h"
 
 namespace {
 std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
   return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
-}
-
-// Why writing FilePath would destroy the image: it is the image's own name, or a link to it.
-// Empty when it is another file or none at all.
-std::string ReplacesImage(const std::string& ImagePath, const std::string& FilePath,
-                          const std::string& What) {
-  std::error_code NotThere;
-  if (!std::filesystem::equivalent(ImagePath, FilePath, NotThere)) return {};
-  return "The " + What + " " + FilePath +
-         " is the image itself; writing it would destroy the image";
 }
 
 class DescriptorCloser {
@@ -58,9 +49,9 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   CPU6502& Cpu = Work.Cpu;
   const std::string ListingPath = BaseName(ImagePath) + "txt";
 
-  for (const std::string& Clash : {ReplacesImage(ImagePath, ListingPath, "listing file"),
-                                   ReplacesImage(ImagePath, BlockFilePath, "block file")}) {
-    if (Clash.empty()) continue;
+  const std::string Clash =
+      RunImageFiles({ImagePath}).Clash(ImagePath, LoadOutputs(ImagePath, BlockFilePath));
+  if (!Clash.empty()) {
     Cartridge.RomError = Result.RomError = Clash;
     return Result;
   }

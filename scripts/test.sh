@@ -3,13 +3,13 @@
 # Usage: scripts/test.sh [--sanitize]   (AddressSanitizer and UndefinedBehaviorSanitizer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 BuildDir=build
-CmakeArgs=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+CmakeArgs=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNESDIS_GUI=ON -DNESDIS_TESTS=ON -DNESDIS_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   BuildDir=build-sanitize
-  CmakeArgs=(-DCMAKE_BUILD_TYPE=Debug -DNESDIS_SANITIZE=ON -DNESDIS_BENCH=OFF)
+  CmakeArgs=(-DCMAKE_BUILD_TYPE=Debug -DNESDIS_SANITIZE=ON -DNESDIS_TESTS=ON -DNESDIS_BENCH=OFF)
 fi
 
 cmake -S . -B "$BuildDir" -G Ninja "${CmakeArgs[@]}"

@@ -1,9 +1,13 @@
 // nesdis-cli --ca65 and --verify: the source's name, its text, ca65's names for the opcodes,
 // and the round trip through cl65 on images of every shape the loader accepts.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,7 +277,17 @@ class Verify : public Ca65Export {
   }
   void TearDown() override {
     setenv("PATH", SavedPath.c_str(), 1);
+    if (SavedTemporary) setenv("TMPDIR", SavedTemporary->c_str(), 1);
+    else unsetenv("TMPDIR");
     Ca65Export::TearDown();
+  }
+  // The round trip's folders go here, where the test can see what is left.
+  fs::path UseOwnTemporaryFolder() {
+    if (const char* Named = std::getenv("TMPDIR")) SavedTemporary = Named;
+    const fs::path Temporary = Folder / "tmp";
+    fs::create_directories(Temporary);
+    setenv("TMPDIR", Temporary.c_str(), 1);
+    return Temporary;
   }
   void StandIn(const std::string& Script) {
     WriteFileBytes(Tools / "cl65", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + Script);
@@ -282,7 +296,19 @@ class Verify : public Ca65Export {
 
   fs::path Tools;
   std::string SavedPath;
+  std::optional<std::string> SavedTemporary;
 };
+
+// A process that is gone: no such process, or one that has ended and waits to be reaped.
+bool Ended(pid_t Process) {
+  for (int Try = 0; Try < 200; ++Try) {
+    const std::string Stat = ReadFileBytes("/proc/" + std::to_string(Process) + "/stat");
+    const std::size_t Close = Stat.rfind(')');
+    if (Stat.empty() || (Close != std::string::npos && Stat.substr(Close + 2, 1) == "Z")) return true;
+    usleep(10000);
+  }
+  return false;
+}
 
 TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
   const std::string Arguments = (Folder / "arguments").string();
@@ -298,6 +324,8 @@ TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
        "game.nes: round trip: cl65 wrote 100 bytes, not 16384\n"},
       {"echo 'game.s(3): Error: no' >&2; exit 1\n",
        "game.nes: round trip: cl65 failed:\ngame.s(3): Error: no\n"},
+      {"printf 'a\\033[2Jb\\n\\nc' >&2; exit 1\n",
+       "game.nes: round trip: cl65 failed:\na\\x1B[2Jb\n\nc\n"},
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Script);
@@ -312,6 +340,80 @@ TEST_F(Verify, ReportsTheFirstDifferenceCl65sFailureOrItsAbsence) {
     EXPECT_TRUE(fs::is_regular_file(Folder / "game.s"));
   }
   EXPECT_EQ(ReadFileBytes(Arguments), "-t none --start-addr 0xC000 -o bank.bin game.s\n");
+}
+
+// A cl65 that never ends is stopped at the time limit with everything it started, and the
+// round trip's folder goes with it.
+TEST_F(Verify, ACl65ThatHangsIsStoppedWithAllItStarted) {
+  const fs::path Temporary = UseOwnTemporaryFolder();
+  const fs::path Sleeper = Folder / "sleeper";
+  StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nwait\n");
+
+  const ProgramRun Got = RunCli({"-q", "--verify", "--verify-timeout", "1", "game.nes"}, Folder,
+                                {.Output = {}, .TimeLimitSeconds = 60});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "game.nes: round trip: cl65 was stopped after 1 s (--verify-timeout)\n");
+  EXPECT_TRUE(fs::is_empty(Temporary));
+  ASSERT_TRUE(fs::exists(Sleeper));
+  EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
+}
+
+// Interrupted, hung up on or told to end while cl65 runs, the run stops cl65, removes its
+// folder and ends as that signal ends a program.
+TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
+  const fs::path Temporary = UseOwnTemporaryFolder();
+  const fs::path Sleeper = Folder / "sleeper";
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(Signal);
+    StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
+            " $PPID\nwait\n");
+
+    const ProgramRun Got =
+        RunCli({"-q", "--ca65", "--verify", "game.nes"}, Folder, {.Output = {}, .TimeLimitSeconds = 60});
+
+    EXPECT_EQ(Got.Signal, Signal);
+    EXPECT_TRUE(fs::is_empty(Temporary));
+    ASSERT_TRUE(fs::exists(Sleeper));
+    EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
+    fs::remove(Sleeper);
+  }
+}
+
+// However much cl65 writes, the run reads no more of bank.bin than a bank, and passes on a
+// screenful of its messages with a note of how much more there was.
+TEST_F(Verify, Cl65sOutputIsReadOnlyAsFarAsItIsUsed) {
+  StandIn("truncate -s 1G bank.bin\n");
+  const ProgramRun Huge = Run({"-q", "--ca65", "--verify", "game.nes"});
+  EXPECT_EQ(Huge.Status, 1);
+  EXPECT_EQ(Huge.Err, "game.nes: round trip: cl65 wrote 1073741824 bytes, not 16384\n");
+  EXPECT_LT(Huge.PeakMemoryKb, 256 * 1024) << "bank.bin was read whole";
+
+  StandIn("seq 1 100000 >&2; exit 1\n");
+  const ProgramRun Chatty = Run({"-q", "--ca65", "--verify", "game.nes"});
+  std::string Shown = "game.nes: round trip: cl65 failed:\n";
+  std::size_t Printed = 0;
+  for (int Line = 1; Line <= 100000; ++Line) {
+    const std::string Text = std::to_string(Line) + "\n";
+    if (Line <= 20) Shown += Text;
+    Printed += Text.size();
+  }
+  const std::size_t ShownSize = Shown.size() - std::string("game.nes: round trip: cl65 failed:\n").size();
+  Shown += "[" + std::to_string(Printed - ShownSize) + " more bytes of cl65's messages]\n";
+  EXPECT_EQ(Chatty.Status, 1);
+  EXPECT_EQ(Chatty.Err, Shown);
+}
+
+// TMPDIR set but empty is taken as unset, as other tools take it.
+TEST_F(Verify, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
+  UseOwnTemporaryFolder();
+  setenv("TMPDIR", "", 1);
+  StandIn("head -c 16384 /dev/zero > bank.bin\n");
+
+  const ProgramRun Got = Run({"-q", "--ca65", "--verify", "game.nes"});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "game.nes: round trip: first difference at $C123\n");
 }
 
 // The names stand in the source's header comment, where a line break would end the comment.
@@ -330,11 +432,15 @@ TEST_F(Ca65Export, ImageNamesOfAnyCharactersGiveSourceThatAssembles) {
   EXPECT_TRUE(fs::is_regular_file(Folder / "tab\tand\rreturn.s"));
 }
 
-TEST_F(Ca65Export, VerifyNeedsCa65AndQuietPrintsNothingWhenAllIsWell) {
+TEST_F(Ca65Export, VerifyWritesTheSourceItChecksAndQuietPrintsNothingWhenAllIsWell) {
   CopyFixture("WorkedExample");
   const ProgramRun Alone = Run({"--verify", "WorkedExample.nes"});
-  EXPECT_EQ(Alone.Status, 2);
-  EXPECT_FALSE(fs::exists(Folder / "WorkedExample.txt"));
+  EXPECT_EQ(Alone.Status, 0) << Alone.Err;
+  EXPECT_EQ(Alone.Out,
+            "WorkedExample.nes: 7 blocks -> WorkedExample.txt\n"
+            "WorkedExample.nes: ca65 source -> WorkedExample.s\n"
+            "WorkedExample.nes: round trip: identical\n");
+  fs::remove(Folder / "WorkedExample.s");
 
   const ProgramRun Quiet = Run({"-q", "--ca65", "--verify", "WorkedExample.nes"});
   EXPECT_EQ(Quiet.Status, 0);

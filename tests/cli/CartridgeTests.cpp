@@ -137,7 +137,7 @@ TEST_F(Cartridge, FreshListsEachImageAsARunOfItsOwnWould) {
     SeparateOut += Alone.Out;
     EXPECT_EQ(FreshListings[Index], ReadFileBytes(Folder / (Names[Index] + ".txt")));
   }
-  EXPECT_EQ(Fresh.Out, SeparateOut);
+  EXPECT_EQ(Fresh.Out, SeparateOut + "4 images: 4 listed, 0 refused, 0 failed\n");
   EXPECT_EQ(FreshBlockFile, FileIn("alone", "1.txt"));
   EXPECT_TRUE(SameText(FreshListings[1], FlagCarryListing(true)));
 }

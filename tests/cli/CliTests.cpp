@@ -1,8 +1,12 @@
 // nesdis-cli run for real: the files it writes, what it prints, and its exit status.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,8 @@ TEST_F(Cli, ListsEveryImageInTurnAndGoesOnAfterARefusal) {
   EXPECT_EQ(Got.Status, 1);
   EXPECT_EQ(Got.Out,
             "WorkedExample.nes: 7 blocks -> WorkedExample.txt\n"
-            "FlagCarry.nes: 3 blocks -> FlagCarry.txt\n");
+            "FlagCarry.nes: 3 blocks -> FlagCarry.txt\n"
+            "3 images: 2 listed, 1 refused, 0 failed\n");
   EXPECT_EQ(Got.Err, "short.nes: File too short\n");
   EXPECT_TRUE(SameText(File("WorkedExample.txt"), WorkedExampleListing()));
   EXPECT_TRUE(SameText(File("FlagCarry.txt"), FlagCarryListing(false)));
@@ -50,7 +55,8 @@ TEST_F(Cli, ExitsWithZeroWhenEveryImageWasListed) {
   EXPECT_EQ(Got.Status, 0);
   EXPECT_EQ(Got.Out,
             "FlagCarry.nes: 3 blocks -> FlagCarry.txt\n"
-            "roms/game.nes: 17 blocks -> roms/game.txt\n");
+            "roms/game.nes: 17 blocks -> roms/game.txt\n"
+            "2 images: 2 listed, 0 refused, 0 failed\n");
   EXPECT_EQ(Got.Err, "");
   EXPECT_TRUE(SameText(File("FlagCarry.txt"), FlagCarryListing(true)));
   // FlagCarry's listing pass leaves Z unknown, which the program's trace never consults
@@ -68,7 +74,9 @@ TEST_F(Cli, AFileFailureIsPrintedWithItsFullStopAndTheRunGoesOn) {
 
   EXPECT_EQ(Got.Status, 1);
   EXPECT_EQ(Got.Err, "WorkedExample.nes: WorkedExample.txt: File access denied.\n");
-  EXPECT_EQ(Got.Out, "TwoBanks.nes: 5 blocks -> TwoBanks.txt\n");
+  EXPECT_EQ(Got.Out,
+            "TwoBanks.nes: 5 blocks -> TwoBanks.txt\n"
+            "2 images: 1 listed, 0 refused, 1 failed\n");
   EXPECT_TRUE(SameText(File("TwoBanks.txt"), TwoBanksListing()));
   EXPECT_TRUE(SameText(File("1.txt"), TwoBanksBlockFile()));
 }
@@ -119,6 +127,90 @@ TEST_F(Cli, AnImageThatALoadWouldWriteOverIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
 }
 
+// No file a run writes may be one of its images, under any name: not the image itself (through
+// a link), not an image named later in the run, which would be gone before its turn. Such an
+// image is refused before anything is written, and the others are listed.
+TEST_F(Cli, NoFileOfARunIsWrittenOverAnyOfItsImages) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Images;  // fixture copies, made before the run
+    std::function<void()> Prepare;
+    std::vector<std::string> Arguments;
+    std::string Out;
+    std::string Err;
+  };
+  const std::vector<Case> Cases = {
+      {"SourceThroughALink", {"game.s"},
+       [this] { std::filesystem::create_symlink("game.s", Folder / "game.nes"); },
+       {"--ca65", "game.nes"},
+       "",
+       "game.nes: The source file game.s is the image itself; writing it would destroy the "
+       "image\n"},
+      {"SourceIsALaterImage", {"a.nes", "a.s"}, [] {}, {"--ca65", "a.nes", "a.s"},
+       "a.s: 7 blocks -> a.txt\na.s: ca65 source -> a.s.s\n"
+       "2 images: 1 listed, 1 refused, 0 failed\n",
+       "a.nes: The source file a.s is the image a.s of this run; writing it would destroy that "
+       "image\n"},
+      {"ListingIsALaterImage", {"a.nes", "a.txt"}, [] {}, {"a.nes", "a.txt"},
+       "2 images: 0 listed, 2 refused, 0 failed\n",
+       "a.nes: The listing file a.txt is the image a.txt of this run; writing it would destroy "
+       "that image\n"
+       "a.txt: The listing file a.txt is the image itself; writing it would destroy the image\n"},
+      {"BlockFileIsALaterImageByAHardLink", {"a.nes", "b.nes"},
+       [this] { std::filesystem::create_hard_link(Folder / "b.nes", Folder / "1.txt"); },
+       {"a.nes", "b.nes"},
+       "2 images: 0 listed, 2 refused, 0 failed\n",
+       "a.nes: The block file 1.txt is the image b.nes of this run; writing it would destroy "
+       "that image\n"
+       "b.nes: The block file 1.txt is the image itself; writing it would destroy the image\n"},
+  };
+  const std::string Image = ReadFileBytes(FixtureImage("WorkedExample"));
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+      std::filesystem::remove_all(Entry.path());
+    for (const std::string& Name : Each.Images) CopyFixture("WorkedExample", Name);
+    Each.Prepare();
+
+    const ProgramRun Got = Run(Each.Arguments);
+
+    EXPECT_EQ(Got.Status, 1);
+    EXPECT_EQ(Got.Out, Each.Out);
+    EXPECT_EQ(Got.Err, Each.Err);
+    for (const std::string& Name : Each.Images) EXPECT_TRUE(File(Name) == Image) << Name;
+  }
+}
+
+// Temporaries of runs that were killed go from each folder the run writes into: those whose
+// process is gone and those older than a day. Live writers' files and other names stay.
+TEST_F(Cli, TemporariesLeftByKilledRunsAreRemovedFromTheFoldersWritten) {
+  const pid_t Gone = fork();
+  if (Gone == 0) _exit(0);
+  ASSERT_GT(Gone, 0);
+  waitpid(Gone, nullptr, 0);
+  const std::string Dead = std::to_string(Gone);
+  const std::string Alive = std::to_string(getpid());
+  std::filesystem::create_directory(Folder / "roms");
+  CopyFixture("WorkedExample", "roms/game.nes");
+  const std::vector<std::string> Removed{
+      ".nesdis-" + Dead + "-0123abcd.tmp", "roms/.nesdis-" + Dead + "-89abcdef.tmp",
+      ".nesdis-" + Alive + "-00000000.tmp"};  // a day old, below
+  const std::vector<std::string> Kept{
+      ".nesdis-" + Alive + "-0123abcd.tmp", ".nesdis-" + Dead + "-0123ABCD.tmp",
+      ".nesdis-" + Dead + "-0123abcd.tmp.keep", ".nesdis-" + Dead + "-0123abc.tmp",
+      "x.nesdis-" + Dead + "-0123abcd.tmp", ".nesdis--0123abcd.tmp"};
+  for (const auto& Names : {Removed, Kept})
+    for (const std::string& Name : Names) WriteFileBytes(Folder / Name, "half");
+  std::filesystem::last_write_time(
+      Folder / Removed.back(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+
+  const ProgramRun Got = Run({"roms/game.nes"});
+
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  for (const std::string& Name : Removed) EXPECT_FALSE(std::filesystem::exists(Folder / Name)) << Name;
+  for (const std::string& Name : Kept) EXPECT_TRUE(std::filesystem::exists(Folder / Name)) << Name;
+}
+
 // A FIFO would hold the run until something wrote to it. The time limit only catches a hang.
 TEST_F(Cli, AFifoImageIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo((Folder / "fifo.nes").c_str(), 0600), 0);
@@ -159,9 +251,31 @@ TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
   EXPECT_EQ(Got.Status, 1);
   EXPECT_EQ(Got.Out,
             "x.nes: 1 block -> x.txt\\nWorkedExample.nes: 7 blocks -> "
-            "x.nes: 1 block -> x.txt\\nWorkedExample.txt\n");
+            "x.nes: 1 block -> x.txt\\nWorkedExample.txt\n"
+            "2 images: 1 listed, 1 refused, 0 failed\n");
   EXPECT_EQ(Got.Err, "\\x1B[2Jmissing\\t.nes: File not found\n");
   EXPECT_TRUE(SameText(File("x.nes: 1 block -> x.txt\nWorkedExample.txt"), WorkedExampleListing()));
+}
+
+// C1 controls (as characters and as stray bytes) and bidirectional overrides can move the
+// cursor or make a name read as another; well-formed text of other kinds passes as it is.
+TEST(CliMessages, ControlsAndOverridesInNamesAreShownEscaped) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {"plain.nes", "plain.nes"},
+      {"tab\tnew\nline\rdel\x7F.nes", "tab\\tnew\\nline\\rdel\\x7F.nes"},
+      {"csi\xC2\x9B" "2J.nes", "csi\\u009B2J.nes"},
+      {"nel\xC2\x85.nes", "nel\\u0085.nes"},
+      {"raw\x9B" "2J\x80.nes", "raw\\x9B2J\\x80.nes"},
+      {"gnp.\xE2\x80\xAE" "nes", "gnp.\\u202Enes"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
+      {"\xE2\x81\xA6x\xE2\x81\xA7y\xE2\x81\xA8z\xE2\x81\xA9", "\\u2066x\\u2067y\\u2068z\\u2069"},
+      {"caf\xC3\xA9 \xE2\x80\xAF \xF0\x9F\x8E\xAE.nes", "caf\xC3\xA9 \xE2\x80\xAF \xF0\x9F\x8E\xAE.nes"},
+      {"latin1 caf\xE9 \xFF.nes", "latin1 caf\xE9 \xFF.nes"},
+      // Overlong and cut-short forms are not the characters they seem to be.
+      {"over\xC0\x9B.nes", "over\xC0\\x9B.nes"},
+      {"cut\xE2\x80", "cut\xE2\\x80"},
+  };
+  for (const auto& [Name, Shown] : Cases) EXPECT_EQ(ShownName(Name), Shown) << Name;
 }
 
 TEST_F(Cli, AnImageWithoutProgramBanksIsNotListed) {
@@ -184,7 +298,8 @@ TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
   EXPECT_EQ(Got.Status, 0);
   EXPECT_EQ(Got.Out,
             "Endless.nes: 16384 blocks -> Endless.txt\n"
-            "Blank.nes: 2 blocks -> Blank.txt\n");
+            "Blank.nes: 2 blocks -> Blank.txt\n"
+            "2 images: 2 listed, 0 refused, 0 failed\n");
   EXPECT_EQ(Got.Err,
             "Endless.nes: warning: the block table is full (16384 blocks); the trace stopped "
             "with addresses still to walk\n"
@@ -224,6 +339,22 @@ TEST_F(Cli, HelpAndVersion) {
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out, std::string("nesdis-cli ") + NESDIS_VERSION + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(Folder));
+}
+
+// --bank takes "last" in any case and is given once; a second one is an error in the tool's
+// own words.
+TEST_F(Cli, TheBankIsGivenOnceAndLastInAnyCase) {
+  CopyFixture("TwoBanks");
+  for (const char* Last : {"LAST", "Last", "last"}) {
+    const ProgramRun Got = Run({"--bank", Last, "TwoBanks.nes"});
+    EXPECT_EQ(Got.Status, 0) << Last << Got.Err;
+    EXPECT_EQ(Got.Out.substr(0, 14), "TwoBanks.nes: ") << Last;
+  }
+  const ProgramRun Twice = Run({"--bank", "1", "--bank=0", "TwoBanks.nes"});
+  EXPECT_EQ(Twice.Status, 2);
+  EXPECT_EQ(Twice.Err,
+            "--bank: is given more than once; give one bank\nRun with --help for more "
+            "information.\n");
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndWriteNothing) {

@@ -1,9 +1,11 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -38,14 +40,19 @@ ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::pat
     const int Err = open(ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (Out < 0 || Err < 0 || dup2(Out, 1) < 0 || dup2(Err, 2) < 0 || chdir(Folder.c_str()) != 0)
       _exit(127);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) signal(Signal, SIG_DFL);
     alarm(Settings.TimeLimitSeconds);  // outlives the exec
     execvp(Argv[0], Argv.data());
     _exit(127);
   }
   ProgramRun Run;
   int Status = 0;
-  if (Child > 0 && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status))
-    Run.Status = WEXITSTATUS(Status);
+  rusage Usage {};
+  if (Child > 0 && wait4(Child, &Status, 0, &Usage) == Child) {
+    if (WIFEXITED(Status)) Run.Status = WEXITSTATUS(Status);
+    if (WIFSIGNALED(Status)) Run.Signal = WTERMSIG(Status);
+    Run.PeakMemoryKb = Usage.ru_maxrss;
+  }
   Run.Out = Slurp(OutPath);
   Run.Err = Slurp(ErrPath);
   std::error_code Ignored;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +201,61 @@ TEST_F(TextFileWriting, FailuresBeforeWritingNameTheFileAndTheirCause) {
   EXPECT_EQ(Looping.Code, SystemErrorBase + ELOOP);
   EXPECT_EQ(Looping.SystemError, ELOOP);
   EXPECT_EQ(Entries(Dir.Path()), (std::set<std::string>{"loop", "plain"}));
+}
+
+// The writer works within the folder it opened: a path as long as the system takes is
+// written (its temporary's full path would be longer), and a folder renamed while the file
+// is written gets the file under its new name.
+TEST_F(TextFileWriting, WorksWithinTheFolderItOpenedWhateverItsPathOrNameLaterIs) {
+  constexpr std::size_t LongestPath = 4095;  // PATH_MAX less its terminating zero
+  Fs::path Deep = Dir.Root();
+  while (Deep.string().size() + 1 + 200 + 2 < LongestPath) Deep /= std::string(200, 'd');
+  Deep /= std::string(LongestPath - Deep.string().size() - 3, 'e');
+  Fs::create_directories(Deep);
+  const std::string Longest = (Deep / "g").string();
+  ASSERT_EQ(Longest.size(), LongestPath);
+  WriteTextFile(Longest, "long\r\n");
+  EXPECT_EQ(ReadAll(Longest), "long\r\n");
+  EXPECT_EQ(Entries(Deep), std::set<std::string>{"g"});
+
+  Fs::create_directory(File("before"));
+  TextFileWriter Writer(File("before/listing.txt"));
+  Writer.Write("moved\r\n");
+  Fs::rename(File("before"), File("after"));
+  Writer.Close();
+  EXPECT_EQ(ReadAll(File("after/listing.txt")), "moved\r\n");
+  EXPECT_EQ(Entries(File("after")), std::set<std::string>{"listing.txt"});
+  EXPECT_FALSE(Fs::exists(File("before")));
+}
+
+// Only temporaries in the writer's own shape whose writer is gone, or that are more than a
+// day old, are removed; everything else in the folder stays.
+TEST_F(TextFileWriting, OnlyStaleTemporariesOfTheWritersOwnShapeAreRemoved) {
+  const pid_t Gone = fork();
+  if (Gone == 0) _exit(0);
+  ASSERT_GT(Gone, 0);
+  waitpid(Gone, nullptr, 0);
+  const std::string Dead = std::to_string(Gone);
+  const std::string Alive = std::to_string(getpid());
+  const std::vector<std::string> Removed{".nesdis-" + Dead + "-0123abcd.tmp",
+                                         ".nesdis-" + Alive + "-00000000.tmp"};  // a day old
+  const std::set<std::string> Kept{
+      ".nesdis-" + Alive + "-0123abcd.tmp", ".nesdis-" + Dead + "-0123ABCD.tmp",
+      ".nesdis-" + Dead + "-0123abcd.tmp.keep", ".nesdis-" + Dead + "-0123abc.tmp",
+      ".nesdis-" + Dead + "-0123abcde.tmp", "x.nesdis-" + Dead + "-0123abcd.tmp",
+      ".nesdis--0123abcd.tmp", ".nesdis-0-0123abcd.tmp", ".nesdis-" + Dead + "x-0123abcd.tmp",
+      "game.txt"};
+  for (const auto& Names : {std::set<std::string>(Removed.begin(), Removed.end()), Kept})
+    for (const std::string& Name : Names) WriteText(File(Name), "half");
+  Fs::create_directory(File(".nesdis-" + Dead + "-aaaaaaaa.tmp"));  // not a file: kept
+  Fs::last_write_time(File(Removed.back()),
+                      Fs::file_time_type::clock::now() - std::chrono::hours(25));
+
+  RemoveStaleTemporaries(Dir.Root().string());
+
+  std::set<std::string> Expected = Kept;
+  Expected.insert(".nesdis-" + Dead + "-aaaaaaaa.tmp");
+  EXPECT_EQ(Entries(Dir.Root()), Expected);
 }
 
 // A new file gets what a plain create gives under the umask; a replaced one keeps its own

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build folder into a scratch prefix and packs it with cpack -G DEB, then checks
-# that both hold exactly the programs, the desktop entry and the icon, that the installed
-# programs run, and that the package declares what it needs.
+# that both hold exactly the programs, their manual pages, the copyright file, the desktop entry
+# and the icon, that the installed programs run, and that the package declares what it needs
+# and suggests.
 # Usage: CheckInstall.sh BUILD_DIR
 set -euo pipefail
 Build=$(cd "$1" && pwd)
@@ -11,7 +12,10 @@ trap 'rm -rf "$Scratch"' EXIT
 Expected="bin/nesdis
 bin/nesdis-cli
 share/applications/nesdis.desktop
-share/icons/hicolor/scalable/apps/nesdis.svg"
+share/doc/nesdis/copyright
+share/icons/hicolor/scalable/apps/nesdis.svg
+share/man/man1/nesdis-cli.1.gz
+share/man/man1/nesdis.1.gz"
 
 Fail() {
   echo "FAIL: $*" >&2
@@ -30,6 +34,15 @@ QT_QPA_PLATFORM=offscreen "$Scratch/prefix/bin/nesdis" --version 2> /dev/null | 
 grep -qx 'Exec=nesdis %f' "$Scratch/prefix/share/applications/nesdis.desktop" || Fail "desktop entry: Exec"
 grep -qx 'MimeType=application/x-nes-rom;' "$Scratch/prefix/share/applications/nesdis.desktop" ||
   Fail "desktop entry: MimeType"
+for Page in nesdis nesdis-cli; do
+  gzip -t "$Scratch/prefix/share/man/man1/$Page.1.gz" || Fail "$Page.1.gz is not gzip"
+  zcat "$Scratch/prefix/share/man/man1/$Page.1.gz" | grep -qF "$Page \\- " || Fail "$Page.1: NAME"
+done
+zcat "$Scratch/prefix/share/man/man1/nesdis-cli.1.gz" | grep -q -- 'verify\\-timeout' ||
+  Fail "nesdis-cli.1 lacks the options of --help"
+head -1 "$Scratch/prefix/share/doc/nesdis/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  Fail "copyright: not in the machine-readable format"
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$Scratch/prefix/share/applications/nesdis.desktop" || Fail "desktop entry is not valid"
 fi
@@ -49,5 +62,6 @@ Depends=$(dpkg-deb -f "$Package" Depends)
 for Needed in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
   grep -q "\b$Needed\b" <<< "$Depends" || Fail "Depends lacks $Needed: $Depends"
 done
+[ "$(dpkg-deb -f "$Package" Suggests)" = cc65 ] || Fail "Suggests: $(dpkg-deb -f "$Package" Suggests)"
 echo "installed and packed: $(tr '\n' ' ' <<< "$Expected")"
 echo "Depends: $Depends"
