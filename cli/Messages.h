@@ -24,9 +24,8 @@ std::string FailureLine(const std::string& Image, const std::string& ErrorText);
 // A name as the lines above show it, control characters escaped.
 std::string ShownName(const std::string& Name);
 
-// Why the trace was cut short, one line each; empty when it was not.
-std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);
-std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed);
+// "game.nes: warning: <text>", for what may make the listing wrong (a trace cut short).
+std::string WarningLine(const std::string& Image, const std::string& Warning);
 
 // "game.nes: note: <text>", for what the user may want to know about a listing.
 std::string NoteLine(const std::string& Image, const std::string& Note);

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "ExportSource.h"
 #include "Messages.h"
+#include "TraceCutNote.h"
 #include "VectorsNote.h"
 
 bool OutputWritten(std::ostream& Out, std::ostream& Err) {
@@ -38,9 +39,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       continue;
     }
     if (!Options.Quiet) {
-      if (Result.Trace.TableFull) Err << TableFullWarning(Image, Result.BlockCount) << std::endl;
-      if (Result.Trace.LoopsClosed > 0)
-        Err << LoopsClosedWarning(Image, Result.Trace.LoopsClosed) << std::endl;
+      const std::string Cut = TraceCutNote(Result.Trace, Result.BlockCount);
+      if (!Cut.empty()) Err << WarningLine(Image, Cut) << std::endl;
       const std::string Note = VectorsNote(Work->Cpu, Result);
       if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
       Out << SummaryLine(Image, Result) << std::endl;
