@@ -66,9 +66,10 @@ class CommandLineTest : public QObject {
         Fixture.InTemp(QStringLiteral("reference/1.txt")).toStdString());
     QVERIFY(Reference.Accepted);
 
-    const QString Named = ImageFromCommandLine({QStringLiteral("nesdis"),
+    const StartRequest Named = ReadCommandLine({QStringLiteral("nesdis"),
                                                 QStringLiteral("roms/game.nes")});
-    QCOMPARE(Named, QStringLiteral("roms/game.nes"));
+    QCOMPARE(Named.Image, QStringLiteral("roms/game.nes"));
+    QVERIFY(!Named.Bank.Last && Named.Bank.Number == 0);
     ShowWindow(*Fixture.Window, Named);
     QTRY_VERIFY(!Fixture.Window->Memo->toPlainText().isEmpty());
 
@@ -95,7 +96,7 @@ class CommandLineTest : public QObject {
   void RefusedImageIsReportedAsFromTheDialog() {
     ModalDriver Driver;
     Driver.AcknowledgeMessage();
-    ShowWindow(*Fixture.Window, QStringLiteral("missing.nes"));
+    ShowWindow(*Fixture.Window, StartRequest{QStringLiteral("missing.nes"), {}});
     QTRY_VERIFY(Driver.AllAnswered());
     QCOMPARE(Driver.Unexpected, QStringList());
     QCOMPARE(Driver.Messages.size(), 1);
@@ -108,7 +109,7 @@ class CommandLineTest : public QObject {
   }
 
   void NoImageLoadsNothing() {
-    QCOMPARE(ImageFromCommandLine({QStringLiteral("nesdis")}), QString());
+    QCOMPARE(ReadCommandLine({QStringLiteral("nesdis")}).Image, QString());
   }
 
   void HelpAndVersionAnswerOnStandardOutput_data() {

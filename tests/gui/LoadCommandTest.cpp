@@ -190,7 +190,11 @@ class LoadCommandTest : public QObject {
       Messages = Driver.Messages;
     }
     QCOMPARE(Messages.size(), 1);
-    QCOMPARE(Messages.first().Text, QStringLiteral("File access denied."));
+    // The message names the file, as the command line does; its own text is the same.
+    const QString Failed = Blocker == QStringLiteral("1.txt")
+                               ? QStringLiteral("1.txt")
+                               : Fixture.InTemp(QStringLiteral("game.txt"));
+    QCOMPARE(Messages.first().Text, Failed + QStringLiteral(": File access denied."));
     QCOMPARE(Messages.first().Icon, QMessageBox::Critical);
     QCOMPARE(Messages.first().Title, QGuiApplication::applicationDisplayName());
     QCOMPARE(Fixture.Window->Memo->toPlainText(), Shown);
@@ -217,11 +221,9 @@ class LoadCommandTest : public QObject {
     const ShownMessage& Box = Driver.Messages.first();
     QCOMPARE(Box.Icon, QMessageBox::Warning);
     QCOMPARE(Box.Title, QGuiApplication::applicationDisplayName());
-    const QRegularExpression Expected(QStringLiteral(
-        "^The trace was cut short: (1 walk came back to code it had already decoded with the same "
-        "flags and was|[0-9]+ walks came back to code they had already decoded with the same "
-        "flags and were) ended there\\.$"));
-    QVERIFY2(Expected.match(Box.Text).hasMatch(), qPrintable(Box.Text));
+    QCOMPARE(Box.Text, QStringLiteral("The trace was cut short: 2 paths through the code kept "
+                                      "coming back to the same place and were stopped there; "
+                                      "some code may be listed as data."));
     QCOMPARE(ShownDuringWarning,
              WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("zero.txt")))));
     QVERIFY(!ShownDuringWarning.isEmpty());
@@ -246,7 +248,7 @@ class LoadCommandTest : public QObject {
         QStringLiteral(
             "The vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $%1, RESET $%1, IRQ $%1), "
             "so the trace found little or no code; the image has 2 PRG banks, and on most "
-            "cartridges the last one holds the vectors: try nesdis-cli --bank last.")
+            "cartridges the last one holds the vectors.")
             .arg(Vector);
     WriteBytes(Fixture.InTemp(QStringLiteral("two.nes")), Image);
     ModalDriver Driver;
