@@ -55,6 +55,11 @@ const std::unordered_map<std::string, ItemShape>& Shapes() {
 
 bool IsHexDigit(char Character) { return std::isxdigit(static_cast<unsigned char>(Character)); }
 
+bool IsNameCharacter(char Character) {
+  return std::isalnum(static_cast<unsigned char>(Character)) || Character == '_' ||
+         Character == '@';
+}
+
 std::optional<Address> HexAddress(std::string_view Digits) {
   if (Digits.empty() || Digits.size() > 4 || !std::all_of(Digits.begin(), Digits.end(), IsHexDigit))
     return std::nullopt;
@@ -96,17 +101,23 @@ std::optional<std::pair<ItemShape, std::size_t>> ShapeOf(std::string_view Item) 
     if (DigitsAt == std::string_view::npos) DigitsAt = At;
     Shape[At] = '#';
   }
-  const auto Found = Known.find(Shape);
-  if (Found == Known.end()) return std::nullopt;
-  return std::pair{Found->second, DigitsAt};
+  if (const auto Found = Known.find(Shape); Found != Known.end())
+    return std::pair{Found->second, DigitsAt};
+  // A name in place of a call's, a jump's or a branch's target ("BNE Loop") takes the target's
+  // bytes; it is no address to follow.
+  const std::string_view Name = Item.substr(Blank + 1);
+  if (Name.empty() || !std::all_of(Name.begin(), Name.end(), IsNameCharacter)) return std::nullopt;
+  const auto Named = Known.find(std::string(Item.substr(0, Blank + 1)) + "####");
+  if (Named == Known.end()) return std::nullopt;
+  return std::pair{ItemShape{Named->second.Size, false}, DigitsAt};
 }
 }  // namespace
 
 ListingIndex::ListingIndex(std::string_view Text, Address First)
     : ListedFirst(First), ListedEnd(First) {
   std::size_t Next = First;  // where the next item starts unless its label says otherwise
-  std::size_t Start = 0;
-  while (Start < Text.size()) {
+  // As the view counts them: a text that ends with a line break has an empty line after it.
+  for (std::size_t Start = 0; Start <= Text.size();) {
     std::size_t End = Text.find('\n', Start);
     if (End == std::string_view::npos) End = Text.size();
     const ReadLine Line(Text.substr(Start, End - Start));

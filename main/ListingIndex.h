@@ -19,7 +19,8 @@
 
 class ListingIndex {
  public:
-  // Text is the view's text, lines separated by LF (a CR before it is ignored). The first line
+  // Text is the view's text, lines separated by LF (a CR before it is ignored); a line break at
+  // its end is followed by an empty line, as in the view. The first line
   // without a label of its own starts at First, as the Load's listing starts at $C000.
   explicit ListingIndex(std::string_view Text, Address First = BankWindowBase);
 
