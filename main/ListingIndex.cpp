@@ -199,6 +199,6 @@ GoToAnswer FindGoToTarget(const ListingIndex& Index, std::string_view Typed) {
 
 std::string ListedRange(const ListingIndex& Index) {
   if (Index.EndAddress() == Index.FirstAddress()) return "no item";
-  return HexWord(Index.FirstAddress()) + "-" +
+  return "$" + HexWord(Index.FirstAddress()) + "-$" +
          HexWord(static_cast<Address>(Index.EndAddress() - 1));
 }

@@ -64,5 +64,5 @@ struct GoToAnswer {
 };
 GoToAnswer FindGoToTarget(const ListingIndex& Index, std::string_view Typed);
 
-// "C000-FFF9", the range an index lists, for messages.
+// "$C000-$FFF9", the range an index lists, for messages.
 std::string ListedRange(const ListingIndex& Index);

@@ -21,7 +21,7 @@ QString ListingNavigator::Ask(const QString& Label, const QString& Offered) {
   Dialog.setLabelText(Label);
   Dialog.setTextValue(Offered);
   const bool Given = Dialog.exec() == QDialog::Accepted;
-  View->setFocus();
+  GiveKeysBack();
   return Given ? Dialog.textValue() : QString();
 }
 
@@ -29,6 +29,12 @@ void ListingNavigator::Tell(const QString& Text) {
   QMessageBox Box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), Text,
                   QMessageBox::Ok, Window);
   Box.exec();
+  GiveKeysBack();
+}
+
+// Not every window manager activates the window again when its dialog goes.
+void ListingNavigator::GiveKeysBack() {
+  Window->activateWindow();
   View->setFocus();
 }
 
@@ -73,7 +79,7 @@ void ListingNavigator::AskGoTo() {
     case GoToAnswer::Outcome::Line:
       return Visit(Answer.Line);
     case GoToAnswer::Outcome::OutsideListing:
-      return Tell(QStringLiteral("$%1 is outside the listing ($%2).").arg(HexText(Answer.Wanted), Range));
+      return Tell(QStringLiteral("$%1 is outside the listing (%2).").arg(HexText(Answer.Wanted), Range));
     case GoToAnswer::Outcome::NoSuchLabel:
       return Tell(QStringLiteral("\"%1\" is neither an address nor a label of the listing.")
                       .arg(Typed.trimmed()));
@@ -87,7 +93,7 @@ void ListingNavigator::Follow() {
   const ListingIndex& Index = View->Index();
   const auto Found = Index.LineOfAddress(*Target);
   if (!Found)
-    return Tell(QStringLiteral("$%1 is outside the listing ($%2).")
+    return Tell(QStringLiteral("$%1 is outside the listing (%2).")
                     .arg(HexText(*Target), QString::fromStdString(ListedRange(Index))));
   Visit(*Found);
 }

@@ -37,6 +37,7 @@ class ListingNavigator : public QObject {
   // Tells something that did not work out; the keyboard returns to the view afterwards.
   void Tell(const QString& Text);
   QString Ask(const QString& Label, const QString& Offered);
+  void GiveKeysBack();
 
   QWidget* Window;
   ListingView* View;

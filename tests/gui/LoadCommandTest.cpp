@@ -35,18 +35,6 @@ QByteArray SmallProgramListing() {
          QByteArray("C030:\tRTI\r\n") + DataLines(0xFFFA - 0xC031);
 }
 
-// Two banks: bank 0 filled with Fill and every vector at Vector, bank 1 the small program.
-QByteArray TwoBankImage(char Fill, int Vector) {
-  QByteArray Bank(16384, Fill);
-  for (int At = 0x3FFA; At < 0x4000; At += 2) {
-    Bank[At] = static_cast<char>(Vector & 0xFF);
-    Bank[At + 1] = static_cast<char>(Vector >> 8);
-  }
-  QByteArray Image = SmallProgramImage();
-  Image[4] = 2;
-  return Image.insert(16, Bank);
-}
-
 QStringList FilesIn(const QString& Folder) {
   return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }

@@ -1,6 +1,7 @@
 #include "TestImages.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,25 @@ QByteArray EndlessWalkImage() {
   QByteArray Bank(BankSize, '\0');
   PlaceVectors(Bank, 0xC000, 0xC000, 0xC000);
   return Header(1, 0) + Bank;
+}
+
+QByteArray TwoBankImage(char Fill, int Vector) {
+  QByteArray Bank(BankSize, Fill);
+  for (int At = 0x3FFA; At < 0x4000; At += 2) {
+    Bank[At] = static_cast<char>(Vector & 0xFF);
+    Bank[At + 1] = static_cast<char>(Vector >> 8);
+  }
+  QByteArray Image = SmallProgramImage();
+  Image[4] = 2;
+  return Image.insert(16, Bank);
+}
+
+int RunCli(const QStringList& Arguments, const QString& Folder) {
+  QProcess Program;
+  Program.setWorkingDirectory(Folder);
+  Program.start(QStringLiteral(NESDIS_CLI_PROGRAM), Arguments);
+  if (!Program.waitForFinished(30000)) Program.kill();
+  return Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1;
 }
 
 QByteArray NoPrgBankImage() { return Header(0, 0); }

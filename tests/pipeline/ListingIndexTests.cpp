@@ -101,7 +101,7 @@ TEST(ListingIndex, LabelsAndEditedLinesSetTheAddressesThatFollow) {
   EXPECT_EQ(Index.LineOfAddress(0xC012), 4u);
   EXPECT_EQ(Index.LineOfAddress(0xC017), std::nullopt);  // after the last
   EXPECT_EQ(Index.LineOfAddress(0xC014), 6u);            // BNE's offset
-  EXPECT_EQ(ListedRange(Index), "C000-C016");
+  EXPECT_EQ(ListedRange(Index), "$C000-$C016");
 }
 
 TEST(ListingIndex, OperandsThatNameAnAddress) {
