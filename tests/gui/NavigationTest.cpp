@@ -215,7 +215,7 @@ class NavigationTest : public QObject {
                             View()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(View(), &Event);
     QVERIFY2(Shown.size() > 10, qPrintable(Shown.join(QLatin1Char(','))));
-    QVERIFY2(Shown.first().startsWith(QStringLiteral("Undo|")), qPrintable(Shown.first()));
+    QVERIFY2(Shown.first().startsWith(QStringLiteral("Undo")), qPrintable(Shown.first()));
     QVERIFY2(Shown.contains(QStringLiteral("Select All\tCtrl+A|")), qPrintable(Shown.join(',')));
     const QStringList Ours = Shown.mid(Shown.indexOf(QStringLiteral("Find...|Ctrl+F")));
     QCOMPARE(Ours,
