@@ -1,4 +1,4 @@
-// nesdis [IMAGE]: turns a NES cartridge image into a 6502 assembly listing, in one window.
+// nesdis [--bank N|last] [IMAGE]: turns a NES cartridge image into a 6502 assembly listing, in one window.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
   if (AsksOnlyForText(argc, argv)) {
     QCoreApplication TextOnly(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(NESDIS_VERSION));
-    ImageFromCommandLine(QCoreApplication::arguments());  // prints and ends the process
+    ReadCommandLine(QCoreApplication::arguments());  // prints and ends the process
   }
   // The cartridge store and the analysis state start empty, before anything else runs.
   auto Work = std::make_unique<Workspace>();
@@ -33,11 +33,11 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(NESDIS_VERSION));
   // Lets a desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("nesdis"));
-  const QString Image = ImageFromCommandLine(QApplication::arguments());
+  const StartRequest Request = ReadCommandLine(QApplication::arguments());
   int ExitCode = 0;
   {
     TForma Window(*Work);
-    ShowWindow(Window, Image);
+    ShowWindow(Window, Request);
     ExitCode = QApplication::exec();
   }
   // The window is gone; now the banks are released.

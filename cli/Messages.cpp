@@ -107,15 +107,8 @@ std::string FailureLine(const std::string& Image, const std::exception& Error) {
   return Escaped(Line + FullStop);
 }
 
-std::string TableFullWarning(const std::string& Image, std::size_t BlockCount) {
-  return Escaped(Image + ": warning: the block table is full (" + std::to_string(BlockCount) +
-                 " blocks); the trace stopped with addresses still to walk");
-}
-
-std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed) {
-  return Escaped(Image + ": warning: " + std::to_string(LoopsClosed) +
-                 (LoopsClosed == 1 ? " walk" : " walks") +
-                 " came back to where they had been and were closed there");
+std::string WarningLine(const std::string& Image, const std::string& Warning) {
+  return Escaped(Image + ": warning: " + Warning);
 }
 
 std::string FailureLine(const std::string& Image, const std::string& ErrorText) {

@@ -26,9 +26,8 @@ std::string FailureLine(const std::string& Image, const std::string& ErrorText);
 // A name as the lines above show it, control characters escaped.
 std::string ShownName(const std::string& Name);
 
-// Why the trace was cut short, one line each; empty when it was not.
-std::string TableFullWarning(const std::string& Image, std::size_t BlockCount);
-std::string LoopsClosedWarning(const std::string& Image, std::size_t LoopsClosed);
+// "game.nes: warning: <text>", for what may make the listing wrong (a trace cut short).
+std::string WarningLine(const std::string& Image, const std::string& Warning);
 
 // How a run of several images went, each image counted once: listed (with all that was
 // asked for it), refused (not an image the Load takes, or one it would write over) or failed

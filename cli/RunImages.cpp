@@ -12,6 +12,7 @@
 #include "ImageGuard.h"
 #include "Messages.h"
 #include "TextFile.h"
+#include "TraceCutNote.h"
 #include "VectorsNote.h"
 
 namespace {
@@ -87,9 +88,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       continue;
     }
     if (!Options.Quiet) {
-      if (Result.Trace.TableFull) Err << TableFullWarning(Image, Result.BlockCount) << std::endl;
-      if (Result.Trace.LoopsClosed > 0)
-        Err << LoopsClosedWarning(Image, Result.Trace.LoopsClosed) << std::endl;
+      const std::string Cut = TraceCutNote(Result.Trace, Result.BlockCount);
+      if (!Cut.empty()) Err << WarningLine(Image, Cut) << std::endl;
       const std::string Note = VectorsNote(Work->Cpu, Result);
       if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
       Out << SummaryLine(Image, Result) << std::endl;

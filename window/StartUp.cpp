@@ -8,30 +8,62 @@
 
 #include "TForma.h"
 
-QString ImageFromCommandLine(const QStringList& Arguments) {
+namespace {
+[[noreturn]] void UsageError(const QString& Text) {
+  std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+               qPrintable(Text));
+  std::exit(EXIT_FAILURE);
+}
+
+// "last" in any case, or a bank number counted from 0.
+bool ReadBank(const QString& Text, BankChoice& Choice) {
+  if (Text.compare(QStringLiteral("last"), Qt::CaseInsensitive) == 0) {
+    Choice = BankChoice{true, 0};
+    return true;
+  }
+  bool Number = false;
+  const qulonglong Bank = Text.toULongLong(&Number, 10);
+  if (!Number || Text.startsWith(QLatin1Char('+'))) return false;
+  Choice = BankChoice{false, static_cast<std::size_t>(Bank)};
+  return true;
+}
+}  // namespace
+
+StartRequest ReadCommandLine(const QStringList& Arguments) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription(QStringLiteral(
       "Turns a NES cartridge image (iNES) into a 6502 assembly listing, in one window.\n"
       "Given an IMAGE, the window starts with it loaded, as if it had been chosen with Load."));
   Parser.addHelpOption();
   Parser.addVersionOption();
+  const QCommandLineOption BankOption(
+      QStringLiteral("bank"),
+      QStringLiteral("List PRG bank N of IMAGE (counted from 0), or its last bank, at "
+                     "$C000-$FFFF instead of bank 0, as nesdis-cli --bank does."),
+      QStringLiteral("N|last"));
+  Parser.addOption(BankOption);
   Parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("Cartridge image to load."),
                                QStringLiteral("[IMAGE]"));
   Parser.process(Arguments);  // ends the process for --help, --version and unknown options
 
+  StartRequest Request;
   const QStringList Images = Parser.positionalArguments();
-  if (Images.size() > 1) {
-    std::fprintf(stderr, "%s: one image at most, %lld given\n",
-                 qPrintable(QCoreApplication::applicationName()),
-                 static_cast<long long>(Images.size()));
-    std::exit(EXIT_FAILURE);
+  if (Images.size() > 1)
+    UsageError(QStringLiteral("one image at most, %1 given").arg(Images.size()));
+  if (!Images.isEmpty()) Request.Image = Images.first();
+  if (Parser.isSet(BankOption)) {
+    const QStringList Banks = Parser.values(BankOption);
+    if (Banks.size() > 1) UsageError(QStringLiteral("--bank given %1 times").arg(Banks.size()));
+    if (!ReadBank(Banks.first(), Request.Bank))
+      UsageError(QStringLiteral("--bank expects a bank number from 0, or last"));
+    if (Request.Image.isEmpty()) UsageError(QStringLiteral("--bank needs an IMAGE"));
   }
-  return Images.isEmpty() ? QString() : Images.first();
+  return Request;
 }
 
-void ShowWindow(TForma& Window, const QString& ImagePath) {
+void ShowWindow(TForma& Window, const StartRequest& Request) {
   Window.show();
   // Queued, so that the window is on the screen before the Load and any message it shows.
-  if (!ImagePath.isEmpty())
-    QTimer::singleShot(0, &Window, [&Window, ImagePath] { Window.LoadFile(ImagePath); });
+  if (!Request.Image.isEmpty())
+    QTimer::singleShot(0, &Window, [&Window, Request] { Window.LoadFile(Request.Image, Request.Bank); });
 }

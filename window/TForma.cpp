@@ -1,6 +1,8 @@
 #include "TForma.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
@@ -21,6 +24,9 @@
 #include <string>
 
 #include "Commands.h"
+#include "ListingNavigator.h"
+#include "ListingView.h"
+#include "TraceCutNote.h"
 #include "VectorsNote.h"
 #include "ui_TForma.h"
 
@@ -72,25 +78,22 @@ QString SentenceText(const std::string& Note) {
   return Text;
 }
 
-QString CutTraceText(const TraceReport& Trace) {
-  QStringList Reasons;
-  if (Trace.TableFull)
-    Reasons << QStringLiteral(
-                   "the block table is full (%1 blocks), so the addresses still "
-                   "waiting to be traced are listed as data")
-                   .arg(BlockCapacity);
-  if (Trace.LoopsClosed == 1)
-    Reasons << QStringLiteral(
-        "1 walk came back to code it had already decoded with the same "
-        "flags and was ended there");
-  else if (Trace.LoopsClosed > 1)
-    Reasons << QStringLiteral(
-                   "%1 walks came back to code they had already decoded with the "
-                   "same flags and were ended there")
-                   .arg(Trace.LoopsClosed);
-  return QStringLiteral("The trace was cut short: ") + Reasons.join(QStringLiteral("; ")) +
-         QLatin1Char('.');
+// A failed file is named before the error's own text, as the command line does:
+// "/home/me/game.txt: File access denied."
+QString FailureText(const std::exception& Error) {
+  const auto* Io = dynamic_cast<const IoError*>(&Error);
+  if (!Io || Io->Path.empty()) return ReportText(Error.what());
+  return QFile::decodeName(QByteArray::fromStdString(Io->Path)) + QStringLiteral(": ") +
+         ReportText(Error.what());
 }
+
+// The view's commands: one row each, in the order of the context menu; a row without a name
+// is a separator.
+struct ViewCommand {
+  const char* Name;
+  QKeySequence Key;
+  void (ListingNavigator::*Navigate)();
+};
 }  // namespace
 
 TForma::TForma(Workspace& Work_, QWidget* Parent) : QWidget(Parent), Work(Work_) {
@@ -100,7 +103,9 @@ TForma::TForma(Workspace& Work_, QWidget* Parent) : QWidget(Parent), Work(Work_)
   Button1 = Form.Button1;
   Button2 = Form.Button2;
   Memo = Form.Memo;
+  Navigator = new ListingNavigator(this, Memo);
   CreateShortcuts();
+  MakeViewActions();
   SetMemoFont();
   move(DesignedPosition);
   Forma = this;
@@ -115,6 +120,38 @@ TForma::~TForma() {
 void TForma::FormCreate() {
   ProgramDir = QCoreApplication::applicationDirPath();
   if (!ProgramDir.endsWith(QLatin1Char('/'))) ProgramDir += QLatin1Char('/');
+}
+
+// The keys work wherever the focus is in the window, as Ctrl+O and Ctrl+S do; the context menu
+// shows them beside each entry. Export entries go after "List bank...".
+void TForma::MakeViewActions() {
+  const ViewCommand Commands[] = {
+      {"&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &ListingNavigator::AskFind},
+      {"Find &Next", QKeySequence(Qt::Key_F3), &ListingNavigator::FindNext},
+      {"Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), &ListingNavigator::FindPrevious},
+      {nullptr, {}, nullptr},
+      {"&Go to Address or Label...", QKeySequence(Qt::CTRL | Qt::Key_G), &ListingNavigator::AskGoTo},
+      {"F&ollow Operand", QKeySequence(Qt::Key_F12), &ListingNavigator::Follow},
+      {"&Back", QKeySequence(Qt::ALT | Qt::Key_Left), &ListingNavigator::Back},
+      {"Forwar&d", QKeySequence(Qt::ALT | Qt::Key_Right), &ListingNavigator::Forward},
+      {nullptr, {}, nullptr},
+  };
+  for (const ViewCommand& Command : Commands) {
+    if (!Command.Name) {
+      Memo->MenuActions.append(nullptr);
+      continue;
+    }
+    auto* Action = new QAction(QString::fromLatin1(Command.Name), this);
+    Action->setShortcut(Command.Key);
+    connect(Action, &QAction::triggered, Navigator, Command.Navigate);
+    addAction(Action);
+    Memo->MenuActions.append(Action);
+  }
+  connect(Memo, &ListingView::FollowClicked, Navigator, &ListingNavigator::Follow);
+  ListBankAction = new QAction(QStringLiteral("&List Bank..."), this);
+  ListBankAction->setEnabled(false);  // until a Load of an image with more than one bank
+  connect(ListBankAction, &QAction::triggered, this, &TForma::ListBankCommand);
+  Memo->MenuActions.append(ListBankAction);
 }
 
 void TForma::CreateShortcuts() {
@@ -203,7 +240,7 @@ void TForma::RunCommand(const std::function<void()>& Command) {
   try {
     Command();
   } catch (const std::exception& Error) {
-    ShowMessage(this, QMessageBox::Critical, ReportText(Error.what()));
+    ShowMessage(this, QMessageBox::Critical, FailureText(Error));
   } catch (...) {
     ShowMessage(this, QMessageBox::Critical, ReportText("Unknown error"));
   }
@@ -217,39 +254,107 @@ void TForma::Button2Click() {
   RunCommand([this] { SaveCommand(); });
 }
 
-void TForma::LoadFile(const QString& ImagePath) {
-  RunCommand([this, ImagePath] {
+void TForma::LoadFile(const QString& ImagePath, BankChoice Choice) {
+  RunCommand([this, ImagePath, Choice] {
     const QString Chosen = QDir::cleanPath(QFileInfo(ImagePath).absoluteFilePath());
     KeepChoice(UsedOpenDialog(), Chosen);
-    LoadChosen(Chosen);
+    LoadChosen(Chosen, Choice);
   });
 }
 
 void TForma::LoadCommand() {
+  if (!EditsMayGo()) return;
   const QString Chosen = AskFileName(UsedOpenDialog());
   if (!Chosen.isEmpty()) LoadChosen(Chosen);
 }
 
-void TForma::LoadChosen(const QString& ImagePath) {
-  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath));
+void TForma::ListBankCommand() {
+  RunCommand([this] {
+    if (ListedBanks < 2 || !EditsMayGo()) return;
+    const int Last = static_cast<int>(ListedBanks - 1);
+    QInputDialog Dialog(this);
+    Dialog.setObjectName(QStringLiteral("BankDialog"));
+    Dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
+    Dialog.setLabelText(QStringLiteral("PRG bank to list (0-%1):").arg(Last));
+    Dialog.setInputMode(QInputDialog::IntInput);
+    Dialog.setIntRange(0, Last);
+    Dialog.setIntValue(Last);
+    const bool Chosen = Dialog.exec() == QDialog::Accepted;
+    Memo->setFocus();
+    if (Chosen) LoadBank(BankChoice{false, static_cast<std::size_t>(Dialog.intValue())});
+  });
+}
+
+// The command line lists one image from the analysis state a program starts with; so does
+// this Load, and the flag knowledge of the Loads before it is not carried into its trace.
+void TForma::LoadBank(BankChoice Choice) {
+  Work.Cpu.Flags = FlagKnowledge{};
+  LoadChosen(ListedImage, Choice);
+}
+
+void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
+  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), "1.txt", Choice);
   if (!Result.Accepted) {
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
   Memo->clear();
   Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath, Result.ListingSize)));
+  Memo->document()->setModified(false);
+  Navigator->Restart();
+  ListedImage = ImagePath;
+  ListedBanks = Result.PrgCount;
+  ListBankAction->setEnabled(ListedBanks > 1);
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
-  QStringList Warnings;
-  if (Result.Trace.TableFull || Result.Trace.LoopsClosed > 0)
-    Warnings << CutTraceText(Result.Trace);
-  if (const std::string Note = VectorsNote(Work.Cpu, Result); !Note.empty())
-    Warnings << SentenceText(Note);
-  if (!Warnings.isEmpty())
-    ShowMessage(this, QMessageBox::Warning, Warnings.join(QStringLiteral("\n\n")));
+  ShowLoadNotes(Result);
 }
 
-void TForma::SaveCommand() {
+void TForma::ShowLoadNotes(const LoadResult& Result) {
+  QStringList Warnings;
+  if (const std::string Cut = TraceCutNote(Result.Trace, Result.BlockCount); !Cut.empty())
+    Warnings << SentenceText(Cut);
+  if (const std::string Note = VectorsNote(Work.Cpu, Result, NoteReader::Window); !Note.empty())
+    Warnings << SentenceText(Note);
+  if (Warnings.isEmpty()) return;
+  QMessageBox Box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  Warnings.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+  QPushButton* ListLast = nullptr;
+  if (SuggestsLastBank(Work.Cpu, Result))
+    ListLast = Box.addButton(QStringLiteral("List Bank %1").arg(Result.PrgCount - 1),
+                             QMessageBox::AcceptRole);
+  Box.exec();
+  Memo->setFocus();
+  if (ListLast && Box.clickedButton() == ListLast) LoadBank(BankChoice{true, 0});
+}
+
+bool TForma::EditsMayGo() {
+  if (!Memo->document()->isModified()) return true;
+  QMessageBox Box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("The listing has been edited. Save the edits?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  Box.setObjectName(QStringLiteral("EditsQuestion"));
+  Box.setDefaultButton(QMessageBox::Save);
+  Box.setEscapeButton(QMessageBox::Cancel);
+  const int Answer = Box.exec();
+  Memo->setFocus();
+  if (Answer == QMessageBox::Save) return SaveCommand();
+  return Answer == QMessageBox::Discard;
+}
+
+bool TForma::SaveCommand() {
   const QString Chosen = AskFileName(UsedSaveDialog());
-  if (!Chosen.isEmpty()) SaveText(LocalPath(Chosen), Memo->toPlainText().toStdString());
+  if (Chosen.isEmpty()) return false;
+  SaveText(LocalPath(Chosen), Memo->toPlainText().toStdString());
+  Memo->document()->setModified(false);
+  return true;
+}
+
+void TForma::closeEvent(QCloseEvent* Event) {
+  bool MayClose = false;
+  RunCommand([this, &MayClose] { MayClose = EditsMayGo(); });
+  if (MayClose)
+    Event->accept();
+  else
+    Event->ignore();
 }

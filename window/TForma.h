@@ -1,18 +1,25 @@
 #pragma once
 // The one window: the Load and Save buttons, the text view that shows the listing and the
 // two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
-// and Save key sequences) run Load and Save.
+// and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
+// its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator) and
+// "List bank...". Edits in the view are never lost unasked: a Load, "List bank..." and closing
+// ask first (EditsMayGo).
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+#include "Commands.h"
+#include "ListingView.h"
+
+class ListingNavigator;
+class QAction;
+class QCloseEvent;
 class QFileDialog;
-class QPlainTextEdit;
 class QPushButton;
 class QMoveEvent;
 class QShowEvent;
-struct Workspace;
 
 class TForma : public QWidget {
   Q_OBJECT
@@ -29,8 +36,10 @@ class TForma : public QWidget {
   // Each dialog is built when first needed, then kept for the rest of the run.
   QFileDialog* OpenDialog = nullptr;
   QFileDialog* SaveDialog = nullptr;
-  QPlainTextEdit* Memo = nullptr;
+  ListingView* Memo = nullptr;
   QString ProgramDir;
+  ListingNavigator* Navigator = nullptr;
+  QAction* ListBankAction = nullptr;
 
  public slots:
   void Button1Click();
@@ -39,16 +48,21 @@ class TForma : public QWidget {
  public:
   // The Load of an image named from outside the window (the command line, a file manager),
   // as if it had been chosen in the open dialog: the same files and messages, and the open
-  // dialog starts from it next time.
-  void LoadFile(const QString& ImagePath);
+  // dialog starts from it next time. A bank other than 0 is listed as nesdis-cli --bank does.
+  void LoadFile(const QString& ImagePath, BankChoice Choice = {});
+
+  // "List bank...": asks for a bank of the listed image (its last offered) and lists it.
+  void ListBankCommand();
 
  protected:
   void showEvent(QShowEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void FormCreate();
   void CreateShortcuts();
+  void MakeViewActions();
   QFileDialog* UsedOpenDialog();
   QFileDialog* UsedSaveDialog();
   // Shows the dialog; the file name it returns, or an empty text when it was cancelled.
@@ -56,14 +70,26 @@ class TForma : public QWidget {
   void SetMemoFont();
   void FitOuterSize();
   void LoadCommand();
-  void LoadChosen(const QString& ImagePath);
-  void SaveCommand();
+  void LoadChosen(const QString& ImagePath, BankChoice Choice = {});
+  // Lists another bank of the listed image from a fresh start, as nesdis-cli --bank N IMAGE
+  // does: the same files, the same bytes.
+  void LoadBank(BankChoice Choice);
+  // Tells what the Load found worth knowing; the note of vectors in another bank comes with a
+  // button that lists that bank at once.
+  void ShowLoadNotes(const LoadResult& Result);
+  // True when the view may be replaced or closed: it was not edited since its Load or Save, or
+  // the user saved or discarded the edits. False when the user cancelled, or the Save dialog.
+  bool EditsMayGo();
+  // True when the view's text was saved.
+  bool SaveCommand();
   // Runs a command; an error that escapes it is shown in a message box and the window
   // goes on waiting for the next command.
   void RunCommand(const std::function<void()>& Command);
 
   Workspace& Work;
   bool OuterSizeFitted = false;
+  QString ListedImage;  // the image whose listing the view shows, for "List bank..."
+  std::size_t ListedBanks = 0;
 };
 
 // The program's one window, set while it exists.

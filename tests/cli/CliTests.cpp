@@ -301,12 +301,12 @@ TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
             "Blank.nes: 2 blocks -> Blank.txt\n"
             "2 images: 2 listed, 0 refused, 0 failed\n");
   EXPECT_EQ(Got.Err,
-            "Endless.nes: warning: the block table is full (16384 blocks); the trace stopped "
-            "with addresses still to walk\n"
-            "Endless.nes: warning: 16384 walks came back to where they had been and were "
-            "closed there\n"
-            "Blank.nes: warning: 2 walks came back to where they had been and were closed "
-            "there\n"
+            "Endless.nes: warning: the trace was cut short: the table of code blocks filled up "
+            "(16384 blocks) with code still to be followed, and 16384 paths through the code "
+            "kept coming back to the same place and were stopped there; some code may be "
+            "listed as data\n"
+            "Blank.nes: warning: the trace was cut short: 2 paths through the code kept coming "
+            "back to the same place and were stopped there; some code may be listed as data\n"
             "Blank.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $0000, "
             "RESET $0000, IRQ $0000), so the trace found little or no code\n");
   EXPECT_TRUE(SameText(File("Endless.txt"), EndlessListing()));

@@ -61,14 +61,15 @@ class CommandLineTest : public QObject {
     WriteBytes(Fixture.InTemp(QStringLiteral("roms/game.nes")), Image);
     WriteBytes(Fixture.InTemp(QStringLiteral("reference/game.nes")), Image);
     Workspace ReferenceWork;
-    const LoadResult Reference = LoadImage(
-        ReferenceWork, Fixture.InTemp(QStringLiteral("reference/game.nes")).toStdString(),
-        Fixture.InTemp(QStringLiteral("reference/1.txt")).toStdString());
+    const LoadResult Reference =
+        LoadImage(ReferenceWork, Fixture.InTemp(QStringLiteral("reference/game.nes")).toStdString(),
+                  Fixture.InTemp(QStringLiteral("reference/1.txt")).toStdString());
     QVERIFY(Reference.Accepted);
 
-    const QString Named = ImageFromCommandLine({QStringLiteral("nesdis"),
-                                                QStringLiteral("roms/game.nes")});
-    QCOMPARE(Named, QStringLiteral("roms/game.nes"));
+    const StartRequest Named =
+        ReadCommandLine({QStringLiteral("nesdis"), QStringLiteral("roms/game.nes")});
+    QCOMPARE(Named.Image, QStringLiteral("roms/game.nes"));
+    QVERIFY(!Named.Bank.Last && Named.Bank.Number == 0);
     ShowWindow(*Fixture.Window, Named);
     QTRY_VERIFY(!Fixture.Window->Memo->toPlainText().isEmpty());
 
@@ -87,15 +88,15 @@ class CommandLineTest : public QObject {
     });
     Fixture.Click(Fixture.Window->Button1);
     QVERIFY(Driver.AllAnswered());
-    QCOMPARE(Seen, QStringList({Fixture.InTemp(QStringLiteral("roms")),
-                                QStringLiteral("Nintendo ROM (*.nes)"),
-                                QStringLiteral("game.nes")}));
+    QCOMPARE(Seen,
+             QStringList({Fixture.InTemp(QStringLiteral("roms")),
+                          QStringLiteral("Nintendo ROM (*.nes)"), QStringLiteral("game.nes")}));
   }
 
   void RefusedImageIsReportedAsFromTheDialog() {
     ModalDriver Driver;
     Driver.AcknowledgeMessage();
-    ShowWindow(*Fixture.Window, QStringLiteral("missing.nes"));
+    ShowWindow(*Fixture.Window, StartRequest{QStringLiteral("missing.nes"), {}});
     QTRY_VERIFY(Driver.AllAnswered());
     QCOMPARE(Driver.Unexpected, QStringList());
     QCOMPARE(Driver.Messages.size(), 1);
@@ -107,8 +108,41 @@ class CommandLineTest : public QObject {
              QStringList());
   }
 
+  // --bank N or last, in any case, lists that bank as nesdis-cli --bank does.
+  void BankNamedAtStartIsListedAsByTheCommandLineTool_data() {
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QString>("CliBank");
+    QTest::newRow("Last") << QStringList{QStringLiteral("--bank"), QStringLiteral("LAST")}
+                          << QStringLiteral("last");
+    QTest::newRow("Number") << QStringList{QStringLiteral("--bank=1")} << QStringLiteral("1");
+    QTest::newRow("Zero") << QStringList{QStringLiteral("--bank"), QStringLiteral("0")}
+                          << QStringLiteral("0");
+  }
+
+  void BankNamedAtStartIsListedAsByTheCommandLineTool() {
+    QFETCH(QStringList, Arguments);
+    QFETCH(QString, CliBank);
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(QStringLiteral("reference")));
+    for (const QString& Name : {QStringLiteral("two.nes"), QStringLiteral("reference/two.nes")})
+      WriteBytes(Fixture.InTemp(Name), TwoBankImage('\x60', 0x8000));
+    const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
+    QCOMPARE(RunCli({QStringLiteral("--bank"), CliBank, QStringLiteral("two.nes")}, Reference), 0);
+
+    const StartRequest Named = ReadCommandLine(QStringList{QStringLiteral("nesdis")} + Arguments +
+                                               QStringList{QStringLiteral("two.nes")});
+    QCOMPARE(Named.Image, QStringLiteral("two.nes"));
+    ModalDriver Driver;
+    if (CliBank == QStringLiteral("0")) Driver.AcknowledgeMessage();  // its vectors are elsewhere
+    ShowWindow(*Fixture.Window, Named);
+    QTRY_VERIFY(!Fixture.Window->Memo->toPlainText().isEmpty());
+    QTRY_VERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    for (const QString& Name : {QStringLiteral("two.txt"), QStringLiteral("1.txt")})
+      QCOMPARE(ReadBytes(Fixture.InTemp(Name)), ReadBytes(Reference + QLatin1Char('/') + Name));
+  }
+
   void NoImageLoadsNothing() {
-    QCOMPARE(ImageFromCommandLine({QStringLiteral("nesdis")}), QString());
+    QCOMPARE(ReadCommandLine({QStringLiteral("nesdis")}).Image, QString());
   }
 
   void HelpAndVersionAnswerOnStandardOutput_data() {
@@ -133,6 +167,13 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QStringList>("Arguments");
     QTest::newRow("UnknownOption") << QStringList{QStringLiteral("--frobnicate")};
     QTest::newRow("TwoImages") << QStringList{QStringLiteral("a.nes"), QStringLiteral("b.nes")};
+    QTest::newRow("BankNoNumber") << QStringList{QStringLiteral("--bank"), QStringLiteral("x1"),
+                                                 QStringLiteral("a.nes")};
+    QTest::newRow("BankNegative") << QStringList{QStringLiteral("--bank=-1"),
+                                                 QStringLiteral("a.nes")};
+    QTest::newRow("BankTwice") << QStringList{QStringLiteral("--bank=0"),
+                                              QStringLiteral("--bank=1"), QStringLiteral("a.nes")};
+    QTest::newRow("BankWithoutImage") << QStringList{QStringLiteral("--bank=1")};
   }
 
   void UsageErrorsEndWithStatusOne() {

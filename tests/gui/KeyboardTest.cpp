@@ -82,6 +82,7 @@ class KeyboardTest : public QObject {
 
     // The dialog kept the name it was given, with nothing typed into it since.
     QString NameShown;
+    Driver.AnswerMessage(QMessageBox::Discard);  // the "x" typed above
     Driver.InspectFileDialog([&NameShown](QFileDialog* Dialog) { NameShown = NameField(Dialog); });
     Fixture.Click(Fixture.Window->Button1);
     QVERIFY(Driver.AllAnswered());

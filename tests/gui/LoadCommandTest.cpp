@@ -35,18 +35,6 @@ QByteArray SmallProgramListing() {
          QByteArray("C030:\tRTI\r\n") + DataLines(0xFFFA - 0xC031);
 }
 
-// Two banks: bank 0 filled with Fill and every vector at Vector, bank 1 the small program.
-QByteArray TwoBankImage(char Fill, int Vector) {
-  QByteArray Bank(16384, Fill);
-  for (int At = 0x3FFA; At < 0x4000; At += 2) {
-    Bank[At] = static_cast<char>(Vector & 0xFF);
-    Bank[At + 1] = static_cast<char>(Vector >> 8);
-  }
-  QByteArray Image = SmallProgramImage();
-  Image[4] = 2;
-  return Image.insert(16, Bank);
-}
-
 QStringList FilesIn(const QString& Folder) {
   return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
@@ -190,7 +178,11 @@ class LoadCommandTest : public QObject {
       Messages = Driver.Messages;
     }
     QCOMPARE(Messages.size(), 1);
-    QCOMPARE(Messages.first().Text, QStringLiteral("File access denied."));
+    // The message names the file, as the command line does; its own text is the same.
+    const QString Failed = Blocker == QStringLiteral("1.txt")
+                               ? QStringLiteral("1.txt")
+                               : Fixture.InTemp(QStringLiteral("game.txt"));
+    QCOMPARE(Messages.first().Text, Failed + QStringLiteral(": File access denied."));
     QCOMPARE(Messages.first().Icon, QMessageBox::Critical);
     QCOMPARE(Messages.first().Title, QGuiApplication::applicationDisplayName());
     QCOMPARE(Fixture.Window->Memo->toPlainText(), Shown);
@@ -217,11 +209,9 @@ class LoadCommandTest : public QObject {
     const ShownMessage& Box = Driver.Messages.first();
     QCOMPARE(Box.Icon, QMessageBox::Warning);
     QCOMPARE(Box.Title, QGuiApplication::applicationDisplayName());
-    const QRegularExpression Expected(QStringLiteral(
-        "^The trace was cut short: (1 walk came back to code it had already decoded with the same "
-        "flags and was|[0-9]+ walks came back to code they had already decoded with the same "
-        "flags and were) ended there\\.$"));
-    QVERIFY2(Expected.match(Box.Text).hasMatch(), qPrintable(Box.Text));
+    QCOMPARE(Box.Text, QStringLiteral("The trace was cut short: 2 paths through the code kept "
+                                      "coming back to the same place and were stopped there; "
+                                      "some code may be listed as data."));
     QCOMPARE(ShownDuringWarning,
              WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("zero.txt")))));
     QVERIFY(!ShownDuringWarning.isEmpty());
@@ -246,7 +236,7 @@ class LoadCommandTest : public QObject {
         QStringLiteral(
             "The vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $%1, RESET $%1, IRQ $%1), "
             "so the trace found little or no code; the image has 2 PRG banks, and on most "
-            "cartridges the last one holds the vectors: try nesdis-cli --bank last.")
+            "cartridges the last one holds the vectors.")
             .arg(Vector);
     WriteBytes(Fixture.InTemp(QStringLiteral("two.nes")), Image);
     ModalDriver Driver;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -67,13 +68,72 @@ void ModalDriver::InspectFileDialog(std::function<void(QFileDialog*)> Look) {
                 }});
 }
 
+void ModalDriver::Note(QMessageBox* Box) {
+  ShownMessage Shown{Box->windowTitle(), Box->text(), Box->icon(), {}};
+  for (QAbstractButton* Button : Box->buttons()) Shown.Buttons.append(Box->standardButton(Button));
+  Messages.append(Shown);
+}
+
+void ModalDriver::AnswerMessage(QMessageBox::StandardButton Button) {
+  Steps.append({"QMessageBox", [this, Button](QDialog* Dialog) {
+                  auto* Box = qobject_cast<QMessageBox*>(Dialog);
+                  Note(Box);
+                  QAbstractButton* Chosen = Box->button(Button);
+                  QVERIFY2(Chosen, "the message box has no such button");
+                  QTest::mouseClick(Chosen, Qt::LeftButton);
+                }});
+}
+
+void ModalDriver::ClickMessageButton(const QString& Caption) {
+  Steps.append({"QMessageBox", [this, Caption](QDialog* Dialog) {
+                  auto* Box = qobject_cast<QMessageBox*>(Dialog);
+                  Note(Box);
+                  for (QAbstractButton* Button : Box->buttons())
+                    if (Button->text() == Caption) return QTest::mouseClick(Button, Qt::LeftButton);
+                  Box->reject();
+                  QFAIL(qPrintable(QStringLiteral("no button ") + Caption));
+                }});
+}
+
+void ModalDriver::EscapeMessage() {
+  Steps.append({"QMessageBox", [this](QDialog* Dialog) {
+                  Note(qobject_cast<QMessageBox*>(Dialog));
+                  QTest::keyClick(Dialog, Qt::Key_Escape);
+                }});
+}
+
+void ModalDriver::NoteInput(QDialog* Dialog) {
+  auto* Input = qobject_cast<QInputDialog*>(Dialog);
+  Offered.append(Input->inputMode() == QInputDialog::IntInput
+                     ? QString::number(Input->intValue())
+                     : Input->textValue());
+}
+
+void ModalDriver::AnswerInput(const QString& Text) {
+  Steps.append({"QInputDialog", [this, Text](QDialog* Dialog) {
+                  NoteInput(Dialog);
+                  auto* Field = Dialog->findChild<QLineEdit*>();
+                  QVERIFY(Field);
+                  Dialog->activateWindow();
+                  QVERIFY(QTest::qWaitForWindowActive(Dialog));
+                  Field->setFocus();
+                  Field->selectAll();
+                  QTest::keyClicks(Field, Text);
+                  QTest::keyClick(Field, Qt::Key_Return);
+                }});
+}
+
+void ModalDriver::CancelInput() {
+  Steps.append({"QInputDialog", [this](QDialog* Dialog) {
+                  NoteInput(Dialog);
+                  QTest::keyClick(Dialog, Qt::Key_Escape);
+                }});
+}
+
 void ModalDriver::AcknowledgeMessage(std::function<void()> Look) {
   Steps.append({"QMessageBox", [this, Look](QDialog* Dialog) {
                   auto* Box = qobject_cast<QMessageBox*>(Dialog);
-                  ShownMessage Shown{Box->windowTitle(), Box->text(), Box->icon(), {}};
-                  for (QAbstractButton* Button : Box->buttons())
-                    Shown.Buttons.append(Box->standardButton(Button));
-                  Messages.append(Shown);
+                  Note(Box);
                   if (Look) Look();
                   Box->button(QMessageBox::Ok) ? Box->button(QMessageBox::Ok)->click()
                                                : Box->reject();

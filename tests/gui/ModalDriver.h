@@ -44,9 +44,19 @@ class ModalDriver : public QObject {
   void InspectFileDialog(std::function<void(QFileDialog*)> Look);
   // The next modal is a message box: note what it shows (and run Look, if given), press OK.
   void AcknowledgeMessage(std::function<void()> Look = {});
+  // The next modal is a message box: note what it shows and click the button Button, or the
+  // one captioned Caption, or press Escape.
+  void AnswerMessage(QMessageBox::StandardButton Button);
+  void ClickMessageButton(const QString& Caption);
+  void EscapeMessage();
+  // The next modal is an input dialog: note what its field offers, type Text over it key by
+  // key and press Return; or press Escape.
+  void AnswerInput(const QString& Text);
+  void CancelInput();
 
   bool AllAnswered() const { return Steps.isEmpty(); }
   QList<ShownMessage> Messages;
+  QStringList Offered;  // what each input dialog held when it came up
   QStringList Unexpected;
 
  private:
@@ -55,6 +65,8 @@ class ModalDriver : public QObject {
     std::function<void(QDialog*)> Answer;
   };
   void Poll();
+  void Note(QMessageBox* Box);
+  void NoteInput(QDialog* Dialog);
 
   QList<Step> Steps;
   QTimer Ticker;

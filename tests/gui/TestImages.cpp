@@ -1,6 +1,7 @@
 #include "TestImages.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include "InesImage.h"
@@ -26,6 +27,26 @@ QByteArray SmallProgramImage() {
 
 QByteArray EndlessWalkImage() {
   return AsQBytes(InesImage(1, 0, 0x00).Vectors(0xC000, 0xC000, 0xC000));
+}
+
+QByteArray TwoBankImage(char Fill, int Vector) {
+  constexpr int BankSize = 16384;
+  QByteArray Bank(BankSize, Fill);
+  for (int At = 0x3FFA; At < 0x4000; At += 2) {
+    Bank[At] = static_cast<char>(Vector & 0xFF);
+    Bank[At + 1] = static_cast<char>(Vector >> 8);
+  }
+  QByteArray Image = SmallProgramImage();
+  Image[4] = 2;
+  return Image.insert(16, Bank);
+}
+
+int RunCli(const QStringList& Arguments, const QString& Folder) {
+  QProcess Program;
+  Program.setWorkingDirectory(Folder);
+  Program.start(QStringLiteral(NESDIS_CLI_PROGRAM), Arguments);
+  if (!Program.waitForFinished(30000)) Program.kill();
+  return Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1;
 }
 
 QByteArray NoPrgBankImage() { return AsQBytes(InesImage(0, 0)); }

@@ -11,8 +11,14 @@ QByteArray SmallProgramImage();
 // A bank of zero bytes with every vector at $C000: the walk never meets an end of block.
 QByteArray EndlessWalkImage();
 
+// Two banks: bank 0 filled with Fill and every vector at Vector, bank 1 the small program.
+QByteArray TwoBankImage(char Fill, int Vector);
+
 // The 16-byte header alone: accepted by the loader, but it brings no program bank.
 QByteArray NoPrgBankImage();
+
+// Runs nesdis-cli with Arguments in Folder; its exit status, or -1 when it did not end normally.
+int RunCli(const QStringList& Arguments, const QString& Folder);
 
 void WriteBytes(const QString& Path, const QByteArray& Bytes);
 QByteArray ReadBytes(const QString& Path);

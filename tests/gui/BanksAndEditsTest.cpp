@@ -1,0 +1,212 @@
+// Every bank from the window, listed as nesdis-cli --bank lists it, and the question that keeps
+// edits of the view from being lost by a Load, "List bank..." or closing the window.
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "ModalDriver.h"
+#include "TestImages.h"
+#include "WindowFixture.h"
+
+namespace {
+void Press(QWidget* Window, Qt::Key Key) { QTest::keyClick(Window->windowHandle(), Key); }
+
+enum class Command { LoadButton, ListBank, Close };
+enum class Answer { Save, SaveCancelled, Discard, Cancel, Escape };
+}  // namespace
+
+class BanksAndEditsTest : public QObject {
+  Q_OBJECT
+  WindowFixture Fixture;
+
+  // two.nes in the temporary folder and in its "reference" folder, where nesdis-cli runs.
+  void WriteTwoBanks() {
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(QStringLiteral("reference")));
+    for (const QString& Name : {QStringLiteral("two.nes"), QStringLiteral("reference/two.nes")})
+      WriteBytes(Fixture.InTemp(Name), TwoBankImage('\x60', 0x8000));
+  }
+
+  // What nesdis-cli --bank Bank two.nes writes, against what the window wrote and shows.
+  void SameAsCommandLine(const QString& Bank) {
+    const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
+    QCOMPARE(RunCli({QStringLiteral("--bank"), Bank, QStringLiteral("two.nes")}, Reference), 0);
+    for (const QString& Name : {QStringLiteral("two.txt"), QStringLiteral("1.txt")})
+      QCOMPARE(ReadBytes(Fixture.InTemp(Name)), ReadBytes(Reference + QLatin1Char('/') + Name));
+    QCOMPARE(Fixture.Window->Memo->toPlainText(),
+             WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("two.txt")))));
+  }
+
+  void LoadTwoBanks(ModalDriver& Driver) {
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("two.nes")));
+    Driver.AcknowledgeMessage();  // the vectors are in the other bank
+    Fixture.Click(Fixture.Window->Button1);
+  }
+
+  void LoadGame() {
+    WriteBytes(Fixture.InTemp(QStringLiteral("game.nes")), SmallProgramImage());
+    Fixture.Window->LoadFile(Fixture.InTemp(QStringLiteral("game.nes")));
+    Fixture.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Fixture.Window.get()));
+  }
+
+ private slots:
+  void init() { Fixture.Start(); }
+  void cleanup() { Fixture.Stop(); }
+
+  // The note names no option of the command line; its button lists the last bank at once.
+  void BankButtonListsTheLastBank() {
+    WriteTwoBanks();
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("two.nes")));
+    Driver.ClickMessageButton(QStringLiteral("List Bank 1"));
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());  // bank 1 holds its vectors: no second note
+    QCOMPARE(Driver.Messages.size(), 1);
+    QVERIFY2(!Driver.Messages.first().Text.contains(QStringLiteral("nesdis-cli")),
+             qPrintable(Driver.Messages.first().Text));
+    SameAsCommandLine(QStringLiteral("last"));
+  }
+
+  void ListBankAsksWithTheLastOffered_data() {
+    QTest::addColumn<QString>("Bank");
+    QTest::newRow("First") << QStringLiteral("0");
+    QTest::newRow("Last") << QStringLiteral("1");
+  }
+
+  void ListBankAsksWithTheLastOffered() {
+    QFETCH(QString, Bank);
+    WriteTwoBanks();
+    ModalDriver Driver;
+    LoadTwoBanks(Driver);
+    QVERIFY(Fixture.Window->ListBankAction->isEnabled());
+    Driver.AnswerInput(Bank);
+    if (Bank == QStringLiteral("0")) Driver.AcknowledgeMessage();  // the note again
+    Fixture.Window->ListBankAction->trigger();
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Offered, QStringList({QStringLiteral("1")}));
+    SameAsCommandLine(Bank);
+  }
+
+  void ListBankIsOnlyForMoreThanOneBank() {
+    QVERIFY(!Fixture.Window->ListBankAction->isEnabled());
+    LoadGame();
+    QVERIFY(!Fixture.Window->ListBankAction->isEnabled());
+  }
+
+  void EditsAreNeverLostUnasked_data() {
+    QTest::addColumn<Command>("Asked");
+    QTest::addColumn<Answer>("Given");
+    QTest::addColumn<bool>("GoesOn");
+    QTest::newRow("LoadSave") << Command::LoadButton << Answer::Save << true;
+    QTest::newRow("LoadSaveCancelled") << Command::LoadButton << Answer::SaveCancelled << false;
+    QTest::newRow("LoadDiscard") << Command::LoadButton << Answer::Discard << true;
+    QTest::newRow("LoadCancel") << Command::LoadButton << Answer::Cancel << false;
+    QTest::newRow("LoadEscape") << Command::LoadButton << Answer::Escape << false;
+    QTest::newRow("ListBankDiscard") << Command::ListBank << Answer::Discard << true;
+    QTest::newRow("ListBankCancel") << Command::ListBank << Answer::Cancel << false;
+    QTest::newRow("CloseSave") << Command::Close << Answer::Save << true;
+    QTest::newRow("CloseDiscard") << Command::Close << Answer::Discard << true;
+    QTest::newRow("CloseEscape") << Command::Close << Answer::Escape << false;
+  }
+
+  void EditsAreNeverLostUnasked() {
+    QFETCH(Command, Asked);
+    QFETCH(Answer, Given);
+    QFETCH(bool, GoesOn);
+    WriteTwoBanks();
+    {
+      ModalDriver Driver;
+      LoadTwoBanks(Driver);
+      QVERIFY(Driver.AllAnswered());
+    }
+    const QString Listing = Fixture.Window->Memo->toPlainText();
+    QVERIFY(!Fixture.Window->Memo->document()->isModified());
+    Fixture.Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Fixture.Window.get()));
+    Press(Fixture.Window.get(), Qt::Key_X);
+    const QString Edited = Fixture.Window->Memo->toPlainText();
+    QCOMPARE(Edited, QStringLiteral("x") + Listing);
+
+    ModalDriver Driver;
+    switch (Given) {
+      case Answer::Save:
+      case Answer::SaveCancelled:
+        Driver.AnswerMessage(QMessageBox::Save);
+        if (Given == Answer::Save)
+          Driver.TypeFileName(Fixture.InTemp(QStringLiteral("edited.txt")));
+        else
+          Driver.CancelFileDialog();
+        break;
+      case Answer::Discard:
+        Driver.AnswerMessage(QMessageBox::Discard);
+        break;
+      case Answer::Cancel:
+        Driver.AnswerMessage(QMessageBox::Cancel);
+        break;
+      case Answer::Escape:
+        Driver.EscapeMessage();
+        break;
+    }
+    if (GoesOn && Asked == Command::LoadButton) {
+      Driver.TypeFileName(Fixture.InTemp(QStringLiteral("two.nes")));
+      Driver.AcknowledgeMessage();
+    }
+    if (GoesOn && Asked == Command::ListBank) Driver.AnswerInput(QStringLiteral("1"));
+    switch (Asked) {
+      case Command::LoadButton:
+        Fixture.Click(Fixture.Window->Button1);
+        break;
+      case Command::ListBank:
+        Fixture.Window->ListBankAction->trigger();
+        break;
+      case Command::Close:
+        Fixture.Window->close();
+        break;
+    }
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    const ShownMessage& Question = Driver.Messages.first();
+    QCOMPARE(Question.Text, QStringLiteral("The listing has been edited. Save the edits?"));
+    QList<QMessageBox::StandardButton> Buttons = Question.Buttons;
+    std::sort(Buttons.begin(), Buttons.end());
+    QCOMPARE(Buttons, QList<QMessageBox::StandardButton>(  // in the order of their values
+                          {QMessageBox::Save, QMessageBox::Cancel, QMessageBox::Discard}));
+    if (Given == Answer::Save)
+      QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("edited.txt"))),
+               Edited.toLatin1().replace("\n", "\r\n"));
+    if (Asked == Command::Close) {
+      QCOMPARE(Fixture.Window->isVisible(), !GoesOn);
+    } else {
+      // Gone on: the new Load's listing, from its file.
+      const QString Listed =
+          WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("two.txt"))));
+      QCOMPARE(Fixture.Window->Memo->toPlainText(), GoesOn ? Listed : Edited);
+      QCOMPARE(Fixture.Window->Memo->document()->isModified(), !GoesOn);
+    }
+  }
+
+  // Loaded or saved as it stands, the view asks nothing.
+  void AnUneditedViewAsksNothing() {
+    LoadGame();
+    ModalDriver Driver;
+    Driver.CancelFileDialog();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+
+    Press(Fixture.Window.get(), Qt::Key_X);
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("saved.txt")));
+    Fixture.Click(Fixture.Window->Button2);
+    Fixture.Window->close();
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QVERIFY(!Fixture.Window->isVisible());
+  }
+};
+
+QTEST_MAIN(BanksAndEditsTest)
+#include "BanksAndEditsTest.moc"
