@@ -55,10 +55,19 @@ int main(int ArgumentCount, char** Arguments) {
       "--ca65", Options.Ca65,
       "Also write ca65 source of the listed bank beside each image (game.nes -> game.s); "
       "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
+  CLI::Option* Project = App.add_option(
+      "--project", Options.Project,
+      "Write a ca65 project of the whole cartridge (every PRG bank where the mapper puts it, "
+      "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead of "
+      "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
+      "holds files nesdis did not write. Takes one image.")
+      ->type_name("DIR");
   App.add_flag("--verify", Options.Verify,
                "With --ca65: run that cl65 command in a temporary folder and compare its "
-               "bank.bin with the bank (exit status 1 on a difference or without cl65)")
-      ->needs(Ca65);
+               "bank.bin with the bank; with --project: build the project there with ca65 and "
+               "ld65 as its Makefile does and compare the whole image (exit status 1 on a "
+               "difference or without the assembler)");
+  Project->excludes(Ca65);
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
   try {
@@ -68,6 +77,14 @@ int main(int ArgumentCount, char** Arguments) {
     const int Status = App.exit(Error);
     if (Status != 0) return UsageError;
     return OutputWritten(std::cout, std::cerr) ? 0 : 1;
+  }
+  if (Options.Verify && !Options.Ca65 && Options.Project.empty()) {
+    std::cerr << "nesdis-cli: --verify requires --ca65 or --project" << std::endl;
+    return UsageError;
+  }
+  if (!Options.Project.empty() && Images.size() != 1) {
+    std::cerr << "nesdis-cli: --project takes one image" << std::endl;
+    return UsageError;
   }
   return RunImages(Images, Options, std::cout, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "ExportProject.h"
 #include "ExportSource.h"
 #include "Messages.h"
 #include "VectorsNote.h"
@@ -18,6 +19,11 @@ bool OutputWritten(std::ostream& Out, std::ostream& Err) {
 
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
+  if (!Options.Project.empty()) {
+    const bool Made = ExportProject(Images.front(), Options.Project, Options.Verify, Options.Quiet, Out, Err);
+    const bool Printed = OutputWritten(Out, Err);
+    return Made && Printed ? 0 : 1;
+  }
   // One workspace for the whole run: flag knowledge carries from image to image, as in the
   // window, unless each image is to start afresh.
   auto Work = std::make_unique<Workspace>();
