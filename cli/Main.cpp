@@ -72,13 +72,23 @@ int main(int ArgumentCount, char** Arguments) {
   App.add_flag("--fresh", Options.Fresh,
                "List each image as if the program had just started: no flag knowledge "
                "carries over from the image before");
-  App.add_flag("--ca65", Options.Ca65,
-               "Also write ca65 source of the listed bank beside each image (game.nes -> "
-               "game.s); cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
+  CLI::Option* Ca65 = App.add_flag(
+      "--ca65", Options.Ca65,
+      "Also write ca65 source of the listed bank beside each image (game.nes -> game.s); "
+      "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
+  CLI::Option* Project = App.add_option(
+      "--project", Options.Project,
+      "Write a ca65 project of the whole cartridge (every PRG bank where the mapper puts it, "
+      "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead of "
+      "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
+      "holds files nesdis did not write. Takes one image.")
+      ->type_name("DIR");
   App.add_flag("--verify", Options.Verify,
-               "Write the ca65 source as --ca65 does, run that cl65 command in a temporary "
-               "folder and compare its bank.bin with the bank (exit status 1 on a difference, "
-               "without cl65, or when cl65 takes too long)");
+               "Check the export by building it in a temporary folder: alone or with --ca65, "
+               "write the ca65 source as --ca65 does, run that cl65 command and compare its "
+               "bank.bin with the bank; with --project, build the project with ca65 and ld65 as "
+               "its Makefile does and compare the whole image (exit status 1 on a difference, "
+               "without the assembler, or when it takes too long)");
   App.add_option("--verify-timeout", Options.VerifySeconds,
                  "Stop cl65 (and all it started) after SECONDS; default " +
                      std::to_string(DefaultCl65Seconds))
@@ -90,6 +100,7 @@ int main(int ArgumentCount, char** Arguments) {
             return "expects a whole number of seconds from 1 to " + std::to_string(MostCl65Seconds);
           },
           ""));
+  Project->excludes(Ca65);
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
   try {
@@ -100,7 +111,12 @@ int main(int ArgumentCount, char** Arguments) {
     if (Status != 0) return UsageError;
     return OutputWritten(std::cout, std::cerr) ? 0 : 1;
   }
-  // The round trip checks the source: asking for it asks for the source.
-  Options.Ca65 = Options.Ca65 || Options.Verify;
+  if (!Options.Project.empty() && Images.size() != 1) {
+    std::cerr << "nesdis-cli: --project takes one image" << std::endl;
+    return UsageError;
+  }
+  // The round trip checks the source: asking for it asks for the source, unless it checks the
+  // project.
+  Options.Ca65 = Options.Ca65 || (Options.Verify && Options.Project.empty());
   return RunImages(Images, Options, std::cout, std::cerr);
 }

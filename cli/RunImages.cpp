@@ -8,6 +8,7 @@
 
 #include "Ca65Source.h"
 #include "Commands.h"
+#include "ExportProject.h"
 #include "ExportSource.h"
 #include "ImageGuard.h"
 #include "Messages.h"
@@ -53,6 +54,11 @@ bool OutputWritten(std::ostream& Out, std::ostream& Err) {
 
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
+  if (!Options.Project.empty()) {
+    const bool Made = ExportProject(Images.front(), Options.Project, Options.Verify, Options.Quiet, Out, Err);
+    const bool Printed = OutputWritten(Out, Err);
+    return Made && Printed ? 0 : 1;
+  }
   // Every output against every image, before the first write: an image named later in the
   // run must still be there when its turn comes.
   const RunImageFiles Known(Images);

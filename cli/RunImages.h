@@ -14,8 +14,9 @@ struct RunOptions {
   BankChoice Bank;     // the PRG bank placed at $C000
   bool Fresh = false;  // each image in a workspace of its own, as if the program had just started
   bool Ca65 = false;   // also write ca65 source of the listed bank beside each image
-  bool Verify = false; // and rebuild the bank from it with cl65 and compare
+  bool Verify = false; // and rebuild the bank (or the project's image) and compare
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long cl65 may take
+  std::string Project;  // when set: write a ca65 project of the whole cartridge here instead
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on

@@ -1,0 +1,265 @@
+#include "CartridgeAnalysis.h"
+
+#include <algorithm>
+#include <map>
+
+#include "FlagKnowledge.h"
+#include "OpcodeUse.h"
+
+namespace {
+constexpr unsigned VectorsAt = 0xFFFA;
+constexpr unsigned VectorCount = 3;
+constexpr std::uint8_t Walked = 0x80;  // the analysis's own mark in Roles, cleared at the end
+
+constexpr FlagKnowledge NothingKnown{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown,
+                                     FlagState::Unknown};
+
+// What holds on both ways in: a flag known alike on both, unknown otherwise.
+FlagKnowledge Join(const FlagKnowledge& A, const FlagKnowledge& B) {
+  const auto Both = [](FlagState X, FlagState Y) { return X == Y ? X : FlagState::Unknown; };
+  return {Both(A.N, B.N), Both(A.Z, B.Z), Both(A.C, B.C), Both(A.V, B.V)};
+}
+
+// Where a CPU address leads, seen from one bank.
+struct Place {
+  enum class Kind { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
+  std::size_t Offset = 0;  // PRG offset, for Rom
+};
+
+class Analyser {
+ public:
+  Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
+      : Prg(Image_.Prg), Layout(Layout_), Hints(Hints_), Flags(Prg.size(), NothingKnown),
+        Homed(Layout_.Fixed) {
+    Result.Roles.assign(Prg.size(), 0);
+    Result.Homes = Layout.Homes;
+  }
+
+  CartridgeAnalysis Run() {
+    StartFromVectors();
+    for (const std::size_t Offset : Hints.CodeAt)
+      if (Offset < Prg.size()) Enter(Offset, NothingKnown, false);
+    while (!Work.empty()) {
+      const std::size_t Offset = Work.back();
+      Work.pop_back();
+      Step(Offset);
+    }
+    for (std::uint8_t& Each : Result.Roles) Each &= static_cast<std::uint8_t>(~Walked);
+    std::sort(Result.References.begin(), Result.References.end());
+    Result.References.erase(std::unique(Result.References.begin(), Result.References.end()),
+                            Result.References.end());
+    return std::move(Result);
+  }
+
+ private:
+  std::size_t BankOf(std::size_t Offset) const { return Offset / Layout.BankSize; }
+  std::size_t BankEnd(std::size_t Bank) const { return (Bank + 1) * Layout.BankSize; }
+  unsigned CpuAt(std::size_t Offset) const {
+    const std::size_t Bank = BankOf(Offset);
+    return Result.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
+  }
+
+  // Banks see each other as wired: their own window is themselves, a fixed window its bank,
+  // and below $8000 there is no ROM (RAM, registers, open bus).
+  Place Resolve(std::size_t FromBank, unsigned At) const {
+    if (At < RomStart || At > 0xFFFF) return {};
+    const auto Address = static_cast<CpuAddress>(At);
+    const PrgWindow& Window = Layout.WindowAt(Address);
+    const std::size_t Into = At - Window.Base;
+    if (Window.FixedBank) return {Place::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
+    if (!Layout.Fixed[FromBank] && Result.Homes[FromBank] == Window.Base)
+      return {Place::Kind::Rom, FromBank * Layout.BankSize + Into};
+    return {Place::Kind::Ambiguous, 0};
+  }
+
+  // The banks a call or jump into a switched window may mean: the one a hint names, otherwise
+  // every switchable bank (not yet placed elsewhere) whose bytes there begin a routine. Such a
+  // bank runs in that window from then on. Decided once per address, so revisits agree.
+  struct WindowBanks {
+    std::vector<std::size_t> Banks;
+    bool Hinted = false;  // settled by a hint, not inferred
+  };
+  const WindowBanks& BanksFor(unsigned At) {
+    const auto Known = Inferred.find(At);
+    if (Known != Inferred.end()) return Known->second;
+    WindowBanks& Found = Inferred[At];
+    std::vector<std::size_t>& Banks = Found.Banks;
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+    const std::size_t Into = At - Window.Base;
+    for (const AnalysisHints::WindowBank& Hint : Hints.CallBanks)
+      if (Hint.Target == At && Hint.Bank < Layout.BankCount) Banks.push_back(Hint.Bank);
+    Found.Hinted = !Banks.empty();
+    if (Banks.empty()) {
+      for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+        if (Layout.Fixed[Bank] || (Homed[Bank] && Result.Homes[Bank] != Window.Base)) continue;
+        if (BeginsRoutine(Prg, Bank * Layout.BankSize + Into, BankEnd(Bank))) Banks.push_back(Bank);
+      }
+    }
+    for (const std::size_t Bank : Banks) {
+      Result.Homes[Bank] = Window.Base;
+      Homed[Bank] = true;
+    }
+    return Found;
+  }
+
+  void Reach(std::size_t Offset, const FlagKnowledge& Known) {
+    std::uint8_t& Roles = Result.Roles[Offset];
+    if (!(Roles & Walked)) {
+      Roles |= Walked;
+      Flags[Offset] = Known;
+      Work.push_back(Offset);
+      return;
+    }
+    const FlagKnowledge Joined = Join(Flags[Offset], Known);
+    if (Joined == Flags[Offset]) return;
+    Flags[Offset] = Joined;
+    Work.push_back(Offset);
+  }
+
+  void Enter(std::size_t Offset, const FlagKnowledge& Known, bool IsInferred) {
+    Homed[BankOf(Offset)] = true;
+    Result.Roles[Offset] |= Role::Entry;
+    if (IsInferred) Result.Roles[Offset] |= Role::Inferred;
+    Reach(Offset, Known);
+  }
+
+  // A call, jump, branch or vector to At: walked where it is ROM of a known or inferred bank.
+  void Follow(std::size_t From, unsigned At, const FlagKnowledge& Known, ReferenceKind Kind) {
+    const Place Where = Resolve(BankOf(From), At);
+    if (Where.Is == Place::Kind::Rom) {
+      Result.References.push_back({From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
+      Enter(Where.Offset, Known, false);
+    } else if (Where.Is == Place::Kind::Ambiguous) {
+      const std::size_t Into = At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base;
+      const WindowBanks& Found = BanksFor(At);
+      for (const std::size_t Bank : Found.Banks) {
+        const std::size_t Offset = Bank * Layout.BankSize + Into;
+        Result.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
+        Enter(Offset, Known, !Found.Hinted);
+      }
+    }
+  }
+
+  // Falling through to the next instruction: into the next window only where that is known.
+  void Continue(std::size_t From, unsigned At, const FlagKnowledge& Known) {
+    const Place Where = Resolve(BankOf(From), At);
+    if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
+  }
+
+  void StartFromVectors() {
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+      const bool AtVectors = Window.FixedBank ? *Window.FixedBank == Bank
+                                              : !Layout.Fixed[Bank] && Result.Homes[Bank] == Window.Base;
+      if (!AtVectors) continue;
+      Homed[Bank] = true;
+      const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
+      for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
+        Result.Roles[Offset] |= Role::Vector | Role::DataRead;
+      for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2)
+        Follow(Word, WordOf(Prg, Word, Word + 1), NothingKnown, ReferenceKind::Vector);
+    }
+  }
+
+  // An absolute operand in ROM: a read marks data there; a write is a mapper register (or
+  // nothing), never data.
+  void NoteOperand(std::size_t From, Byte Opcode, unsigned Operand) {
+    if (Operand < RomStart) return;
+    const MemoryUse Use = MemoryUseOf(Opcode);
+    if (Use != MemoryUse::Read) return;
+    const Place Where = Resolve(BankOf(From), Operand);
+    if (Where.Is != Place::Kind::Rom) return;
+    Result.References.push_back({From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
+    Result.Roles[Where.Offset] |= Role::DataRead | Role::DataStart;
+  }
+
+  // JMP (ind) with its pointer in ROM: the pointer is data and its target an entry. The 6502
+  // takes the pointer's high byte from the same page ($xxFF wraps to $xx00).
+  void JumpThrough(std::size_t From, unsigned Pointer, const FlagKnowledge& Known) {
+    const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
+    const Place Low = Resolve(BankOf(From), Pointer);
+    const Place High = Resolve(BankOf(From), HighAt);
+    if (Low.Is != Place::Kind::Rom || High.Is != Place::Kind::Rom) return;
+    Result.References.push_back({From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
+    Result.Roles[Low.Offset] |= Role::DataRead | Role::DataStart;
+    Result.Roles[High.Offset] |= Role::DataRead;
+    Follow(From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
+  }
+
+  bool HintedData(std::size_t Offset, std::size_t Length) const {
+    if (Hints.NeverCode.empty()) return false;
+    for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
+      if (Each < Hints.NeverCode.size() && Hints.NeverCode[Each]) return true;
+    return false;
+  }
+
+  void Step(std::size_t Offset) {
+    const Byte Opcode = Prg[Offset];
+    const std::size_t Length = InstructionLengths[Opcode];
+    // An instruction that runs over its bank's end would take its operand from whatever bank
+    // follows; that is not a routine anyone writes, so the walk stops before it.
+    if (Offset + Length > BankEnd(BankOf(Offset)) || HintedData(Offset, Length)) return;
+    ++Result.Visits;
+    Result.Roles[Offset] |= Role::CodeStart;
+    for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each)
+      Result.Roles[Each] |= Role::CodeInside;
+    const unsigned Operand = Length == 3 ? WordOf(Prg, Offset + 1, Offset + 2)
+                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1]) : 0u;
+    FlagKnowledge Known = Flags[Offset];
+    Known.ApplyFlagEffect(Opcode, static_cast<Byte>(Operand & 0xFF));
+    const unsigned At = CpuAt(Offset);
+    const unsigned Next = At + static_cast<unsigned>(Length);
+    const WalkRule& Rule = WalkRules[Opcode];
+    switch (Rule.Action) {
+      case WalkAction::Branch: {
+        const unsigned Target = (Next + static_cast<unsigned>(static_cast<std::int8_t>(Operand))) & 0xFFFF;
+        const FlagState Tested = Known.*Rule.Tested;
+        const bool Always = Tested == Rule.TakenWhen;
+        const bool Never = Tested != FlagState::Unknown && !Always;
+        if (!Never) Follow(Offset, Target, Known, ReferenceKind::Branch);
+        if (!Always) Continue(Offset, Next, Known);
+        return;
+      }
+      case WalkAction::Call:
+        // The routine may change any flag before it returns.
+        Follow(Offset, Operand, Known, ReferenceKind::Call);
+        Continue(Offset, Next, NothingKnown);
+        return;
+      case WalkAction::Jump:
+        Follow(Offset, Operand, Known, ReferenceKind::Jump);
+        return;
+      case WalkAction::Return:
+        // RTS and RTI go back to an address on the stack: whoever called or interrupted.
+        return;
+      case WalkAction::StepOver:
+        break;
+    }
+    const OperandForm Form = FormOf(Opcode);
+    if (Form == OperandForm::Indirect) {  // JMP (ind): the walk goes on at the pointer's target
+      JumpThrough(Offset, Operand, Known);
+      return;
+    }
+    // BRK goes to the IRQ vector, already an entry; what follows it is a signature byte and
+    // whatever the handler returns to, which the code alone does not tell. KIL halts the CPU.
+    const std::string_view Name = MnemonicOf(Opcode);
+    if (Name == "BRK" || Name == "KIL") return;
+    if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY)
+      NoteOperand(Offset, Opcode, Operand);
+    Continue(Offset, Next, Known);
+  }
+
+  const std::vector<std::uint8_t>& Prg;
+  const PrgLayout& Layout;
+  const AnalysisHints& Hints;
+  std::vector<FlagKnowledge> Flags;  // per PRG byte, joined over the ways in so far
+  std::vector<bool> Homed;           // per bank: its window is settled
+  std::vector<std::size_t> Work;
+  std::map<unsigned, WindowBanks> Inferred;
+  CartridgeAnalysis Result;
+};
+}  // namespace
+
+CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints) {
+  return Analyser(Image, Layout, Hints).Run();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The cartridge analysis: which bytes of every PRG bank the console runs as code, and what
+// each instruction refers to, with the banks placed as the layout (nes/Mappers.h) wires them.
+//
+// Where each decision is made, all in CartridgeAnalysis.cpp unless said:
+// - entry points: the vectors of every bank that can sit at $FFFA, the hints' entries, then
+//   every call, jump and branch target, and the target of JMP (ind) through a pointer in ROM;
+// - which bank an address names: the bank itself for its own window, the fixed bank for a
+//   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
+//   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
+//   inferred entry, unless a hint names the bank;
+// - what ends a walk (Step), and that a walk ends where it leaves ROM;
+// - flags: what holds at an address is the join over every path into it (Join), so a branch is
+//   decided only where every way in decides it.
+// Each byte's flag state can only lose knowledge, four flags once each, so every address is
+// walked at most five times and the analysis ends by itself on any input.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Cartridge.h"
+#include "Mappers.h"
+
+// Per PRG byte, a set of these bits.
+namespace Role {
+constexpr std::uint8_t CodeStart = 0x01;   // an instruction the analysis found starts here
+constexpr std::uint8_t CodeInside = 0x02;  // an operand byte of such an instruction
+constexpr std::uint8_t DataRead = 0x04;    // read as data (operand, pointer, vector)
+constexpr std::uint8_t Entry = 0x08;       // a call, jump, branch or vector target
+constexpr std::uint8_t DataStart = 0x10;   // an operand points here
+constexpr std::uint8_t Inferred = 0x20;    // an entry found by the routine rule, not proven
+constexpr std::uint8_t Vector = 0x40;      // one of the six bytes at $FFFA-$FFFF
+}  // namespace Role
+
+enum class ReferenceKind : std::uint8_t {
+  Call,     // JSR
+  Jump,     // JMP absolute
+  Branch,   // a conditional branch
+  Pointer,  // the pointer of JMP (ind)
+  Through,  // the target of JMP (ind), read from the pointer
+  Read,     // an operand that reads ROM as data
+  Vector,   // NMI, RESET or IRQ word (From is the word's offset)
+};
+
+// One operand (or vector) that names a ROM byte whose bank is known.
+struct Reference {
+  std::size_t From = 0;  // PRG offset of the instruction (or the vector word)
+  std::size_t To = 0;    // PRG offset the address resolves to
+  std::uint16_t Target = 0;  // the CPU address as written
+  ReferenceKind Kind = ReferenceKind::Call;
+  bool Inferred = false;  // the bank was chosen by the routine rule
+  friend auto operator<=>(const Reference&, const Reference&) = default;
+};
+
+// What a user, a code/data log or a later pass knows better than the code alone.
+struct AnalysisHints {
+  std::vector<std::size_t> CodeAt;  // PRG offsets where code starts (walked with flags unknown)
+  std::vector<bool> NeverCode;      // per PRG byte, or empty: never walked as code
+  struct WindowBank {
+    std::uint16_t Target;  // a call or jump into a switched window at this address
+    std::size_t Bank;      // goes to this bank
+  };
+  std::vector<WindowBank> CallBanks;
+};
+
+struct CartridgeAnalysis {
+  std::vector<std::uint8_t> Roles;      // per PRG byte, Role bits
+  std::vector<Reference> References;    // sorted, no duplicates
+  std::vector<std::uint16_t> Homes;     // per bank: where it runs (the layout's, or the window
+                                        // an inferred call placed it in)
+  std::size_t Visits = 0;               // instructions walked, revisits included
+};
+
+CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints = {});
+
+// The little-endian word of the bytes at Low and High of the PRG.
+inline unsigned WordOf(const std::vector<std::uint8_t>& Prg, std::size_t Low, std::size_t High) {
+  return static_cast<unsigned>(Prg[Low]) | static_cast<unsigned>(Prg[High]) << 8;
+}
+
+// The routine rule: true when the bytes from Offset, as the instructions of a routine running at
+// Home's bank, reach a return or jump in a straight line (at most RoutineSteps instructions)
+// with no undocumented opcode or BRK, no call or jump below $8000, and without running off the
+// bank's end. Data rarely does; code nearly always does.
+constexpr int RoutineSteps = 64;
+bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd);

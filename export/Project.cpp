@@ -1,0 +1,207 @@
+#include "Project.h"
+
+#include <filesystem>
+
+#include "NesRegisters.h"
+#include "ProjectSource.h"
+
+namespace {
+std::string Hex(unsigned Value, int Digits) {
+  static constexpr char HexDigits[] = "0123456789ABCDEF";
+  std::string Text(static_cast<std::size_t>(Digits), '0');
+  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
+    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
+  return std::string("$") + Text;
+}
+
+void PadTo(std::string& Line, std::size_t Column) {
+  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
+  else Line += ' ';
+}
+
+// A name as a comment or a make recipe can hold it: no control characters.
+std::string Printable(std::string Name) {
+  for (char& C : Name)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = '_';
+  return Name;
+}
+
+std::string ProjectName(const std::string& ImageName) {
+  const std::string Stem = std::filesystem::path(ImageName).stem().string();
+  return Stem.empty() ? std::string("image") : Printable(Stem);
+}
+
+std::string Commented(const std::string& Code, const std::string& Comment) {
+  std::string Line = std::string("        ") + Code;
+  PadTo(Line, 40);
+  return Line + std::string("; ") + Comment + "\n";
+}
+
+std::string HeaderSource(const Cartridge& Image) {
+  const CartridgeHeader& Fields = Image.Header;
+  const auto& Bytes = Image.HeaderBytes;
+  std::string Flags6 = std::string("flags 6: mapper low nibble ") + std::to_string(Fields.Mapper & 0x0F) + ", " +
+                       MirroringName(Fields.Wiring) + " mirroring";
+  if (Fields.Battery) Flags6 += ", battery-backed RAM";
+  if (Fields.HasTrainer) Flags6 += ", trainer";
+  std::string Rest = ".byte ";
+  for (std::size_t Index = 8; Index < InesHeaderSize; ++Index)
+  {
+    if (Index > 8) Rest += ",";
+    Rest += Hex(Bytes[Index], 2);
+  }
+  std::string Out = ".segment \"HEADER\"\n";
+  Out += Commented(".byte \"NES\", $1A", "iNES identification");
+  Out += Commented(std::string(".byte ") + Hex(Bytes[4], 2), std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
+  Out += Commented(std::string(".byte ") + Hex(Bytes[5], 2), std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
+                                                   (Fields.ChrSize == 0 ? " (the board has CHR RAM)" : ""));
+  Out += Commented(std::string(".byte ") + Hex(Bytes[6], 2), Flags6);
+  Out += Commented(std::string(".byte ") + Hex(Bytes[7], 2), std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
+                                                   (Fields.Nes2 ? ", NES 2.0 header" : ""));
+  Out += Commented(Rest, Fields.Nes2 ? "NES 2.0 fields" : "unused by iNES");
+  return Out;
+}
+
+std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLayout& Layout,
+                       const std::string& ImageName) {
+  std::string Out = std::string("; ") + Printable(std::filesystem::path(ImageName).filename().string()) +
+                    ": the whole cartridge as one ca65 module, written by nesdis.\n";
+  Out += std::string("; ") + Made.LayoutNote + "\n";
+  Out += "; Instructions where the analysis found code the console runs, .byte rows elsewhere;\n";
+  Out += "; labels of banks that switch carry the bank's number. Rebuild the image with: make\n\n";
+  Out += "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n\n";
+  Out += HeaderSource(Image);
+  if (!Image.Trainer.empty()) Out += "\n.segment \"TRAINER\"\n        .incbin \"trainer.bin\"\n";
+  Out += "\n";
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+    Out += std::string("        .include \"") + BankFileName(Layout, Bank) + "\"\n";
+  if (!Image.Chr.empty()) Out += "\n.segment \"CHR\"\n        .incbin \"chr.bin\"\n";
+  if (!Image.Trailing.empty())
+    Out += "\n; bytes after the last bank, kept as the image has them\n.segment \"TRAILING\"\n        .incbin \"trailing.bin\"\n";
+  return Out;
+}
+
+std::string RegistersSource(const PrgLayout& Layout) {
+  std::string Out = "; NES registers\n";
+  const auto Define = [&Out](const std::string& Name, unsigned At) {
+    std::string Line = Name;
+    PadTo(Line, 20);
+    Out += Line + std::string("= ") + Hex(At, 4) + "\n";
+  };
+  for (const NesRegister& Register : NesRegisters) Define(Register.Name, Register.At);
+  if (!Layout.Row->Registers.empty()) {
+    Out += std::string("\n; ") + std::string(Layout.Row->Name) + " registers: a write anywhere in a register's range\n";
+    Out += "; reaches it; the source writes such a write as the name plus the distance\n";
+    for (const MapperRegister& Register : Layout.Row->Registers) Define(Register.Name, Register.At);
+  }
+  return Out;
+}
+
+std::string MemoryLine(const std::string& Name, unsigned Start, std::size_t Size) {
+  std::string Line = std::string("    ") + Name + ":";
+  PadTo(Line, 14);
+  return Line + std::string("start = ") + Hex(Start, 4) + std::string(", size = ") + Hex(static_cast<unsigned>(Size), 6) +
+         ", file = %O, fill = yes;\n";
+}
+
+std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis) {
+  std::vector<std::pair<std::string, std::string>> Areas;  // segment, memory line
+  Areas.emplace_back("HEADER", MemoryLine("HEADER", 0, InesHeaderSize));
+  if (!Image.Trainer.empty()) Areas.emplace_back("TRAINER", MemoryLine("TRAINER", 0x7000, TrainerSize));
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+    const std::string Name = BankSegment(Layout, Bank);
+    Areas.emplace_back(Name, MemoryLine(Name, Analysis.Homes[Bank], Layout.BankSize));
+  }
+  if (!Image.Chr.empty()) Areas.emplace_back("CHR", MemoryLine("CHR", 0, Image.Chr.size()));
+  if (!Image.Trailing.empty()) Areas.emplace_back("TRAILING", MemoryLine("TRAILING", 0, Image.Trailing.size()));
+  std::string Out = "# ld65: the image's parts in file order, each PRG bank at the address where it runs.\nMEMORY {\n";
+  for (const auto& Area : Areas) Out += Area.second;
+  Out += "}\nSEGMENTS {\n";
+  for (const auto& Area : Areas) {
+    std::string Line = std::string("    ") + Area.first + ":";
+    PadTo(Line, 14);
+    Out += Line + std::string("load = ") + Area.first + ", type = ro;\n";
+  }
+  return Out + "}\n";
+}
+
+// A word for sh inside a make recipe: as it is when plain, else in single quotes, with make's
+// "$" doubled.
+std::string RecipeWord(const std::string& Word) {
+  const bool Plain = !Word.empty() && Word.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+") == std::string::npos;
+  if (Plain) return Word;
+  std::string Quoted = "'";
+  for (const char C : Word) {
+    if (C == '\'') Quoted += "'\\''";
+    else if (C == '$') Quoted += "$$";
+    else Quoted += C;
+  }
+  return Quoted + "'";
+}
+
+std::string Makefile(const std::string& Name) {
+  std::string Out = std::string("# Rebuilds ") + Name + ".nes from the sources with ca65 and ld65 (cc65): make\n\nall:\n";
+  for (const auto& Command : ProjectBuildCommands(Name)) {
+    Out += "\t";
+    for (const std::string& Word : Command) {
+      if (&Word != &Command.front()) Out += " ";
+      Out += RecipeWord(Word);
+    }
+    Out += "\n";
+  }
+  Out += std::string("\nclean:\n\trm -f main.o ") + RecipeWord(Name + ".nes") + "\n\n.PHONY: all clean\n";
+  return Out;
+}
+
+std::string ReadMe(const Project& Made, const Cartridge& Image) {
+  std::string Out = std::string("# ") + Made.Name + ": a ca65 project of the whole cartridge\n\n";
+  Out += std::string("Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `") + Made.Name +
+         ".nes`, byte for byte the image it was made from.\n\n";
+  Out += std::string("- ") + Made.LayoutNote + ".\n";
+  Out += "- `main.s` holds the 16-byte iNES header as commented `.byte`s and includes one source per "
+         "PRG bank (`prg00.s` ...), each at the CPU address where it runs. Labels are the address "
+         "(`LC123`) in a fixed bank and the bank and address (`B03_8123`) in a bank that switches.\n";
+  Out += "- Code is what the analysis found the console runs, from the vectors and every call, jump and "
+         "branch; entries marked `inferred` were reached by a call into a switched window whose bank "
+         "the code does not tell, taken where the bytes begin a plausible routine.\n";
+  Out += "- `registers.inc` names the NES registers and the mapper's.\n";
+  if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
+  if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";
+  if (!Image.Trailing.empty()) Out += "- `trailing.bin` holds the bytes after the last bank.\n";
+  Out += std::string("- `") + Made.Name + ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
+         "data), one byte per PRG byte then one per CHR byte, as FCEUX and Mesen read it.\n";
+  Out += std::string("- `link.cfg` is the ld65 configuration; `") + std::string(ManifestName) +
+         "` lists the files nesdis wrote, so that a later run may replace them.\n";
+  return Out;
+}
+}  // namespace
+
+std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Name) {
+  return {{"ca65", "-o", "main.o", "main.s"}, {"ld65", "-C", "link.cfg", "-o", Name + ".nes", "main.o"}};
+}
+
+Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                    const std::string& ImageName) {
+  Project Made;
+  Made.Name = ProjectName(ImageName);
+  Made.LayoutNote = LayoutDescription(Layout);
+  for (const std::uint8_t Roles : Analysis.Roles) {
+    if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
+    if (Roles & Role::DataRead) ++Made.DataBytes;
+  }
+  const ProjectLabels Labels(Layout, Analysis);
+  Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+    Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank)});
+  Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
+  Made.Files.push_back({"link.cfg", LinkConfig(Image, Layout, Analysis)});
+  Made.Files.push_back({"Makefile", Makefile(Made.Name)});
+  const auto Bin = [](const std::vector<std::uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); };
+  if (!Image.Trainer.empty()) Made.Files.push_back({"trainer.bin", Bin(Image.Trainer)});
+  if (!Image.Chr.empty()) Made.Files.push_back({"chr.bin", Bin(Image.Chr)});
+  if (!Image.Trailing.empty()) Made.Files.push_back({"trailing.bin", Bin(Image.Trailing)});
+  Made.Files.push_back({Made.Name + ".cdl", CodeDataLog(Analysis, Image.Chr.size())});
+  Made.Files.push_back({"README.md", ReadMe(Made, Image)});
+  return Made;
+}

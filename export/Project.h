@@ -1,0 +1,70 @@
+#pragma once
+// A ca65 project of a whole cartridge: the files, made in memory from the cartridge and its
+// analysis (MakeProject), put into a folder (WriteProject), and built back into the image with
+// ca65 and ld65 as its Makefile does (BuildProject, for --verify).
+//
+// Where each decision is made: the file set and their texts in Project.cpp (main.s with the
+// header, registers.inc, link.cfg, Makefile, README.md, the extracted .bin files, the code/data
+// log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp; which folders may be written
+// (ProjectFolder.cpp: new, empty, or holding only what an earlier run wrote, listed in its
+// manifest); the build in ProjectBuild.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CartridgeAnalysis.h"
+
+struct ProjectFile {
+  std::string Name;   // in the project folder
+  std::string Bytes;  // written as given
+};
+
+struct Project {
+  std::string Name;  // the image's file name without extension: make builds Name.nes
+  std::string LayoutNote;  // how the PRG is wired, said as an assumption for an unknown mapper
+  std::vector<ProjectFile> Files;
+  std::size_t CodeBytes = 0;  // PRG bytes inside instructions the analysis found
+  std::size_t DataBytes = 0;  // PRG bytes read as data
+};
+
+// The file a manifest of the tool's own files is kept in, in the project folder.
+constexpr const char* ManifestName = ".nesdis-project";
+
+// ImageName is the image's file name (a path is fine: only its last part counts).
+Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                    const std::string& ImageName);
+
+// The code/data log, FCEUX's format: one byte per PRG byte (bit 0: part of an instruction the
+// analysis found, bit 1: read as data), then one zero byte per CHR byte.
+std::string CodeDataLog(const CartridgeAnalysis& Analysis, std::size_t ChrSize);
+
+// What keeps a project from being written: the folder's fault, told in a sentence.
+class ProjectRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates Folder if it is missing and writes the project's files into it (each whole, through
+// the file writer), then the manifest. Refuses (ProjectRefused) a folder that holds anything
+// the tool did not write, and any file that would be the image itself. File failures throw
+// IoError.
+void WriteProject(const Project& Made, const std::string& Folder, const std::string& ImagePath);
+
+// The commands the Makefile runs, in order, as argument vectors.
+std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Name);
+
+struct ProjectBuild {
+  enum class Outcome { Identical, Differs, NoTools, BuildFailed } Result = Outcome::BuildFailed;
+  std::size_t FirstDifference = 0;  // file offset, when it Differs
+  std::size_t BuiltSize = 0;
+  std::string Output;  // what ca65 or ld65 printed, when the build failed
+};
+
+// Copies the project's files from Folder into a temporary folder, runs the build commands
+// there and compares the image they make with Image, the whole file.
+ProjectBuild BuildProject(const Project& Made, const std::string& Folder,
+                          std::span<const std::uint8_t> Image);

@@ -1,0 +1,280 @@
+#include "ProjectSource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "Ca65Spelling.h"
+#include "NesRegisters.h"
+#include "OpcodeUse.h"
+
+namespace {
+constexpr std::size_t BytesPerRow = 16;
+constexpr std::size_t CodeColumn = 16;  // after the longest label, "B03_8123:" and more
+constexpr std::size_t CommentColumn = 44;
+
+std::string Hex(unsigned Value, int Digits) {
+  static constexpr char HexDigits[] = "0123456789ABCDEF";
+  std::string Text(static_cast<std::size_t>(Digits), '0');
+  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
+    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
+  return Text;
+}
+std::string Hex2(unsigned Value) { return std::string("$") + Hex(Value & 0xFF, 2); }
+std::string Hex4(unsigned Value) { return std::string("$") + Hex(Value & 0xFFFF, 4); }
+
+std::string Lower(std::string Text) {
+  for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Text;
+}
+
+void PadTo(std::string& Line, std::size_t Column) {
+  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
+  else Line += ' ';
+}
+
+std::string Decimal(std::size_t Value, int Digits) {
+  std::string Text = std::to_string(Value);
+  if (Text.size() < static_cast<std::size_t>(Digits)) Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
+  return Text;
+}
+
+int DigitsFor(std::size_t Count) { return Count > 100 ? 3 : 2; }
+
+bool IsAbsoluteForm(OperandForm Form) {
+  return Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY;
+}
+
+class BankWriter {
+ public:
+  BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
+             const ProjectLabels& Labels_, std::size_t Bank)
+      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Labels(Labels_),
+        Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize) {
+    const Reference First{Start, 0, 0, ReferenceKind::Call, false};
+    NextReference = std::lower_bound(Analysis.References.begin(), Analysis.References.end(), First);
+  }
+
+  void Write(std::string& Out) {
+    for (std::size_t Offset = Start; Offset < End;) {
+      const std::uint8_t Roles = Analysis.Roles[Offset];
+      const std::size_t Length = InstructionLengths[Prg[Offset]];
+      if ((Roles & Role::Inferred) != 0)
+        Out += "; an inferred entry: called from another bank into this window, not proven\n";
+      std::string Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
+      PadTo(Line, CodeColumn);
+      if ((Roles & Role::CodeStart) != 0 && Offset + Length <= End) {
+        Line += Instruction(Offset);
+        WriteLine(Out, Line, Offset, Length);
+        Offset += Length;
+      } else if (IsVectorWord(Offset)) {
+        Line += std::string(".word ") + WordOperand(Offset);
+        PadTo(Line, CommentColumn);
+        Line += VectorNames[(Labels.CpuAddressOf(Offset) - 0xFFFA) / 2];
+        WriteLine(Out, Line, Offset, 2);
+        Offset += 2;
+      } else {
+        Line += std::string(".byte ") + Hex2(Prg[Offset]);
+        const std::size_t First = Offset;
+        for (++Offset; Offset < End && ContinuesRow(First, Offset); ++Offset) {
+          Line += ",";
+          Line += Hex2(Prg[Offset]);
+        }
+        Out += Line;
+        Out += '\n';
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* VectorNames[] = {"; NMI", "; RESET", "; IRQ"};
+
+  // A line, after the labels that fall inside its bytes.
+  void WriteLine(std::string& Out, const std::string& Line, std::size_t Offset, std::size_t Length) const {
+    for (std::size_t Inside = 1; Inside < Length; ++Inside)
+      if (Labels.Labelled(Offset + Inside))
+        Out += Labels.Name(Offset + Inside) + std::string(" := * + ") + std::to_string(Inside) + "\n";
+    Out += Line;
+    Out += '\n';
+  }
+
+  bool IsVectorWord(std::size_t Offset) const {
+    return Offset + 1 < End && (Analysis.Roles[Offset] & Role::Vector) != 0 &&
+           (Analysis.Roles[Offset + 1] & Role::Vector) != 0 &&
+           (Labels.CpuAddressOf(Offset) - 0xFFFA) % 2 == 0;
+  }
+
+  bool ContinuesRow(std::size_t First, std::size_t Next) const {
+    const std::uint8_t Roles = Analysis.Roles[Next];
+    return Next - First < BytesPerRow && (Next - Start) % BytesPerRow != 0 &&
+           !Labels.Labelled(Next) && (Roles & (Role::CodeStart | Role::Vector)) == 0;
+  }
+
+  // The references of the instruction at Offset that its operand names; at most one unless
+  // the bank was inferred among several.
+  std::vector<const Reference*> OperandReferences(std::size_t Offset) {
+    std::vector<const Reference*> Found;
+    while (NextReference != Analysis.References.end() && NextReference->From < Offset) ++NextReference;
+    for (auto Each = NextReference; Each != Analysis.References.end() && Each->From == Offset; ++Each)
+      if (Each->Kind != ReferenceKind::Through) Found.push_back(&*Each);
+    return Found;
+  }
+
+  std::string WordOperand(std::size_t Offset) {
+    const auto Found = OperandReferences(Offset);
+    const unsigned Value = WordOf(Prg, Offset, Offset + 1);
+    if (Found.size() == 1) return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
+    return Hex4(Value);
+  }
+
+  // A write to a mapper register is the register's name; a register of the NES by name too.
+  std::string RegisterOperand(Byte Opcode, unsigned Value) const {
+    const MemoryUse Use = MemoryUseOf(Opcode);
+    if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) {
+      if (const MapperRegister* Register = Layout.RegisterAt(static_cast<CpuAddress>(Value)))
+        return Value == Register->At ? std::string(Register->Name)
+               : Value > Register->At    ? std::string(Register->Name) + std::string("+") + Hex4(Value - Register->At)
+                                         : std::string(Register->Name) + std::string("-") + Hex4(Register->At - Value);
+    }
+    for (const NesRegister& Register : NesRegisters)
+      if (Register.At == Value) return Register.Name;
+    return {};
+  }
+
+  // An address operand: a register, a label, or the number (absolute even below $0100).
+  std::string AddressOperand(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
+    const unsigned Value = WordOf(Prg, Offset + 1, Offset + 2);
+    if (IsAbsoluteForm(Form)) {
+      const std::string Register = RegisterOperand(Opcode, Value);
+      if (!Register.empty()) return Register;
+    }
+    const auto Found = OperandReferences(Offset);
+    if (Found.size() == 1) {
+      if (Found.front()->Inferred) Comment = std::string("inferred bank ") + std::to_string(Found.front()->To / Layout.BankSize);
+      return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
+    }
+    if (Found.size() > 1) {
+      Comment = "inferred in banks";
+      for (const Reference* Each : Found) {
+        Comment += " ";
+        Comment += std::to_string(Each->To / Layout.BankSize);
+      }
+    }
+    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Hex4(Value);
+    return Hex4(Value);
+  }
+
+  std::string BranchOperand(std::size_t Offset, std::string& Comment) {
+    const auto Found = OperandReferences(Offset);
+    const unsigned At = Labels.CpuAddressOf(Offset);
+    const int Distance = 2 + static_cast<std::int8_t>(Prg[Offset + 1]);
+    // ld65 cannot take a branch across segments (it reports a range error at any distance), so
+    // a branch into another bank is written by its distance, the label in the comment.
+    if (Found.size() == 1 && Found.front()->To / Layout.BankSize == Offset / Layout.BankSize)
+      return Labels.Operand(Found.front()->To, Found.front()->Target);
+    Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
+                                : Hex4(At + static_cast<unsigned>(Distance));
+    return (Distance < 0 ? "*-" : "*+") + std::to_string(std::abs(Distance));
+  }
+
+  std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
+    const std::string Low = Offset + 1 < End ? Hex2(Prg[Offset + 1]) : std::string();
+    switch (Form) {
+      case OperandForm::Implied: return "";
+      case OperandForm::Immediate: return std::string(" #") + Low;
+      case OperandForm::ZeroPage: return std::string(" ") + Low;
+      case OperandForm::ZeroPageX: return std::string(" ") + Low + ",x";
+      case OperandForm::ZeroPageY: return std::string(" ") + Low + ",y";
+      case OperandForm::IndirectX: return std::string(" (") + Low + ",x)";
+      case OperandForm::IndirectY: return std::string(" (") + Low + "),y";
+      case OperandForm::Relative: return std::string(" ") + BranchOperand(Offset, Comment);
+      case OperandForm::JumpTarget:
+      case OperandForm::Absolute: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment);
+      case OperandForm::AbsoluteX: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",x";
+      case OperandForm::AbsoluteY: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",y";
+      case OperandForm::Indirect: return std::string(" (") + AddressOperand(Offset, Opcode, Form, Comment) + ")";
+    }
+    return "";
+  }
+
+  std::string Instruction(std::size_t Offset) {
+    const Byte Opcode = Prg[Offset];
+    std::string Comment;
+    std::string Text;
+    if (const auto Spelled = Ca65Spelling(Opcode)) {
+      Text = Lower(Spelled->Mnemonic) + OperandText(Offset, Opcode, Spelled->Form, Comment);
+    } else {
+      // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
+      Text = std::string(".byte ") + Hex2(Opcode);
+      const std::size_t Length = InstructionLengths[Opcode];
+      for (std::size_t Inside = 1; Inside < Length; ++Inside) {
+        Text += ",";
+        Text += Hex2(Prg[Offset + Inside]);
+      }
+      const Spelling Decoded = DecoderSpelling(Opcode);
+      std::string Ignored;
+      Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
+    }
+    if (!Comment.empty()) {
+      PadTo(Text, CommentColumn - CodeColumn);
+      Text += std::string("; ") + Comment;
+    }
+    return Text;
+  }
+
+  const std::vector<std::uint8_t>& Prg;
+  const PrgLayout& Layout;
+  const CartridgeAnalysis& Analysis;
+  const ProjectLabels& Labels;
+  const std::size_t Start;
+  const std::size_t End;
+  std::vector<Reference>::const_iterator NextReference;
+};
+}  // namespace
+
+ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
+    : Layout(Layout_), Analysis(Analysis_), BankDigits(DigitsFor(Layout_.BankCount)) {}
+
+bool ProjectLabels::Labelled(std::size_t Offset) const {
+  return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0;
+}
+
+unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
+  const std::size_t Bank = Offset / Layout.BankSize;
+  return Analysis.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
+}
+
+std::string ProjectLabels::Name(std::size_t Offset) const {
+  const std::size_t Bank = Offset / Layout.BankSize;
+  const std::string Digits = Hex(CpuAddressOf(Offset), 4);
+  if (Layout.Fixed[Bank]) return std::string("L") + Digits;
+  return std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
+}
+
+std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
+  const int Distance = static_cast<int>(Target) - static_cast<int>(CpuAddressOf(Offset));
+  if (Distance == 0) return Name(Offset);
+  return Name(Offset) + (Distance < 0 ? "-" : "+") + Hex4(static_cast<unsigned>(std::abs(Distance)));
+}
+
+std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
+                              const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
+                              std::size_t Bank) {
+  std::string Out;
+  Out.reserve(Layout.BankSize * 8);
+  const unsigned Home = Analysis.Homes[Bank];
+  Out += std::string("; PRG bank ") + std::to_string(Bank) + std::string(" of ") + std::to_string(Layout.BankCount) +
+         std::string(", at ") + Hex4(Home) + std::string("-") + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
+         (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
+  Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
+  BankWriter(Image, Layout, Analysis, Labels, Bank).Write(Out);
+  return Out;
+}
+
+std::string BankSegment(const PrgLayout& Layout, std::size_t Bank) {
+  return std::string("PRG") + Decimal(Bank, DigitsFor(Layout.BankCount));
+}
+
+std::string BankFileName(const PrgLayout& Layout, std::size_t Bank) {
+  return Lower(BankSegment(Layout, Bank)) + ".s";
+}

@@ -1,0 +1,45 @@
+#pragma once
+// ca65 source of one PRG bank of a cartridge project, from the cartridge analysis: instructions
+// where it found code, .byte rows elsewhere, the vectors as .word, labels unique across the
+// project. Every bank is one piece of the project's single ca65 module (main.s includes them),
+// so a label of one bank is seen from every other.
+//
+// Where each decision is made (ProjectSource.cpp): which bytes get a label (Labelled), the
+// label's name and how an operand names a ROM address (ProjectLabels::Name and ::Operand, the
+// one place to change when every reference becomes a label), and how operands at registers
+// read (RegisterOperand: a write to a mapper register is its name, never a label).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "CartridgeAnalysis.h"
+
+class ProjectLabels {
+ public:
+  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
+
+  bool Labelled(std::size_t Offset) const;
+  // "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and its address.
+  std::string Name(std::size_t Offset) const;
+  // How an operand naming the CPU address Target, known to be the byte at Offset, is written:
+  // the label, or the label and the distance where Target is a mirror of it.
+  std::string Operand(std::size_t Offset, std::uint16_t Target) const;
+  // Where the byte at Offset runs.
+  unsigned CpuAddressOf(std::size_t Offset) const;
+
+ private:
+  const PrgLayout& Layout;
+  const CartridgeAnalysis& Analysis;
+  int BankDigits = 2;
+};
+
+// The bank's source text, lines ending in LF.
+std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
+                              const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
+                              std::size_t Bank);
+
+// The segment (and ld65 memory area) of a bank: "PRG00".
+std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);
+// The bank's file: "prg00.s".
+std::string BankFileName(const PrgLayout& Layout, std::size_t Bank);
