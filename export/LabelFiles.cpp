@@ -258,7 +258,8 @@ std::string WriteMesenLabels(const LabelTable& Table) {
     Out += ':' + Entry.Name;
     if (!Entry.Comment.empty()) {
       // Each line break as the two characters \n, as Mesen writes it.
-      const std::vector<std::string_view> Parts = Lines(Entry.Comment + '\n', true);
+      const std::string Comment = Entry.Comment + '\n';
+      const std::vector<std::string_view> Parts = Lines(Comment, true);
       for (std::size_t Index = 0; Index < Parts.size(); ++Index)
         Out += (Index == 0 ? ":" : "\\n") + std::string(Parts[Index]);
     }

@@ -45,7 +45,9 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
   TakenNames = Taken;
   for (std::size_t Index = 0; Index < Ram.size(); ++Index) {
     std::string Comment = Ram[Index].Comment;
-    std::replace(Comment.begin(), Comment.end(), '\n', ' ');
+    // The comment stands on the definition's line: no character of it may end that line.
+    for (char& C : Comment)
+      if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = ' ';
     if (!Names[Index].Note.empty()) Comment = Names[Index].Note + (Comment.empty() ? "" : "; ") + Comment;
     // A name stops at the end of RAM, and where the next one starts.
     const std::uint32_t Length = std::min<std::uint32_t>(Ram[Index].Length, 0x0800 - Ram[Index].Address);
