@@ -58,9 +58,9 @@ std::string SizesMessage(std::size_t Size, std::size_t PrgBytes, std::size_t Chr
 
 }  // namespace
 
-CodeDataLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
+PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
                                 std::size_t ChrBytes) {
-  CodeDataLogRead Read;
+  PrgLogRead Read;
   const std::size_t Size = File.size();
   std::size_t Skip = 0;
   if (Size == PrgBytes || Size == PrgBytes + ChrBytes) {

@@ -35,19 +35,19 @@ constexpr std::uint8_t Sample = 0x08; // read by the DMC as a sound sample
 
 enum class LogMaker { FceuxOrMesen1, Mesen2 };
 
-struct CodeDataLog {
+struct PrgLog {
   std::vector<std::uint8_t> Prg;  // one LogBit set per PRG byte
   LogMaker Maker = LogMaker::FceuxOrMesen1;
 };
 
-struct CodeDataLogRead {
-  CodeDataLog Log;
+struct PrgLogRead {
+  PrgLog Log;
   std::string Error;  // empty when the file was read
 };
 
 // Reads a log for an image of PrgBytes of PRG ROM and ChrBytes of CHR ROM (0 for CHR RAM).
 // A file of any other size is refused, saying the sizes it could have had.
-CodeDataLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
+PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
                                 std::size_t ChrBytes);
 
 // A log in the layout FCEUX and both Mesens read: the PRG mask with bit 0 on code and bit 1

@@ -64,7 +64,7 @@ std::vector<std::string_view> Lines(std::string_view Text, bool Returns) {
 }
 
 using LabelKey = std::pair<LabelSpace, std::uint32_t>;
-using LabelMap = std::map<LabelKey, Label>;
+using LabelMap = std::map<LabelKey, LabelEntry>;
 
 LabelTable TableOf(LabelMap&& Map) {
   LabelTable Table;
@@ -173,7 +173,7 @@ std::vector<std::string_view> FceuxCommentLines(std::string_view Comment) {
   return Kept;
 }
 
-void AppendFceuxLine(std::string& Out, std::uint32_t CpuAddress, const Label& Entry) {
+void AppendFceuxLine(std::string& Out, std::uint32_t CpuAddress, const LabelEntry& Entry) {
   Out += '$' + Hex(CpuAddress, 4);
   if (Entry.Length > 1) Out += '/' + Hex(Entry.Length, 1);
   std::string Name(TrimRight(TrimLeft(Entry.Name)));
@@ -237,7 +237,7 @@ LabelTable ReadMesenLabels(std::string_view Text) {
     Fields[Count] = Line.substr(Begin);
     const auto Prefix = std::find_if(std::begin(MesenPrefixes), std::end(MesenPrefixes),
                                      [&](const MesenPrefix& Row) { return Row.Prefix == Fields[0]; });
-    Label Entry;
+    LabelEntry Entry;
     if (Prefix == std::end(MesenPrefixes) || !ParseMesenAddress(Fields[1], Entry.Address, Entry.Length))
       continue;
     Entry.Space = Prefix->Space;
@@ -251,7 +251,7 @@ LabelTable ReadMesenLabels(std::string_view Text) {
 
 std::string WriteMesenLabels(const LabelTable& Table) {
   std::string Out;
-  for (const Label& Entry : Table) {
+  for (const LabelEntry& Entry : Table) {
     Out += std::string(MesenPrefixOf(Entry.Space)) + ':' + Hex(Entry.Address, 4);
     if (Entry.Length > 1)
       Out += '-' + Hex(static_cast<std::uint64_t>(Entry.Address) + Entry.Length - 1, 4);
@@ -276,7 +276,7 @@ SpaceAddress SpaceOfCpuAddress(std::uint32_t CpuAddress) {
 
 LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
   LabelMap Map;
-  Label* Last = nullptr;  // the entry a '\' line continues
+  LabelEntry* Last = nullptr;  // the entry a '\' line continues
   for (const std::string_view Line : Lines(Text, false)) {
     if (!Line.empty() && Line[0] == '\\') {
       const std::string_view More = TrimRight(Line.substr(1));
@@ -284,7 +284,7 @@ LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
       continue;
     }
     Last = nullptr;
-    Label Entry;
+    LabelEntry Entry;
     std::uint32_t CpuAddress = 0;
     if (Line.empty() || Line[0] != '$' ||
         !ParseFceuxLine(Line, CpuAddress, Entry.Length, Entry.Name, Entry.Comment))
@@ -320,7 +320,7 @@ PrgWindow LastBankFixedWindow(std::size_t PrgBytes) {
 
 std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgWindow& Window) {
   std::map<std::size_t, std::string> Files;
-  for (const Label& Entry : Table) {
+  for (const LabelEntry& Entry : Table) {
     std::uint32_t CpuAddress = Entry.Address;
     std::size_t File = RamFile;
     switch (Entry.Space) {
@@ -388,7 +388,7 @@ std::vector<Ca65Naming> UniqueCa65Names(const LabelTable& Table, const std::vect
   std::set<std::string> Used(Taken.begin(), Taken.end());
   std::vector<Ca65Naming> Names;
   Names.reserve(Table.size());
-  for (const Label& Entry : Table) {
+  for (const LabelEntry& Entry : Table) {
     Ca65Naming Naming = Ca65Name(Entry.Name);
     if (!Naming.Name.empty() && Used.count(Naming.Name) != 0) {
       int Suffix = 2;

@@ -35,17 +35,17 @@ enum class LabelSpace {
   WorkRam,   // offset into the cartridge's RAM at $6000 without a battery
 };
 
-struct Label {
+struct LabelEntry {
   LabelSpace Space = LabelSpace::Prg;
   std::uint32_t Address = 0;
   std::uint32_t Length = 1;  // bytes named, from Address on
   std::string Name;          // may be empty: a comment alone
   std::string Comment;       // lines separated by '\n'
-  bool operator==(const Label&) const = default;
+  bool operator==(const LabelEntry&) const = default;
 };
 
 // Sorted by space and address, one entry per space and address.
-using LabelTable = std::vector<Label>;
+using LabelTable = std::vector<LabelEntry>;
 
 LabelTable ReadMesenLabels(std::string_view Text);
 std::string WriteMesenLabels(const LabelTable& Table);

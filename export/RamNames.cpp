@@ -38,7 +38,7 @@ constexpr std::size_t ValueColumn = 12;  // as the register names' column
 
 RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Taken) {
   LabelTable Ram;
-  for (const Label& Entry : Table)
+  for (const LabelEntry& Entry : Table)
     if (Entry.Space == LabelSpace::Ram && RegionOf(Entry.Address) && !Entry.Name.empty())
       Ram.push_back(Entry);
   const std::vector<Ca65Naming> Names = UniqueCa65Names(Ram, Taken);

@@ -12,7 +12,7 @@
 #include "RamNames.h"
 
 // An entry as a failing test shows it.
-void PrintTo(const Label& Entry, std::ostream* Out) {
+void PrintTo(const LabelEntry& Entry, std::ostream* Out) {
   *Out << "{space " << static_cast<int>(Entry.Space) << ", $" << std::hex << Entry.Address << std::dec
        << " (" << Entry.Length << "), \"" << Entry.Name << "\", \"" << Entry.Comment << "\"}";
 }
@@ -54,7 +54,7 @@ TEST(CodeDataLog, AFileIsTakenOnlyAtASizeItsMakersWriteForTheImage) {
       {"empty", Bytes(0), 16384, 0, false, {}},
   };
   for (const Case& Each : Cases) {
-    const CodeDataLogRead Read = ReadCodeDataLog(Each.File, Each.Prg, Each.Chr);
+    const PrgLogRead Read = ReadCodeDataLog(Each.File, Each.Prg, Each.Chr);
     EXPECT_EQ(Read.Error.empty(), Each.Taken) << Each.What << ": " << Read.Error;
     if (!Each.Taken) continue;
     EXPECT_EQ(Read.Log.Prg.size(), Each.Prg) << Each.What;
@@ -87,10 +87,10 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
       {0x81, Code | Entry, Code | Sample},  // Mesen 1: a subroutine; Mesen 2: a sample
   };
   for (const Case& Each : Cases) {
-    const CodeDataLogRead Fceux = ReadCodeDataLog(Bytes(4, Each.FileByte), 4, 0);
+    const PrgLogRead Fceux = ReadCodeDataLog(Bytes(4, Each.FileByte), 4, 0);
     std::vector<std::uint8_t> Mesen = Mesen2File(4);
     std::fill(Mesen.begin() + 9, Mesen.end(), Each.FileByte);
-    const CodeDataLogRead Mesen2 = ReadCodeDataLog(Mesen, 4, 0);
+    const PrgLogRead Mesen2 = ReadCodeDataLog(Mesen, 4, 0);
     EXPECT_EQ(Fceux.Log.Prg, Bytes(4, Each.Fceux)) << int(Each.FileByte);
     EXPECT_EQ(Mesen2.Log.Prg, Bytes(4, Each.Mesen2)) << int(Each.FileByte);
   }
@@ -101,7 +101,7 @@ TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
   const std::vector<std::uint8_t> Prg = {Code, Data, Code | Data | Entry, Sample, 0};
   EXPECT_EQ(WriteCodeDataLog(Prg, 3), std::string("\x01\x02\x03\x00\x00\x00\x00\x00", 8));
   const std::string File = WriteCodeDataLog(Prg, 3);
-  const CodeDataLogRead Again = ReadCodeDataLog(
+  const PrgLogRead Again = ReadCodeDataLog(
       std::vector<std::uint8_t>(File.begin(), File.end()), Prg.size(), 3);
   EXPECT_EQ(Again.Log.Prg, (std::vector<std::uint8_t>{Code, Data, Code | Data, 0, 0}));
 }

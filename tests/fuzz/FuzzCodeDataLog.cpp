@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Size == 0) return 0;
   const std::vector<std::uint8_t> File(Data + 1, Data + Size);
   const auto [Prg, Chr] = SizesFor(Data[0], File.size());
-  const CodeDataLogRead Read = ReadCodeDataLog(File, Prg, Chr);
+  const PrgLogRead Read = ReadCodeDataLog(File, Prg, Chr);
 
   const bool Plain = File.size() == Prg || File.size() == Prg + Chr;
   const bool Mesen2 = (File.size() == 9 + Prg || File.size() == 9 + Prg + Chr) && File.size() >= 5 &&
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   const std::string Written = WriteCodeDataLog(Read.Log.Prg, Chr);
   Require(Written.size() == Prg + Chr, "the written log is not the image's size");
-  const CodeDataLogRead Again =
+  const PrgLogRead Again =
       ReadCodeDataLog(std::vector<std::uint8_t>(Written.begin(), Written.end()), Prg, Chr);
   Require(Again.Error.empty(), "the written log is refused");
   for (std::size_t At = 0; At < Prg; ++At)

@@ -12,7 +12,7 @@
 namespace {
 
 void CheckPlaces(const LabelTable& Table, std::size_t Bank) {
-  for (const Label& Entry : Table) {
+  for (const LabelEntry& Entry : Table) {
     if (Bank != RamFile) {
       Require(Entry.Space == LabelSpace::Prg && Entry.Address / FceuxBankBytes == Bank,
               "an entry of a bank file lies outside that bank");

@@ -19,7 +19,7 @@ bool LooksLikeAName(const std::string& Name) {
 
 void CheckTableShape(const LabelTable& Table) {
   for (std::size_t Index = 0; Index < Table.size(); ++Index) {
-    const Label& Entry = Table[Index];
+    const LabelEntry& Entry = Table[Index];
     Require(Entry.Length >= 1, "an entry names no byte");
     Require(!Entry.Name.empty() || !Entry.Comment.empty(), "an entry has neither name nor comment");
     if (Index > 0)
@@ -37,7 +37,7 @@ void CheckRoundTrip(const LabelTable& Table, const std::function<std::string(con
 }
 
 void CheckCa65Names(const LabelTable& Table) {
-  for (const Label& Entry : Table) {
+  for (const LabelEntry& Entry : Table) {
     const Ca65Naming Naming = Ca65Name(Entry.Name);
     Require(Naming.Name.empty() == Entry.Name.empty(), "a name vanished or appeared");
     if (Entry.Name.empty()) continue;
