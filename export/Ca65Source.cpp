@@ -267,7 +267,7 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
   const std::string Lines[] = {
       "; " + InComment(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
           std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
-      "; traced code, .byte rows elsewhere. Undocumented opcodes that ca65 has no name for",
+      "; traced code, data rows elsewhere. Undocumented opcodes that ca65 has no name for",
       "; are .byte rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
       ";",
       ";     " + InComment(RebuildCommand(Title.SourceName)),
