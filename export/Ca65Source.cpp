@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <vector>
 
 #include "Ca65Spelling.h"
+#include "DataRows.h"
 #include "NesRegisters.h"
+#include "RamNames.h"
 
 namespace {
 constexpr unsigned BankStart = 0xC000;
 constexpr unsigned ListedEnd = VectorsAddress;  // the vectors follow
 constexpr unsigned BankEnd = 0x10000;
-constexpr std::size_t BytesPerRow = 16;
 constexpr std::size_t CodeColumn = 8;  // after a label of five characters and its colon
 constexpr std::size_t CommentColumn = 32;
 constexpr const char* LineEnd = "\r\n";
@@ -53,14 +56,31 @@ void PadTo(std::string& Line, std::size_t Column) {
   else Line += ' ';
 }
 
+std::vector<std::string> RegisterNames() {
+  std::vector<std::string> Names;
+  for (const NesRegister& Register : NesRegisters) Names.emplace_back(Register.Name);
+  return Names;
+}
+
 class SourceWriter {
  public:
-  explicit SourceWriter(const CPU6502& Cpu_) : Cpu(Cpu_), Labelled(BankEnd, false) {
+  explicit SourceWriter(const CPU6502& Cpu_)
+      : Cpu(Cpu_), Labelled(BankEnd, false), IsData(BankEnd - BankStart, false), Ram({}, RegisterNames()) {
     CutIntoItems();
     PlaceLabels();
+    CutDataRows();
   }
 
-  void WriteBody(std::string& Out) const {
+  // The names of the RAM the body used, each defined once: written before the body, after it.
+  void WriteRamNames(std::string& Out) const {
+    const std::vector<std::string> Lines = Ram.Definitions();
+    if (Lines.empty()) return;
+    Out += std::string("; RAM the code uses") + LineEnd;
+    for (const std::string& Line : Lines) Out += Line + LineEnd;
+    Out += LineEnd;
+  }
+
+  void WriteBody(std::string& Out) {
     for (std::size_t Index = 0; Index < Items.size();) {
       const Item& Each = Items[Index];
       WriteInnerLabels(Out, Each);
@@ -77,11 +97,13 @@ class SourceWriter {
           Line += std::string("; ") + VectorNames[(Each.At - ListedEnd) / 2];
           ++Index;
           break;
-        case ItemKind::Data:
-          Line += Concat(".byte ", Hex2(ByteAt(Each.At)));
-          for (++Index; Index < Items.size() && ContinuesRow(Each, Items[Index]); ++Index)
-            Line += Concat(",", Hex2(ByteAt(Items[Index].At)));
+        case ItemKind::Data: {
+          // Each data item is one byte, and the rows cover every one of them.
+          const DataRow& Row = RowAt.at(Each.At);
+          Line += DataRowText(BankBytes(), Row);
+          Index += Row.Length;
           break;
+        }
       }
       Out += Line + LineEnd;
     }
@@ -89,6 +111,9 @@ class SourceWriter {
 
  private:
   unsigned ByteAt(unsigned At) const { return Cpu.ReadByte(static_cast<Address>(At)); }
+  std::span<const Byte> BankBytes() const {
+    return std::span<const Byte>(Cpu.Memory).subspan(BankStart, BankEnd - BankStart);
+  }
   unsigned WordAt(unsigned At) const { return Cpu.ReadWord(static_cast<Address>(At)); }
 
   // The items begin exactly where the listing's lines do, so that the two read side by side.
@@ -102,11 +127,15 @@ class SourceWriter {
         At += Length;
       } else {
         Items.push_back({At, 1, ItemKind::Data});
+        IsData[At - BankStart] = true;
         ++At;
       }
     }
     // An instruction listed last may reach into the vectors; what it leaves of them is data.
-    for (; At % 2 != 0; ++At) Items.push_back({At, 1, ItemKind::Data});
+    for (; At % 2 != 0; ++At) {
+      Items.push_back({At, 1, ItemKind::Data});
+      IsData[At - BankStart] = true;
+    }
     for (; At < BankEnd; At += 2) Items.push_back({At, 2, ItemKind::Word});
   }
 
@@ -138,9 +167,12 @@ class SourceWriter {
         Out += LabelName(Each.At + Offset) + " := * + " + std::to_string(Offset) + LineEnd;
   }
 
-  bool ContinuesRow(const Item& First, const Item& Next) const {
-    return Next.Kind == ItemKind::Data && !Labelled[Next.At] &&
-           Next.At / BytesPerRow == First.At / BytesPerRow;
+  // Data is written in rows of plain bytes, text and filler; a label begins a new row.
+  void CutDataRows() {
+    const std::vector<DataRow> Rows =
+        DataRows(BankBytes(), BankStart, [&](std::size_t Index) { return bool(IsData[Index]); },
+                 [&](std::size_t Index) { return bool(Labelled[BankStart + Index]); });
+    for (const DataRow& Row : Rows) RowAt.emplace(static_cast<unsigned>(BankStart + Row.Start), Row);
   }
 
   std::string WordValue(const Item& Each) const {
@@ -148,19 +180,23 @@ class SourceWriter {
     return Labelled[Value] && Value >= BankStart ? LabelName(Value) : Hex4(Value);
   }
 
-  // An address operand: a label, a register's name, or the number, in absolute form even
-  // below $0100 where the instruction's form is absolute.
-  std::string AddressName(unsigned Value, OperandForm Form) const {
+  // An address operand: a label, a register's name, RAM's name or the number, in absolute
+  // form even below $0100 where the instruction's form is absolute.
+  std::string AddressName(unsigned Value, OperandForm Form) {
     if (Value >= BankStart && Labelled[Value]) return LabelName(Value);
     if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
         Form == OperandForm::AbsoluteY) {
       for (const NesRegister& Register : NesRegisters)
         if (Register.At == Value) return Register.Name;
     }
-    if (Value < 0x100 && Form != OperandForm::Indirect)
-      return Concat("a:", Hex4(Value));
-    return Hex4(Value);
+    std::string Name = Ram.Use(Value);
+    if (Name.empty()) Name = Hex4(Value);
+    if (Value < 0x100 && Form != OperandForm::Indirect) return Concat("a:", Name);
+    return Name;
   }
+
+  // A zero page operand: RAM's name.
+  std::string ZeroPageName(unsigned Value) { return Ram.Use(Value); }
 
   // A target outside the bank is written from the branch's own address: ca65 places the code
   // only when it links, and the CPU wraps a target past $FFFF round to $0000.
@@ -171,17 +207,17 @@ class SourceWriter {
     return Concat(Distance < 0 ? "*-" : "*+", std::to_string(std::abs(Distance)));
   }
 
-  std::string Operand(const Item& Each, OperandForm Form) const {
+  std::string Operand(const Item& Each, OperandForm Form) {
     const unsigned Low = ByteAt(Each.At + 1);
     const unsigned Wide = WordAt(Each.At + 1);
     switch (Form) {
       case OperandForm::Implied: return "";
       case OperandForm::Immediate: return Concat(" #", Hex2(Low));
-      case OperandForm::ZeroPage: return Concat(" ", Hex2(Low));
-      case OperandForm::ZeroPageX: return Concat(" ", Hex2(Low), ",x");
-      case OperandForm::ZeroPageY: return Concat(" ", Hex2(Low), ",y");
-      case OperandForm::IndirectX: return Concat(" (", Hex2(Low), ",x)");
-      case OperandForm::IndirectY: return Concat(" (", Hex2(Low), "),y");
+      case OperandForm::ZeroPage: return Concat(" ", ZeroPageName(Low));
+      case OperandForm::ZeroPageX: return Concat(" ", ZeroPageName(Low), ",x");
+      case OperandForm::ZeroPageY: return Concat(" ", ZeroPageName(Low), ",y");
+      case OperandForm::IndirectX: return Concat(" (", ZeroPageName(Low), ",x)");
+      case OperandForm::IndirectY: return Concat(" (", ZeroPageName(Low), "),y");
       case OperandForm::Relative: return Concat(" ", BranchOperand(Each.At));
       case OperandForm::JumpTarget:
       case OperandForm::Absolute: return Concat(" ", AddressName(Wide, Form));
@@ -192,7 +228,7 @@ class SourceWriter {
     return "";
   }
 
-  std::string Instruction(const Item& Each) const {
+  std::string Instruction(const Item& Each) {
     const auto Opcode = static_cast<Byte>(ByteAt(Each.At));
     if (const auto Spelled = Ca65Spelling(Opcode)) {
       std::string Line = Lower(Spelled->Mnemonic) + Operand(Each, Spelled->Form);
@@ -214,6 +250,9 @@ class SourceWriter {
   const CPU6502& Cpu;
   std::vector<Item> Items;
   std::vector<bool> Labelled;  // by address; only $C000-$FFFF are ever set
+  std::vector<bool> IsData;    // by offset in the bank
+  std::map<unsigned, DataRow> RowAt;  // by the address of the row's first byte; Start is in the bank
+  RamNames Ram;
 };
 
 // A file name as a comment shows it: a control character in it would end the comment.
@@ -227,7 +266,7 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
   const std::string Lines[] = {
       "; " + InComment(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
           std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
-      "; traced code, .byte rows elsewhere. Undocumented opcodes that ca65 has no name for",
+      "; traced code, data rows elsewhere. Undocumented opcodes that ca65 has no name for",
       "; are .byte rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
       ";",
       ";     " + InComment(RebuildCommand(Title.SourceName)),
@@ -260,11 +299,14 @@ std::string RebuildCommand(const std::string& SourceName) {
 }
 
 std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
+  SourceWriter Writer(Cpu);
+  std::string Body;
+  Body.reserve(16384 * 24);
+  Writer.WriteBody(Body);
   std::string Out;
-  Out.reserve(16384 * 24);
   WriteHeader(Out, Title);
-  SourceWriter(Cpu).WriteBody(Out);
-  return Out;
+  Writer.WriteRamNames(Out);
+  return Out + Body;
 }
 
 std::string Ca65SourcePath(const std::string& ImagePath) {

@@ -1,7 +1,8 @@
 #pragma once
 // ca65 source for the bank at $C000-$FFFF, built from what a Load found there: instructions
-// where the trace found code, .byte rows elsewhere, labels at block starts and at the
-// targets of branches, jumps and calls, the vectors as words. ca65 assembles it back to the
+// where the trace found code, data elsewhere in rows of bytes, text and filler (DataRows),
+// labels at block starts and at the targets of branches, jumps and calls, the RAM the
+// instructions use by name (RamNames), the vectors as words. ca65 assembles it back to the
 // bank's 16384 bytes, byte for byte.
 
 #include <cstddef>

@@ -1,9 +1,11 @@
-// Writes the seed corpus of both fuzz targets: SeedCorpus OUTDIR [FIXTURE-FOLDER...]
+// Writes the seed corpus of the fuzz targets: SeedCorpus OUTDIR [FIXTURE-FOLDER...]
 // OUTDIR/FuzzLoadRom gets whole image files (edge sizes, bad identification bytes, odd
 // counts), OUTDIR/FuzzLoad gets PRG banks (and pairs of banks for two Loads in a row).
 // OUTDIR/FuzzCartridge gets whole cartridges of several mappers, with a trainer and trailing
 // bytes. Any *.nes image found in the fixture folders is added to all; missing folders are
 // skipped.
+// OUTDIR/FuzzCodeDataLog, FuzzMesenLabels and FuzzFceuxNames get emulator files of each
+// layout and kind of line, behind the byte that chooses the image's sizes or the bank.
 
 #include <algorithm>
 #include <cstdint>
@@ -154,6 +156,48 @@ void WriteCartridgeSeeds(const Fs::path& Folder) {
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }
 
+Bytes Text(const std::string& Characters) { return Bytes(Characters.begin(), Characters.end()); }
+
+// The first byte chooses the sizes of the image (see FuzzCodeDataLog.cpp); the log follows.
+void WriteCodeDataLogSeeds(const Fs::path& Folder) {
+  Bytes Mixed;
+  for (int Index = 0; Index < 96; ++Index) Mixed.push_back(static_cast<std::uint8_t>(Index * 29));
+  Bytes Mesen2 = Text("CDLv2");
+  Mesen2.insert(Mesen2.end(), {0x78, 0x56, 0x34, 0x12});
+  Mesen2.insert(Mesen2.end(), Mixed.begin(), Mixed.begin() + 64);
+  const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      {"prg-alone", Concat({0x00}, Mixed)},
+      {"prg-and-chr", Concat({0x01}, Mixed)},
+      {"mesen2", Concat({0x02}, Mesen2)},
+      {"another-image", Concat({0x03}, Mixed)},
+      {"empty", {0x00}},
+  };
+  for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
+}
+
+void WriteMesenLabelSeeds(const Fs::path& Folder) {
+  const std::vector<std::pair<const char*, std::string>> Seeds = {
+      {"every-space",
+       "P:C123:Reset:the entry: with a colon\nand a second line\n"
+       "P:0010-001F:Table\r\nR:00D7:PlayerX\rS:0010::a comment alone\nG:2000:PpuCtrl\n"
+       "W:0002:Work:two\\nlines\nNesPrgRom:0100:Mesen2\nNesInternalRam:0300:Buffer\n"},
+      {"names-ca65-refuses", "P:0000:lda\nP:0001:1up\nP:0002:@local\nP:0003:a b\nP:0004:x\nP:0005:lda\n"},
+      {"broken-lines", "X:1:a\nP:zz:b\nP:0040-0030:c\nP:0050\nP:0060::\n:::\nP:1-2-3:d\n"},
+  };
+  for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Text(Content));
+}
+
+// The first byte is the bank of the file, 0xFF for the RAM file.
+void WriteFceuxNameSeeds(const Fs::path& Folder) {
+  const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      {"bank-1", Concat({0x01}, Text("$C000#Reset#the entry\n\\second line\n\\   \n$8010/10#Table#\n"
+                                     "$C000#Again#\n$C002##  comment alone  \n$0300#InRam#\n$#x#\n"))},
+      {"ram", Concat({0xFF}, Text("$00D7#PlayerX#\n$08D7#Mirror#\n$2000#PpuCtrl#\n$6010#Save#\n"
+                                  "$8000#InBank#\n$0010#lda#\n"))},
+  };
+  for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
+}
+
 Bytes ReadFile(const Fs::path& FilePath) {
   std::ifstream In(FilePath, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
@@ -186,13 +230,17 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
-  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge"}) {
+  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge", "FuzzCodeDataLog",
+                             "FuzzMesenLabels", "FuzzFceuxNames"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }
   WriteLoadRomSeeds(Out / "FuzzLoadRom");
   WriteLoadSeeds(Out / "FuzzLoad");
   WriteCartridgeSeeds(Out / "FuzzCartridge");
+  WriteCodeDataLogSeeds(Out / "FuzzCodeDataLog");
+  WriteMesenLabelSeeds(Out / "FuzzMesenLabels");
+  WriteFceuxNameSeeds(Out / "FuzzFceuxNames");
   for (int Index = 2; Index < ArgumentCount; ++Index) AddFixtureImages(Arguments[Index], Out);
   return 0;
 }

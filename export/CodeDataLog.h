@@ -1,0 +1,57 @@
+#pragma once
+// Code/data logs: the .cdl files FCEUX and Mesen write while a game runs, one byte per PRG
+// byte telling whether the CPU ran it as code or read it as data, and the same kind of file
+// written from what nesdis found.
+//
+// The files. Bit 0 (code) and bit 1 (data) mean the same in every one; the other bits do not:
+//   FCEUX    PRG mask, then the CHR mask when the image has CHR ROM, no header.
+//            Bits 2-3 the window the bank sat in, bit 4 reached by an indirect jump,
+//            bit 5 read indirectly, bit 6 a DMC sample.
+//   Mesen 1  the same layout; bit 4 reached by an indirect jump, bit 5 read indirectly,
+//            bit 6 a DMC sample, bit 7 the start of a subroutine.
+//   Mesen 2  "CDLv2", the CRC32 of the ROM (4 bytes), the PRG mask, then the CHR mask.
+//            Bit 2 a jump target, bit 3 the start of a subroutine, bit 7 a DMC sample.
+// A file is told apart by its size (with or without the 9-byte header, with or without the
+// CHR mask), so the bits above bit 1 are read as the file's maker meant them.
+//
+// Where each decision is made:
+//   - which sizes are accepted, and the message for the others: ReadCodeDataLog
+//   - what each maker's bits become: the table of bits in CodeDataLog.cpp
+//   - what the project's own log holds: WriteCodeDataLog
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// What is known of one PRG byte, as bits.
+namespace LogBit {
+constexpr std::uint8_t Code = 0x01;   // ran as part of an instruction
+constexpr std::uint8_t Data = 0x02;   // read as data
+constexpr std::uint8_t Entry = 0x04;  // an instruction starts here that a jump or call reached
+constexpr std::uint8_t Sample = 0x08; // read by the DMC as a sound sample
+}  // namespace LogBit
+
+enum class LogMaker { FceuxOrMesen1, Mesen2 };
+
+struct PrgLog {
+  std::vector<std::uint8_t> Prg;  // one LogBit set per PRG byte
+  LogMaker Maker = LogMaker::FceuxOrMesen1;
+};
+
+struct PrgLogRead {
+  PrgLog Log;
+  std::string Error;  // empty when the file was read
+};
+
+// Reads a log for an image of PrgBytes of PRG ROM and ChrBytes of CHR ROM (0 for CHR RAM).
+// A file of any other size is refused, saying the sizes it could have had.
+PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
+                                std::size_t ChrBytes);
+
+// A log in the layout FCEUX and both Mesens read: the PRG mask with bit 0 on code and bit 1
+// on data (the other bits mean different things to each, so none is written), then ChrBytes
+// of zeros for the CHR mask, nothing logged there. The file has the image's size without
+// its header, as FCEUX expects.
+std::string WriteCodeDataLog(std::span<const std::uint8_t> Prg, std::size_t ChrBytes);

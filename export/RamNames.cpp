@@ -1,0 +1,97 @@
+#include "RamNames.h"
+
+#include <algorithm>
+
+namespace {
+
+// The regions of RAM that get a generated name, one row each.
+struct RamRegion {
+  std::uint32_t First;
+  std::uint32_t Last;
+  const char* Prefix;
+  int Digits;
+};
+
+constexpr RamRegion RamRegions[] = {
+    {0x0000, 0x00FF, "ZP_", 2},
+    {0x0100, 0x07FF, "RAM_", 4},
+};
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+std::string Hex(std::uint32_t Value, int Digits) {
+  std::string Text(static_cast<std::size_t>(Digits), '0');
+  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
+    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0xF];
+  return Text;
+}
+
+const RamRegion* RegionOf(std::uint32_t Address) {
+  for (const RamRegion& Region : RamRegions)
+    if (Address >= Region.First && Address <= Region.Last) return &Region;
+  return nullptr;
+}
+
+constexpr std::size_t ValueColumn = 12;  // as the register names' column
+
+}  // namespace
+
+RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Taken) {
+  LabelTable Ram;
+  for (const LabelEntry& Entry : Table)
+    if (Entry.Space == LabelSpace::Ram && RegionOf(Entry.Address) && !Entry.Name.empty())
+      Ram.push_back(Entry);
+  const std::vector<Ca65Naming> Names = UniqueCa65Names(Ram, Taken);
+  TakenNames = Taken;
+  for (std::size_t Index = 0; Index < Ram.size(); ++Index) {
+    std::string Comment = Ram[Index].Comment;
+    // The comment stands on the definition's line: no character of it may end that line.
+    for (char& C : Comment)
+      if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = ' ';
+    if (!Names[Index].Note.empty()) Comment = Names[Index].Note + (Comment.empty() ? "" : "; ") + Comment;
+    // A name stops at the end of RAM, and where the next one starts.
+    const std::uint32_t Length = std::min<std::uint32_t>(Ram[Index].Length, 0x0800 - Ram[Index].Address);
+    UserNames[Ram[Index].Address] = {Names[Index].Name, Length, Comment};
+    TakenNames.push_back(Names[Index].Name);
+  }
+}
+
+const RamNames::Named* RamNames::Find(std::uint32_t Address, std::uint32_t& Start) const {
+  auto After = UserNames.upper_bound(Address);
+  if (After == UserNames.begin()) return nullptr;
+  const auto& [First, Entry] = *std::prev(After);
+  if (Address - First >= Entry.Length) return nullptr;
+  Start = First;
+  return &Entry;
+}
+
+std::string RamNames::Use(std::uint32_t Address) {
+  const RamRegion* Region = RegionOf(Address);
+  if (!Region) return "";
+  std::uint32_t Start = Address;
+  const Named* Entry = Find(Address, Start);
+  if (!Entry) {
+    auto [Where, Added] = Generated.try_emplace(Address);
+    if (Added) {
+      Where->second.Name = Region->Prefix + Hex(Address, Region->Digits);
+      // A user may have given some other address this very name.
+      while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) != TakenNames.end())
+        Where->second.Name += '_';
+    }
+    Entry = &Where->second;
+  }
+  Used[Start] = Entry;
+  return Address == Start ? Entry->Name : Entry->Name + "+" + std::to_string(Address - Start);
+}
+
+std::vector<std::string> RamNames::Definitions() const {
+  std::vector<std::string> Lines;
+  for (const auto& [Address, Entry] : Used) {
+    std::string Line = Entry->Name;
+    Line.append(Line.size() < ValueColumn ? ValueColumn - Line.size() : 1, ' ');
+    Line += ":= $" + Hex(Address, Address < 0x100 ? 2 : 4);
+    if (!Entry->Comment.empty()) Line += "  ; " + Entry->Comment;
+    Lines.push_back(Line);
+  }
+  return Lines;
+}

@@ -1,0 +1,66 @@
+// A code/data log of arbitrary bytes, for an image whose sizes the first byte chooses from the
+// log's own size (so that every layout comes up): it is taken exactly at the sizes FCEUX and
+// the Mesens write, its code and data bits are the file's bits 0 and 1, and the log nesdis
+// writes of it reads back with the same code and data.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CodeDataLog.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+struct Sizes {
+  std::size_t Prg;
+  std::size_t Chr;
+};
+
+Sizes SizesFor(std::uint8_t Choice, std::size_t Size) {
+  switch (Choice % 4) {
+    case 0: return {Size, 0};                               // PRG alone
+    case 1: return {Size - Size / 3, Size / 3};             // PRG and CHR
+    case 2: return {Size >= 9 ? Size - 9 : 0, 0};           // Mesen 2's header before PRG
+    default: return {Size / 2 + 1, Size / 4 + Choice % 7};  // most often a log of another image
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  if (Size == 0) return 0;
+  const std::vector<std::uint8_t> File(Data + 1, Data + Size);
+  const auto [Prg, Chr] = SizesFor(Data[0], File.size());
+  const PrgLogRead Read = ReadCodeDataLog(File, Prg, Chr);
+
+  const bool Plain = File.size() == Prg || File.size() == Prg + Chr;
+  const bool Mesen2 = (File.size() == 9 + Prg || File.size() == 9 + Prg + Chr) && File.size() >= 5 &&
+                      std::memcmp(File.data(), "CDLv2", 5) == 0;
+  Require(Read.Error.empty() == (Plain || Mesen2), "a log was taken or refused against its size");
+  if (!Read.Error.empty()) {
+    Require(Read.Error.find(std::to_string(File.size()) + " bytes") != std::string::npos,
+            "the refusal does not say the log's size");
+    return 0;
+  }
+  Require(Read.Log.Prg.size() == Prg, "the log does not have one entry per PRG byte");
+  const std::size_t Skip = Plain ? 0 : 9;
+  for (std::size_t At = 0; At < Prg; ++At) {
+    const std::uint8_t Bits = Read.Log.Prg[At];
+    Require((Bits & ~0x0F) == 0, "a bit no LogBit names");
+    Require(((Bits & LogBit::Code) != 0) == ((File[Skip + At] & 0x01) != 0), "bit 0 is not the code bit");
+    Require(((Bits & LogBit::Data) != 0) == ((File[Skip + At] & 0x02) != 0), "bit 1 is not the data bit");
+  }
+
+  const std::string Written = WriteCodeDataLog(Read.Log.Prg, Chr);
+  Require(Written.size() == Prg + Chr, "the written log is not the image's size");
+  const PrgLogRead Again =
+      ReadCodeDataLog(std::vector<std::uint8_t>(Written.begin(), Written.end()), Prg, Chr);
+  Require(Again.Error.empty(), "the written log is refused");
+  for (std::size_t At = 0; At < Prg; ++At)
+    Require(Again.Log.Prg[At] == (Read.Log.Prg[At] & (LogBit::Code | LogBit::Data)),
+            "the written log says other code or data");
+  return 0;
+}

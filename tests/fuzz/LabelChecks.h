@@ -1,0 +1,20 @@
+#pragma once
+// The properties every label table read from outside input must have, for the label fuzz
+// targets: its order, its entries' shape, that it survives being written and read again, and
+// that the names made of it are ones ca65 takes.
+
+#include <functional>
+#include <string>
+
+#include "LabelFiles.h"
+
+// Sorted by space and address, one entry per pair, none empty, every length at least 1.
+void CheckTableShape(const LabelTable& Table);
+
+// Written and read again, the table is the same, and so is its text written once more.
+void CheckRoundTrip(const LabelTable& Table, const std::function<std::string(const LabelTable&)>& Write,
+                    const std::function<LabelTable(const std::string&)>& Read);
+
+// Every name becomes a ca65 name ([A-Za-z_][A-Za-z0-9_]*, not reserved), unchanged when it
+// already was one, and the unique names are all different.
+void CheckCa65Names(const LabelTable& Table);
