@@ -176,7 +176,7 @@ std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Na
 }
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                    const std::string& ImageName) {
+                    const std::string& ImageName, const PointerFinds& Finds) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -184,7 +184,7 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const Cartr
     if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
     if (Roles & Role::DataRead) ++Made.DataBytes;
   }
-  const ProjectLabels Labels(Layout, Analysis);
+  const ProjectLabels Labels(Layout, Analysis, Finds);
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank)});
