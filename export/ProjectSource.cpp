@@ -260,11 +260,15 @@ class BankWriter {
       Text = Lower(Spelled->Mnemonic) + OperandText(Offset, Opcode, Spelled->Form, Comment);
     } else {
       // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
+      // An address operand that names ROM is still written by its label, as two bytes of it.
       Text = ".byte " + Hex2(Opcode);
       const std::size_t Length = InstructionLengths[Opcode];
-      for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += "," + Hex2(Prg[Offset + Inside]);
       const Spelling Decoded = DecoderSpelling(Opcode);
       std::string Ignored;
+      const std::string Named = Length == 3 && Decoded.Form != OperandForm::Relative
+                                    ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored) : std::string("$");
+      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += ",<(" + Named + "),>(" + Named + ")";
+      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += "," + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
     if (!Comment.empty()) {
