@@ -163,8 +163,9 @@ class BankWriter {
     const MemoryUse Use = MemoryUseOf(Opcode);
     if (Value >= RomStart && (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite)) {
       if (const MapperRegister* Register = Layout.RegisterAt(static_cast<CpuAddress>(Value)))
-        return Value == Register->At ? Register->Name
-                                     : std::string(Register->Name) + "+" + Hex4(Value - Register->At);
+        return Value == Register->At ? std::string(Register->Name)
+               : Value > Register->At    ? std::string(Register->Name) + "+" + Hex4(Value - Register->At)
+                                         : std::string(Register->Name) + "-" + Hex4(Register->At - Value);
     }
     for (const NesRegister& Register : NesRegisters)
       if (Register.At == Value) return Register.Name;
@@ -227,8 +228,12 @@ class BankWriter {
     const auto Found = OperandReferences(Offset);
     const unsigned At = Labels.CpuAddressOf(Offset);
     const int Distance = 2 + static_cast<std::int8_t>(Prg[Offset + 1]);
-    if (Found.size() == 1) return Labels.Operand(Found.front()->To, Found.front()->Target);
-    Comment = Hex4(At + static_cast<unsigned>(Distance));
+    // ld65 cannot take a branch across segments (it reports a range error at any distance), so
+    // a branch into another bank is written by its distance, the label in the comment.
+    if (Found.size() == 1 && Found.front()->To / Layout.BankSize == Offset / Layout.BankSize)
+      return Labels.Operand(Found.front()->To, Found.front()->Target);
+    Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
+                                : Hex4(At + static_cast<unsigned>(Distance));
     return (Distance < 0 ? "*-" : "*+") + std::to_string(std::abs(Distance));
   }
 

@@ -1,7 +1,9 @@
 // Writes the seed corpus of both fuzz targets: SeedCorpus OUTDIR [FIXTURE-FOLDER...]
 // OUTDIR/FuzzLoadRom gets whole image files (edge sizes, bad identification bytes, odd
 // counts), OUTDIR/FuzzLoad gets PRG banks (and pairs of banks for two Loads in a row).
-// Any *.nes image found in the fixture folders is added to both; missing folders are skipped.
+// OUTDIR/FuzzCartridge gets whole cartridges of several mappers, with a trainer and trailing
+// bytes. Any *.nes image found in the fixture folders is added to all; missing folders are
+// skipped.
 
 #include <algorithm>
 #include <cstdint>
@@ -124,6 +126,34 @@ void WriteLoadSeeds(const Fs::path& Folder) {
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }
 
+constexpr std::size_t CartridgeMaxLength = 74000;
+
+// Whole cartridges: the reader and the analysis see every layout family.
+void WriteCartridgeSeeds(const Fs::path& Folder) {
+  const BankBytes Example = SmallProgramBank();
+  const auto WithMapper = [](Bytes Image, unsigned Mapper) {
+    Image[6] = static_cast<std::uint8_t>(Image[6] | (Mapper & 0x0F) << 4);
+    Image[7] = static_cast<std::uint8_t>(Mapper & 0xF0);
+    return Image;
+  };
+  Bytes Trainer = ImageFile(1, 0, {Example});
+  Trainer[6] = 0x04;
+  Trainer.insert(Trainer.begin() + 16, 512, 0x77);
+  Bytes Trailing = ImageFile(1, 0, {Example});
+  Trailing.insert(Trailing.end(), 100, 0x42);
+  const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      {"nrom16", ImageFile(1, 0, {Example})},
+      {"nrom32", ImageFile(2, 0, {NopBank(), Example})},
+      {"uxrom", WithMapper(ImageFile(4, 0, {Example, ScrambledBank(7), NopBank(), Example}), 2)},
+      {"mmc3", WithMapper(ImageFile(4, 0, {ScrambledBank(8), ScrambledBank(9), NopBank(), Example}), 4)},
+      {"axrom", WithMapper(ImageFile(4, 0, {NopBank(), Example, ScrambledBank(10), Example}), 7)},
+      {"unknown-mapper", WithMapper(ImageFile(2, 0, {ScrambledBank(11), Example}), 99)},
+      {"trainer", Trainer},
+      {"trailing", Trailing},
+  };
+  for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
+}
+
 Bytes ReadFile(const Fs::path& FilePath) {
   std::ifstream In(FilePath, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
@@ -141,6 +171,7 @@ void AddFixtureImages(const Fs::path& FixtureFolder, const Fs::path& Out) {
     const Bytes Image = ReadFile(ImagePath);
     const std::string Name = "fixture-" + ImagePath.stem().string();
     if (Image.size() <= LoadRomMaxLength) Write(Out / "FuzzLoadRom" / Name, Image);
+    if (Image.size() <= CartridgeMaxLength) Write(Out / "FuzzCartridge" / Name, Image);
     if (Image.size() >= 16 + PrgSize && Image[4] > 0)
       Write(Out / "FuzzLoad" / Name, Bytes(Image.begin() + 16, Image.begin() + 16 + PrgSize));
   }
@@ -155,12 +186,13 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
-  for (const char* Target : {"FuzzLoadRom", "FuzzLoad"}) {
+  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }
   WriteLoadRomSeeds(Out / "FuzzLoadRom");
   WriteLoadSeeds(Out / "FuzzLoad");
+  WriteCartridgeSeeds(Out / "FuzzCartridge");
   for (int Index = 2; Index < ArgumentCount; ++Index) AddFixtureImages(Arguments[Index], Out);
   return 0;
 }

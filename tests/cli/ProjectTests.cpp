@@ -1,0 +1,165 @@
+// nesdis-cli --project: the project of a whole cartridge rebuilds the image byte for byte (with
+// --verify, and with make), on assembled cartridges of each wiring, on generated ones of every
+// mapper row, and with a trainer and trailing bytes; the folder rules; what the source says.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CartridgeBytes.h"
+#include "OpcodeUse.h"
+#include "PipelineSupport.h"
+#include "ProgramRun.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class ProjectExport : public FolderTest {
+ protected:
+  ProgramRun Run(const std::vector<std::string>& Arguments) { return RunCli(Arguments, Folder); }
+
+  void ExpectIdentical(const std::string& Image, const std::string& Project = "project") {
+    const ProgramRun Got = Run({"--project", Project, "--verify", Image});
+    EXPECT_EQ(Got.Status, 0) << Got.Err;
+    EXPECT_NE(Got.Out.find(Image + ": round trip: identical"), std::string::npos) << Got.Out << Got.Err;
+  }
+
+  std::string ProjectFile(const std::string& Name, const std::string& Project = "project") {
+    return ReadFileBytes(Folder / Project / Name);
+  }
+};
+
+bool Holds(const std::string& Text, const std::string& Line) { return Text.find(Line) != std::string::npos; }
+
+TEST_F(ProjectExport, AssembledCartridgesOfEachWiringRebuildIdentically) {
+  for (const char* Name : {"Nrom32", "Uxrom", "Mmc3", "Axrom", "FlagJoin", "WorkedExample", "TwoBanks"}) {
+    SCOPED_TRACE(Name);
+    CopyFixture(Name);
+    ExpectIdentical(std::string(Name) + ".nes", std::string("p-") + Name);
+  }
+}
+
+// Random PRG bytes, mostly documented opcodes so that walks run long, vectors into ROM: every
+// layout of the table (and an unknown mapper) with much code of every opcode, undocumented
+// ones, overlapping instructions, jumps between banks and inferred entries.
+TEST_F(ProjectExport, GeneratedCartridgesOfEveryMapperRowRebuildIdentically) {
+  std::vector<unsigned> Mappers{99};
+  for (const MapperRow& Row : MapperTable()) Mappers.push_back(Row.Number);
+  std::uint32_t Seed = 2026;
+  for (const unsigned Mapper : Mappers) {
+    SCOPED_TRACE(Mapper);
+    CartridgeBytes Made(Mapper, 64);
+    for (std::uint8_t& Each : Made.Prg) {
+      do {
+        Seed = Seed * 1664525u + 1013904223u;
+        Each = static_cast<std::uint8_t>(Seed >> 24);
+      } while (IsUndocumented(Each) && (Seed & 0xF0) != 0);
+    }
+    Made.Vectors(0x8000 + (Seed & 0x3FFF), 0xC000 + (Seed >> 18), 0xE123);
+    const std::string Name = "gen" + std::to_string(Mapper) + ".nes";
+    WriteFileBytes(Folder / Name, Made.File());
+    ExpectIdentical(Name, "p" + std::to_string(Mapper));
+  }
+}
+
+// The Load refuses such an image ("File is corrupt"); its project keeps both parts as files.
+TEST_F(ProjectExport, TrainerAndTrailingBytesAreRebuiltExactly) {
+  std::string Image = ReadFileBytes(FixtureImage("Nrom32"));
+  Image[6] = static_cast<char>(Image[6] | 0x04);
+  const std::string Trainer(512, '\x5A');
+  Image.insert(16, Trainer);
+  const std::string Trailing = "trailing bytes\n";
+  Image += Trailing;
+  WriteFileBytes(Folder / "odd.nes", Image);
+  EXPECT_NE(Run({"odd.nes"}).Status, 0);
+  ExpectIdentical("odd.nes");
+  EXPECT_EQ(ProjectFile("trainer.bin"), Trainer);
+  EXPECT_EQ(ProjectFile("trailing.bin"), Trailing);
+}
+
+TEST_F(ProjectExport, MakeRebuildsTheImageUnderItsOwnName) {
+  const std::string Name = "it's $a game";
+  CopyFixture("Uxrom", Name + ".nes");
+  ASSERT_EQ(Run({"-q", "--project", "project", Name + ".nes"}).Status, 0);
+  const ProgramRun Made = RunProgram({"make", "-C", "project"}, Folder);
+  ASSERT_EQ(Made.Status, 0) << Made.Out << Made.Err;
+  EXPECT_EQ(ProjectFile(Name + ".nes"), ReadFileBytes(Folder / (Name + ".nes")));
+  // The built files are the project's own: a second run replaces the project over them.
+  EXPECT_EQ(Run({"-q", "--project", "project", Name + ".nes"}).Status, 0);
+}
+
+TEST_F(ProjectExport, WritesOnlyIntoANewEmptyOrItsOwnFolder) {
+  CopyFixture("Mmc3");
+  CopyFixture("Nrom32");
+  fs::create_directories(Folder / "mine");
+  WriteFileBytes(Folder / "mine" / "notes.txt", "keep me");
+  const ProgramRun Foreign = Run({"--project", "mine", "Mmc3.nes"});
+  EXPECT_EQ(Foreign.Status, 1);
+  EXPECT_EQ(Foreign.Err, "Mmc3.nes: mine holds files nesdis did not write (notes.txt); give a new or empty folder.\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "mine" / "notes.txt"), "keep me");
+  EXPECT_FALSE(fs::exists(Folder / "mine" / "main.s"));
+
+  const ProgramRun IntoImage = Run({"--project", "Nrom32.nes", "Mmc3.nes"});
+  EXPECT_EQ(IntoImage.Status, 1);
+  EXPECT_EQ(IntoImage.Err, "Mmc3.nes: Nrom32.nes is not a folder.\n");
+
+  // Over its own project of another image: the banks that image does not have go.
+  ASSERT_EQ(Run({"-q", "--project", "project", "Mmc3.nes"}).Status, 0);
+  EXPECT_TRUE(fs::exists(Folder / "project" / "prg07.s"));
+  ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+  EXPECT_FALSE(fs::exists(Folder / "project" / "prg07.s"));
+  EXPECT_FALSE(fs::exists(Folder / "project" / "Mmc3.cdl"));
+  EXPECT_TRUE(fs::exists(Folder / "project" / "Nrom32.cdl"));
+}
+
+TEST_F(ProjectExport, TheImageInsideTheFolderIsNeverWritten) {
+  fs::create_directories(Folder / "project");
+  const std::string Image = ReadFileBytes(FixtureImage("Uxrom"));
+  WriteFileBytes(Folder / "project" / "chr.bin", Image);  // not the tool's: refused as such
+  EXPECT_EQ(Run({"-q", "--project", "project", "project/chr.bin"}).Status, 1);
+  EXPECT_EQ(ReadFileBytes(Folder / "project" / "chr.bin"), Image);
+}
+
+TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
+  CopyFixture("Uxrom");
+  CopyFixture("Mmc3");
+  ASSERT_EQ(Run({"-q", "--project", "ux", "Uxrom.nes"}).Status, 0);
+  ASSERT_EQ(Run({"-q", "--project", "mmc3", "Mmc3.nes"}).Status, 0);
+  const std::string Fixed = ProjectFile("prg03.s", "ux");
+  EXPECT_TRUE(Holds(Fixed, "sta UXROM_BANK\n"));
+  EXPECT_TRUE(Holds(Fixed, "jsr B01_8000                ; inferred bank 1\n"));
+  EXPECT_TRUE(Holds(Fixed, "lda LC100\n"));
+  EXPECT_TRUE(Holds(Fixed, ".word LC00E, LC000") || Holds(Fixed, ".word LC000"));
+  const std::string Switched = ProjectFile("prg01.s", "ux");
+  EXPECT_TRUE(Holds(Switched, "; an inferred entry: called from another bank into this window, not proven\nB01_8000:"));
+  EXPECT_TRUE(Holds(ProjectFile("registers.inc", "ux"), "UXROM_BANK          = $8000\n"));
+  EXPECT_TRUE(Holds(ProjectFile("main.s", "ux"), "mapper 2 (UxROM) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3"));
+  EXPECT_TRUE(Holds(ProjectFile("main.s", "ux"), "; flags 6: mapper low nibble 2, vertical mirroring\n"));
+  EXPECT_TRUE(Holds(ProjectFile("prg07.s", "mmc3"), "sta MMC3_BANK_SELECT\n"));
+  EXPECT_TRUE(Holds(ProjectFile("prg07.s", "mmc3"), "jsr LC000\n"));
+  EXPECT_TRUE(Holds(ProjectFile("link.cfg", "mmc3"), "PRG03:    start = $A000, size = $002000"));
+}
+
+TEST_F(ProjectExport, CodeDataLogMarksCodeAndDataPerPrgByteThenChr) {
+  CopyFixture("Nrom32");
+  ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+  const std::string Log = ProjectFile("Nrom32.cdl");
+  ASSERT_EQ(Log.size(), 32768u + 8192u);
+  EXPECT_EQ(Log[0x0000], 1);  // SEI at $8000
+  EXPECT_EQ(Log[0x0002], 1);  // inside JSR
+  EXPECT_EQ(Log[0x0100], 2);  // the table at $8100
+  EXPECT_EQ(Log[0x0102], 0);
+  EXPECT_EQ(Log[0x7FFA], 2);  // the vectors are read
+  EXPECT_TRUE(std::all_of(Log.begin() + 32768, Log.end(), [](char Each) { return Each == 0; }));
+}
+
+TEST_F(ProjectExport, TakesOneImageAndVerifyNeedsSomethingToVerify) {
+  CopyFixture("Nrom32");
+  CopyFixture("Mmc3");
+  const ProgramRun Two = Run({"--project", "p", "Nrom32.nes", "Mmc3.nes"});
+  EXPECT_EQ(Two.Status, 2);
+  EXPECT_EQ(Two.Err, "nesdis-cli: --project takes one image\n");
+  EXPECT_EQ(Run({"--project", "p", "--ca65", "Nrom32.nes"}).Status, 2);
+  EXPECT_FALSE(fs::exists(Folder / "p"));
+}
+}  // namespace
