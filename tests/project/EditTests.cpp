@@ -1,14 +1,16 @@
 // The edit test: a project's sources are edited as a person would (16 bytes of padding before
 // each bank's first code, as much filler taken from the bank's end), rebuilt, and every
 // operand, vector, table entry and immediate that named a ROM item must name the same item
-// where it now is. Over every assembled fixture, and the images of the folder named by
-// NESDIS_EXTRA_IMAGES when it is set (real cartridges the repository does not hold).
+// where it now is. Over every assembled fixture, generated cartridges of every mapper row, and
+// the images of the folder named by NESDIS_EXTRA_IMAGES when it is set (real cartridges the
+// repository does not hold).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
 
+#include "CartridgeBytes.h"
 #include "OpcodeUse.h"
 #include "PipelineSupport.h"
 #include "ProjectSource.h"
@@ -17,14 +19,39 @@
 namespace {
 namespace fs = std::filesystem;
 
-std::vector<fs::path> ImagesTried() {
+// For every mapper row (and an unknown mapper): each bank's first half random bytes, mostly
+// documented opcodes so that walks run long, its second half $FF filler.
+std::vector<fs::path> GeneratedImages(const fs::path& Folder) {
+  std::vector<unsigned> Mappers{99};
+  for (const MapperRow& Row : MapperTable()) Mappers.push_back(Row.Number);
   std::vector<fs::path> Images;
+  std::uint32_t Seed = 16;
+  const auto Random = [&Seed] {
+    Seed = Seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(Seed >> 24);
+  };
+  for (const unsigned Mapper : Mappers) {
+    CartridgeBytes Made(Mapper, 64);
+    const std::size_t BankSize = LayoutOf(Made.Read().Header).BankSize;
+    for (std::size_t Offset = 0; Offset < Made.Prg.size(); ++Offset) {
+      if (Offset % BankSize >= BankSize / 2) continue;
+      do Made.Prg[Offset] = Random();
+      while (IsUndocumented(Made.Prg[Offset]) && (Seed & 0xF0) != 0);
+    }
+    Made.Vectors(0x8000 + (Seed & 0x1FFF), 0xC000 + (Seed >> 19), 0xE123);
+    Images.push_back(Folder / ("gen" + std::to_string(Mapper) + ".nes"));
+    WriteFileBytes(Images.back(), Made.File());
+  }
+  return Images;
+}
+
+std::vector<fs::path> ImagesTried(const fs::path& Scratch) {
+  std::vector<fs::path> Images = GeneratedImages(Scratch);
   std::vector<fs::path> Folders{fs::path(FixtureImage("Blank")).parent_path()};
   if (const char* Extra = std::getenv("NESDIS_EXTRA_IMAGES")) Folders.emplace_back(Extra);
   for (const fs::path& Folder : Folders)
     for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
       if (Entry.path().extension() == ".nes") Images.push_back(Entry.path());
-  std::sort(Images.begin(), Images.end());
   return Images;
 }
 
@@ -33,6 +60,7 @@ struct Tally {
   std::size_t Followed = 0;  // of them, naming the same item after the edit
   std::size_t Numbers = 0;   // operands into ROM left as numbers (with a comment why)
   std::size_t BanksEdited = 0;
+  std::size_t Hidden = 0;    // instructions inside the bytes of another, not checked
   std::vector<std::string> Faults;
 };
 
@@ -52,11 +80,31 @@ class Comparison {
       return Count;
     }
     for (const BankEdit& Edit : Edits) Count.BanksEdited += Edit.Fits;
+    // The instructions the source writes: one found inside another (code that jumps into an
+    // operand) is bytes of the other, which no label can keep.
     const auto& Roles = Made.Analysed.Analysis.Roles;
-    for (std::size_t Offset = 0; Offset < Prg.size(); ++Offset)
-      if (Roles[Offset] & Role::CodeStart) Instruction(Offset);
-    for (const Reference& Each : Made.Analysed.Analysis.References)
-      if (Each.Kind == ReferenceKind::Vector) Word(Each.From, Each.Target + Delta(Each.To), "vector");
+    const std::size_t BankSize = Made.Layout.BankSize;
+    for (std::size_t Offset = 0; Offset < Prg.size();) {
+      const std::size_t Length = InstructionLengths[Prg[Offset]];
+      if (!(Roles[Offset] & Role::CodeStart) || Offset % BankSize + Length > BankSize) {
+        ++Offset;
+        continue;
+      }
+      Instruction(Offset);
+      for (std::size_t Inside = Offset + 1; Inside < Offset + Length; ++Inside)
+        if (Roles[Inside] & Role::CodeStart) ++Count.Hidden;
+      Offset += Length;
+    }
+    // A vector into a switched window whose bank was inferred among several stays a number, and
+    // one that code runs through is written as that code.
+    const auto& References = Made.Analysed.Analysis.References;
+    for (auto Each = References.begin(); Each != References.end(); ++Each) {
+      const auto IsCode = [&](std::size_t At) { return (Roles[At] & (Role::CodeStart | Role::CodeInside)) != 0; };
+      if (Each->Kind != ReferenceKind::Vector || IsCode(Each->From) || IsCode(Each->From + 1)) continue;
+      const bool Alone = (Each == References.begin() || std::prev(Each)->From != Each->From) &&
+                         (std::next(Each) == References.end() || std::next(Each)->From != Each->From);
+      if (Alone) Word(Each->From, Each->Target + Delta(Each->To), "vector");
+    }
     for (const AddressTable& Table : Made.Analysed.Finds.Tables) Entries(Table);
     for (const AddressByte& Half : Made.Analysed.Finds.Immediates)
       if (Half.Known) {
@@ -140,7 +188,7 @@ class Comparison {
 class EditedProject : public FolderTest {};
 
 TEST_F(EditedProject, EveryReferenceFollowsItsItemAfterPaddingIsInserted) {
-  for (const fs::path& Image : ImagesTried()) {
+  for (const fs::path& Image : ImagesTried(Folder)) {
     SCOPED_TRACE(Image.string());
     std::optional<MadeProject> Made = ProjectOf(Image);
     if (!Made) continue;  // a fixture the cartridge reader refuses on purpose
@@ -162,14 +210,14 @@ TEST_F(EditedProject, EveryReferenceFollowsItsItemAfterPaddingIsInserted) {
     std::cout << Image.filename().string() << ": " << Count.BanksEdited << " of " << Made->Layout.BankCount
               << " banks edited; " << Count.Followed << " of " << Count.Pointing
               << " references into ROM follow their item; " << Count.Numbers
-              << " operands into ROM stay numbers\n";
+              << " operands into ROM stay numbers; " << Count.Hidden << " instructions inside others\n";
   }
 }
 
 // No instruction operand in any bank's source is a number inside a ROM window unless a
 // comment on its line says why.
 TEST_F(EditedProject, NoOperandIsABareNumberInRom) {
-  for (const fs::path& Image : ImagesTried()) {
+  for (const fs::path& Image : ImagesTried(Folder)) {
     SCOPED_TRACE(Image.string());
     const std::optional<MadeProject> Made = ProjectOf(Image);
     if (!Made) continue;
