@@ -150,7 +150,7 @@ class Analyser {
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
         Result.Roles[Offset] |= Role::Vector | Role::DataRead;
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2)
-        Follow(Word, Prg[Word] | Prg[Word + 1] << 8, NothingKnown, ReferenceKind::Vector);
+        Follow(Word, WordOf(Prg, Word, Word + 1), NothingKnown, ReferenceKind::Vector);
     }
   }
 
@@ -176,7 +176,7 @@ class Analyser {
     Result.References.push_back({From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
     Result.Roles[Low.Offset] |= Role::DataRead | Role::DataStart;
     Result.Roles[High.Offset] |= Role::DataRead;
-    Follow(From, Prg[Low.Offset] | Prg[High.Offset] << 8, Known, ReferenceKind::Through);
+    Follow(From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
   }
 
   bool HintedData(std::size_t Offset, std::size_t Length) const {
@@ -196,8 +196,8 @@ class Analyser {
     Result.Roles[Offset] |= Role::CodeStart;
     for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each)
       Result.Roles[Each] |= Role::CodeInside;
-    const unsigned Operand = Length == 3 ? Prg[Offset + 1] | Prg[Offset + 2] << 8
-                             : Length == 2 ? Prg[Offset + 1] : 0u;
+    const unsigned Operand = Length == 3 ? WordOf(Prg, Offset + 1, Offset + 2)
+                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1]) : 0u;
     FlagKnowledge Known = Flags[Offset];
     Known.ApplyFlagEffect(Opcode, static_cast<Byte>(Operand & 0xFF));
     const unsigned At = CpuAt(Offset);

@@ -75,6 +75,11 @@ struct CartridgeAnalysis {
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 
+// The little-endian word of the bytes at Low and High of the PRG.
+inline unsigned WordOf(const std::vector<std::uint8_t>& Prg, std::size_t Low, std::size_t High) {
+  return static_cast<unsigned>(Prg[Low]) | static_cast<unsigned>(Prg[High]) << 8;
+}
+
 // The routine rule: true when the bytes from Offset, as the instructions of a routine running at
 // Home's bank, reach a return or jump in a straight line (at most RoutineSteps instructions)
 // with no undocumented opcode or BRK, no call or jump below $8000, and without running off the

@@ -11,7 +11,7 @@ bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std
     const WalkAction Action = WalkRules[Opcode].Action;
     if (Action == WalkAction::Return || FormOf(Opcode) == OperandForm::Indirect) return true;
     if (Action == WalkAction::Call || Action == WalkAction::Jump) {
-      const unsigned Target = Prg[Offset + 1] | Prg[Offset + 2] << 8;
+      const unsigned Target = WordOf(Prg, Offset + 1, Offset + 2);
       if (Target < RomStart) return false;
       if (Action == WalkAction::Jump) return true;
     }

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "BenchImages.h"
+#include "CartridgeAnalysis.h"
+#include "CartridgeImage.h"
 #include "Commands.h"
+#include "Project.h"
 
 namespace {
 
@@ -90,6 +93,28 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
   State.counters["ListingBytes"] = static_cast<double>(Bytes);
 }
 
+// The cartridge analysis of the 512 KB MMC3-like image, and the project's files made from it
+// in memory (no disk).
+void CartridgeProject(benchmark::State& State) {
+  const std::vector<std::uint8_t> File = Mmc3LikeCartridge();
+  Cartridge Image;
+  std::string Error;
+  if (!ReadCartridge(File, Image, Error)) State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  std::size_t Code = 0;
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    const CartridgeAnalysis Analysis = AnalyseCartridge(Image, Layout);
+    const Project Made = MakeProject(Image, Layout, Analysis, "cartridge.nes");
+    Code = Made.CodeBytes;
+    Bytes = 0;
+    for (const ProjectFile& Each : Made.Files) Bytes += Each.Bytes.size();
+    benchmark::DoNotOptimize(Bytes);
+  }
+  State.counters["CodeBytes"] = static_cast<double>(Code);
+  State.counters["ProjectBytes"] = static_cast<double>(Bytes);
+}
+
 }  // namespace
 
 int main(int ArgumentCount, char** Arguments) {
@@ -101,6 +126,7 @@ int main(int ArgumentCount, char** Arguments) {
     benchmark::RegisterBenchmark(("Listing/" + Image.Name).c_str(), ListingAlone, Image)
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&ArgumentCount, Arguments);
   if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments)) return 1;
   benchmark::RunSpecifiedBenchmarks();

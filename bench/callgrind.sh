@@ -11,7 +11,9 @@
 # Goals, checked on the default set:
 #   a whole Load of nestest.nes in at most 1.5 M instructions;
 #   the costliest generated image in at most 600 M;
-#   the realistic image and nestest.nes under a quarter of da65's instructions.
+#   the realistic image and nestest.nes under a quarter of da65's instructions;
+#   --project of the 512 KB MMC3-like cartridge (NesdisCartridgeImage) at most what da65 takes
+#   for the same PRG (it reads at most 32 KB at a time: one run per 32 KB, added up).
 # Exit status: 0 when every goal is met, 1 when one is not, 2 on a usage or setup error.
 set -euo pipefail
 
@@ -114,6 +116,25 @@ for Image in "${Images[@]}"; do
       fi ;;
   esac
 done
+# The whole-cartridge road: analysis and project of the largest cartridge against da65 over
+# the same 512 KB of PRG.
+if [ "$DefaultSet" -eq 1 ]; then
+  CartridgeWriter="$(FindBuilt bench/NesdisCartridgeImage)" || Fail "no NesdisCartridgeImage built"
+  Work="$Scratch/cartridge"
+  mkdir "$Work"
+  "$CartridgeWriter" "$Work/cartridge.nes"
+  Ours="$(cd "$Work" && CountInstructions "$Cli" --quiet --project project cartridge.nes)"
+  Theirs=0
+  PrgBytes=$(( $(wc -c <"$Work/cartridge.nes") - 16 ))
+  for (( Offset = 0; Offset < PrgBytes; Offset += 32768 )); do
+    tail -c +$(( 17 + Offset )) "$Work/cartridge.nes" | head -c 32768 >"$Work/part.bin"
+    Part="$(cd "$Work" && CountInstructions da65 --cpu 6502x --start-addr 0x8000 -o part.s part.bin)"
+    Theirs=$(( Theirs + Part ))
+  done
+  Ratio="$(awk -v A="$Ours" -v B="$Theirs" 'BEGIN { printf "%.3f", A / B }')"
+  printf '%-24s %15s %15s %8s\n' "cartridge.nes --project" "$Ours" "$Theirs" "$Ratio"
+  [ "$Ours" -le "$Theirs" ] || { echo "cartridge.nes --project: costs more than da65"; Status=1; }
+fi
 if [ "$DefaultSet" -eq 1 ]; then
   echo "costliest generated image: $CostliestName, $Costliest instructions (goal: at most $GeneratedGoal)"
   [ "$Costliest" -le "$GeneratedGoal" ] || Status=1

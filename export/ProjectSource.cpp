@@ -153,7 +153,7 @@ class BankWriter {
 
   std::string WordOperand(std::size_t Offset) {
     const auto Found = OperandReferences(Offset);
-    const unsigned Value = Prg[Offset] | Prg[Offset + 1] << 8;
+    const unsigned Value = WordOf(Prg, Offset, Offset + 1);
     if (Found.size() == 1) return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     return Hex4(Value);
   }
@@ -174,7 +174,7 @@ class BankWriter {
 
   // An address operand: a register, a label, or the number (absolute even below $0100).
   std::string AddressOperand(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
-    const unsigned Value = Prg[Offset + 1] | Prg[Offset + 2] << 8;
+    const unsigned Value = WordOf(Prg, Offset + 1, Offset + 2);
     if (IsAbsoluteForm(Form)) {
       const std::string Register = RegisterOperand(Opcode, Value);
       if (!Register.empty()) return Register;

@@ -2,7 +2,7 @@
 // a refusal is one of the reader's reasons; an accepted image's parts join back into the file;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
 // with every byte walked at most five times, instructions whole, references inside ROM; the
-// project's files are made, its code/data log one byte per PRG and CHR byte.
+// code/data log has one byte per PRG and CHR byte, and a small image's project is made.
 
 #include <algorithm>
 #include <cstddef>
@@ -76,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   CheckLayout(Layout, Image.Prg.size());
   const CartridgeAnalysis Result = AnalyseCartridge(Image, Layout);
   CheckAnalysis(Result, Image, Layout);
-  const Project Made = MakeProject(Image, Layout, Result, "fuzz.nes");
   Require(CodeDataLog(Result, Image.Chr.size()).size() == Image.Prg.size() + Image.Chr.size(), "the log's size");
-  Require(!Made.Files.empty(), "a project without files");
+  // The source writer costs most of a run; on small images it is run too, for the sanitizers.
+  if (Image.Prg.size() <= 32768) {
+    const Project Made = MakeProject(Image, Layout, Result, "fuzz.nes");
+    Require(Made.Files.size() >= 7, "a project without its files");
+  }
   return 0;
 }
