@@ -31,6 +31,8 @@ Place SeenFrom(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::
   return {Place::Kind::Ambiguous, 0};
 }
 
+unsigned WordOf(std::uint8_t Low, std::uint8_t High) { return static_cast<unsigned>(Low) | static_cast<unsigned>(High) << 8; }
+
 // What a register, a RAM byte or a pushed byte holds on a straight line of code.
 struct Held {
   enum class Kind : std::uint8_t { Nothing, Immediate, TableByte } Is = Kind::Nothing;
@@ -115,7 +117,7 @@ class Finder {
     const Byte Opcode = Prg[Offset];
     const OperandForm Form = FormOf(Opcode);
     const std::string_view Name = MnemonicOf(Opcode);
-    const unsigned Operand = InstructionLengths[Opcode] == 3 ? Prg[Offset + 1] | Prg[Offset + 2] << 8
+    const unsigned Operand = InstructionLengths[Opcode] == 3 ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
                              : InstructionLengths[Opcode] == 2 ? Prg[Offset + 1] : 0u;
     if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Name) == BuildsAddress.end()) ++Runs;
     switch (WalkRules[Opcode].Action) {
@@ -211,7 +213,7 @@ class Finder {
       if (!(Analysis.Roles[Offset] & Role::CodeStart)) continue;
       const OperandForm Form = FormOf(Prg[Offset]);
       if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) PointerUses.insert(Prg[Offset + 1]);
-      if (Form == OperandForm::Indirect) PointerUses.insert(Prg[Offset + 1] | Prg[Offset + 2] << 8);
+      if (Form == OperandForm::Indirect) PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
     }
   }
 
@@ -336,7 +338,7 @@ class Finder {
           !FreeTableByte(HighAt, Use.High, Words ? Use.High : Use.High))
         break;
       if (!Words && Entry > 0 && (LowAt == Use.High || HighAt == Use.Low)) break;
-      const unsigned Value = Prg[LowAt] | Prg[HighAt] << 8;
+      const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
       std::size_t Target = 0;
       if (!Plausible(Use, Value, Target)) break;
       Table.Targets.push_back(Target);

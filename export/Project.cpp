@@ -159,6 +159,10 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
   Out += "- Code is what the analysis found the console runs, from the vectors and every call, jump and "
          "branch; entries marked `inferred` were reached by a call into a switched window whose bank "
          "the code does not tell, taken where the bytes begin a plausible routine.\n";
+  Out += "- Every operand, vector and table entry that names ROM is a label, and so are immediates the "
+         "code stores as a pointer and pushes for `rts`: code and data may be inserted or deleted "
+         "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
+         "number says why in its comment.\n";
   Out += "- `registers.inc` names the NES registers and the mapper's.\n";
   if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
   if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";

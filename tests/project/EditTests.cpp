@@ -121,7 +121,7 @@ class Comparison {
   }
   unsigned Delta(std::size_t To) const { return static_cast<unsigned>(Moved(To) - To); }
   unsigned Read(const std::vector<std::uint8_t>& Bytes, std::size_t At, std::size_t Size) const {
-    return Size == 1 ? Bytes[At] : Bytes[At] | Bytes[At + 1] << 8;
+    return Size == 1 ? Bytes[At] : static_cast<unsigned>(Bytes[At]) | static_cast<unsigned>(Bytes[At + 1]) << 8;
   }
 
   // The bytes at Offset, now at Moved(Offset), must hold Value.
