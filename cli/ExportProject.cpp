@@ -46,8 +46,8 @@ bool ExportProject(const std::string& Image, const std::string& Folder, bool Ver
     return false;
   }
   const PrgLayout Layout = LayoutOf(Read.Header);
-  const CartridgeAnalysis Analysis = AnalyseCartridge(Read, Layout);
-  const Project Made = MakeProject(Read, Layout, Analysis, Image);
+  const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout);
+  const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {

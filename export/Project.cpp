@@ -165,6 +165,10 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
   Out += "- Code is what the analysis found the console runs, from the vectors and every call, jump and "
          "branch; entries marked `inferred` were reached by a call into a switched window whose bank "
          "the code does not tell, taken where the bytes begin a plausible routine.\n";
+  Out += "- Every operand, vector and table entry that names ROM is a label, and so are immediates the "
+         "code stores as a pointer and pushes for `rts`: code and data may be inserted or deleted "
+         "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
+         "number says why in its comment.\n";
   Out += "- `registers.inc` names the NES registers and the mapper's.\n";
   if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
   if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";
@@ -182,7 +186,7 @@ std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Na
 }
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                    const std::string& ImageName) {
+                    const std::string& ImageName, const PointerFinds& Finds) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -190,7 +194,7 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const Cartr
     if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
     if (Roles & Role::DataRead) ++Made.DataBytes;
   }
-  const ProjectLabels Labels(Layout, Analysis);
+  const ProjectLabels Labels(Layout, Analysis, Finds);
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank)});

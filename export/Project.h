@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "Pointers.h"
 
 struct ProjectFile {
   std::string Name;   // in the project folder
@@ -34,9 +35,10 @@ struct Project {
 // The file a manifest of the tool's own files is kept in, in the project folder.
 constexpr const char* ManifestName = ".nesdis-project";
 
-// ImageName is the image's file name (a path is fine: only its last part counts).
+// ImageName is the image's file name (a path is fine: only its last part counts). Finds are
+// the addresses the code builds (analysis/Pointers.h), written as labels.
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                    const std::string& ImageName);
+                    const std::string& ImageName, const PointerFinds& Finds = {});
 
 // The code/data log, FCEUX's format: one byte per PRG byte (bit 0: part of an instruction the
 // analysis found, bit 1: read as data), then one zero byte per CHR byte.

@@ -63,7 +63,10 @@ class BankWriter {
         Out += "; an inferred entry: called from another bank into this window, not proven\n";
       std::string Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
       PadTo(Line, CodeColumn);
-      if ((Roles & Role::CodeStart) != 0 && Offset + Length <= End) {
+      if (const AddressTable* Table = WholeTableAt(Offset)) {
+        TableRows(Out, Line, *Table);
+        Offset += Table->Size();
+      } else if ((Roles & Role::CodeStart) != 0 && Offset + Length <= End) {
         Line += Instruction(Offset);
         WriteLine(Out, Line, Offset, Length);
         Offset += Length;
@@ -96,6 +99,37 @@ class BankWriter {
         Out += Labels.Name(Offset + Inside) + std::string(" := * + ") + std::to_string(Inside) + "\n";
     Out += Line;
     Out += '\n';
+  }
+
+  // The table that starts at Offset, where its bytes can be written as its rows: none of them
+  // code or a vector, and no label inside.
+  const AddressTable* WholeTableAt(std::size_t Offset) const {
+    const AddressTable* Table = Labels.Pointers().TableHolding(Offset);
+    if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > End) return nullptr;
+    for (std::size_t Each = Table->At; Each < Table->At + Table->Size(); ++Each)
+      if ((Analysis.Roles[Each] & (Role::CodeStart | Role::CodeInside | Role::Vector)) != 0 ||
+          (Each != Table->At && Labels.Labelled(Each)))
+        return nullptr;
+    return Table;
+  }
+
+  // One row per entry: .word of the target's label, or its low or high byte; an RTS-trick
+  // table holds each target minus one.
+  void TableRows(std::string& Out, std::string Line, const AddressTable& Table) const {
+    static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes "};
+    const char* Directive = Directives[static_cast<int>(Table.Form)];
+    for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
+      const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
+      Line += Directive + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
+      if (Entry == 0) {
+        PadTo(Line, CommentColumn);
+        Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
+                           : "; table of addresses";
+      }
+      Out += Line;
+      Out += '\n';
+      Line.assign(CodeColumn, ' ');
+    }
   }
 
   bool IsVectorWord(std::size_t Offset) const {
@@ -155,13 +189,42 @@ class BankWriter {
     }
     if (Found.size() > 1) {
       Comment = "inferred in banks";
-      for (const Reference* Each : Found) {
-        Comment += " ";
-        Comment += std::to_string(Each->To / Layout.BankSize);
-      }
+      for (const Reference* Each : Found) Comment += std::string(" ") + std::to_string(Each->To / Layout.BankSize);
+    } else if (Value >= RomStart) {
+      Comment = RomNumberNote(Offset, Opcode, Value);
     }
     if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Hex4(Value);
     return Hex4(Value);
+  }
+
+  // Why an operand into ROM stays a number: it names a switched window from outside it (any of
+  // its banks may be there), or it writes ROM, where this board has no register.
+  std::string RomNumberNote(std::size_t Offset, Byte Opcode, unsigned Value) const {
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(Value));
+    const std::size_t Bank = Offset / Layout.BankSize;
+    const bool OwnWindow = !Layout.Fixed[Bank] && Analysis.Homes[Bank] == Window.Base;
+    if (!Window.FixedBank && !OwnWindow) return "the bank switched in here is not known";
+    if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
+      return "a write to ROM: no register here";
+    return "not followed: " + Hex4(Value);
+  }
+
+  // An immediate that is half of an address the code builds: < or > of its label, of the
+  // label minus one for the RTS trick; where the bank is not known the number stays.
+  std::string ImmediateOperand(std::size_t Offset, std::string& Comment) const {
+    const std::string Number = "#" + Hex2(Prg[Offset + 1]);
+    const AddressByte* Half = Labels.Pointers().ImmediateAt(Offset);
+    if (Half == nullptr) return Number;
+    const auto Target = static_cast<std::uint16_t>(Half->Value + (Half->Rts ? 1 : 0));
+    if (!Half->Known) {
+      Comment = std::string(Half->High ? "high" : "low") + " byte of " + Hex4(Target) +
+                (Half->Rts ? " (less one)" : "") + ": the bank switched in there is not known";
+      return Number;
+    }
+    const std::string Label = Labels.Operand(Half->To, Target);
+    const std::string Expression = Half->Rts ? "(" + Label + "-1)"
+                                   : Label.find_first_of("+-") != std::string::npos ? "(" + Label + ")" : Label;
+    return std::string(Half->High ? "#>" : "#<") + Expression;
   }
 
   std::string BranchOperand(std::size_t Offset, std::string& Comment) {
@@ -181,7 +244,7 @@ class BankWriter {
     const std::string Low = Offset + 1 < End ? Hex2(Prg[Offset + 1]) : std::string();
     switch (Form) {
       case OperandForm::Implied: return "";
-      case OperandForm::Immediate: return std::string(" #") + Low;
+      case OperandForm::Immediate: return std::string(" ") + ImmediateOperand(Offset, Comment);
       case OperandForm::ZeroPage: return std::string(" ") + Low;
       case OperandForm::ZeroPageX: return std::string(" ") + Low + ",x";
       case OperandForm::ZeroPageY: return std::string(" ") + Low + ",y";
@@ -205,14 +268,15 @@ class BankWriter {
       Text = Lower(Spelled->Mnemonic) + OperandText(Offset, Opcode, Spelled->Form, Comment);
     } else {
       // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
+      // An address operand that names ROM is still written by its label, as two bytes of it.
       Text = std::string(".byte ") + Hex2(Opcode);
       const std::size_t Length = InstructionLengths[Opcode];
-      for (std::size_t Inside = 1; Inside < Length; ++Inside) {
-        Text += ",";
-        Text += Hex2(Prg[Offset + Inside]);
-      }
       const Spelling Decoded = DecoderSpelling(Opcode);
       std::string Ignored;
+      const std::string Named = Length == 3 && Decoded.Form != OperandForm::Relative
+                                    ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored) : std::string("$");
+      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += ",<(" + Named + "),>(" + Named + ")";
+      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += "," + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
     if (!Comment.empty()) {
@@ -232,8 +296,9 @@ class BankWriter {
 };
 }  // namespace
 
-ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
-    : Layout(Layout_), Analysis(Analysis_), BankDigits(DigitsFor(Layout_.BankCount)) {}
+ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
+                             const PointerFinds& Finds_)
+    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_), BankDigits(DigitsFor(Layout_.BankCount)) {}
 
 bool ProjectLabels::Labelled(std::size_t Offset) const {
   return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0;
@@ -252,9 +317,12 @@ std::string ProjectLabels::Name(std::size_t Offset) const {
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
+  if (!Labelled(Offset))
+    if (const AddressTable* Table = Finds.TableHolding(Offset)) Offset = Table->At;
   const int Distance = static_cast<int>(Target) - static_cast<int>(CpuAddressOf(Offset));
   if (Distance == 0) return Name(Offset);
-  return Name(Offset) + (Distance < 0 ? "-" : "+") + Hex4(static_cast<unsigned>(std::abs(Distance)));
+  const unsigned Size = static_cast<unsigned>(std::abs(Distance));
+  return Name(Offset) + (Distance < 0 ? "-" : "+") + (Size < 10 ? std::to_string(Size) : Hex4(Size));
 }
 
 std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,

@@ -5,32 +5,39 @@
 // so a label of one bank is seen from every other.
 //
 // Where each decision is made (ProjectSource.cpp): which bytes get a label (Labelled), the
-// label's name and how an operand names a ROM address (ProjectLabels::Name and ::Operand, the
-// one place to change when every reference becomes a label), and how operands at registers
-// read (RegisterOperand: a write to a mapper register is its name, never a label).
+// label's name and how an operand names a ROM address (ProjectLabels::Name and ::Operand: from
+// the address's own label, or from the first byte of the table holding it), how operands at
+// registers read (RegisterOperand: a write to a mapper register is its name, never a label),
+// why an operand into ROM stays a number (RomNumberNote), and how the addresses the code builds
+// read: immediates as < and > of a label (ImmediateOperand), tables of addresses as .word,
+// .lobytes or .hibytes rows of labels (TableRows).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "CartridgeAnalysis.h"
+#include "Pointers.h"
 
 class ProjectLabels {
  public:
-  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
+  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds);
 
   bool Labelled(std::size_t Offset) const;
   // "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and its address.
   std::string Name(std::size_t Offset) const;
   // How an operand naming the CPU address Target, known to be the byte at Offset, is written:
-  // the label, or the label and the distance where Target is a mirror of it.
+  // the label, or the label and the distance where Target is a mirror of it or a later byte of
+  // a table.
   std::string Operand(std::size_t Offset, std::uint16_t Target) const;
   // Where the byte at Offset runs.
   unsigned CpuAddressOf(std::size_t Offset) const;
+  const PointerFinds& Pointers() const { return Finds; }
 
  private:
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
+  const PointerFinds& Finds;
   int BankDigits = 2;
 };
 

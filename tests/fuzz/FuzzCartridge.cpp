@@ -13,6 +13,7 @@
 #include "CartridgeAnalysis.h"
 #include "FuzzSupport.h"
 #include "OpcodeUse.h"
+#include "Pointers.h"
 #include "Project.h"
 
 namespace {
@@ -61,6 +62,29 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, cons
             "a reference's address is not where its byte runs");
   }
 }
+// The addresses the code builds: a bounded number of rounds; tables inside one bank, apart
+// from each other and from code, each entry naming a ROM byte; immediates on instructions.
+void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, const PrgLayout& Layout) {
+  const PointerFinds& Finds = Analysed.Finds;
+  const std::size_t Size = Image.Prg.size();
+  Require(Finds.Rounds >= 1 && Finds.Rounds <= MaxRounds, "the rounds are not bounded");
+  std::size_t Free = 0;
+  for (const AddressTable& Table : Finds.Tables) {
+    Require(Table.At >= Free && !Table.Targets.empty() && Table.Targets.size() == Table.Values.size(),
+            "tables overlap or are empty");
+    Free = Table.At + Table.Size();
+    Require(Free <= Size && (Free - 1) / Layout.BankSize == Table.At / Layout.BankSize, "a table leaves its bank");
+    for (const std::size_t Target : Table.Targets) Require(Target < Size, "a table entry outside ROM");
+    Require(Finds.TableHolding(Table.At) == &Table && Finds.TableHolding(Free - 1) == &Table, "a table is not found");
+  }
+  for (std::size_t Index = 0; Index < Finds.Immediates.size(); ++Index) {
+    const AddressByte& Half = Finds.Immediates[Index];
+    Require(Index == 0 || Finds.Immediates[Index - 1].From < Half.From, "immediates not sorted");
+    Require(Half.From < Size && (Analysed.Analysis.Roles[Half.From] & Role::CodeStart), "an immediate off code");
+    Require(!Half.Known || Half.To < Size, "an immediate's address outside ROM");
+    Require(Finds.ImmediateAt(Half.From) == &Half, "an immediate is not found");
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -74,12 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   CheckParts(Image, File);
   const PrgLayout Layout = LayoutOf(Image.Header);
   CheckLayout(Layout, Image.Prg.size());
-  const CartridgeAnalysis Result = AnalyseCartridge(Image, Layout);
+  const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+  const CartridgeAnalysis& Result = Analysed.Analysis;
   CheckAnalysis(Result, Image, Layout);
+  CheckPointers(Analysed, Image, Layout);
   Require(CodeDataLog(Result, Image.Chr.size()).size() == Image.Prg.size() + Image.Chr.size(), "the log's size");
   // The source writer costs most of a run; on small images it is run too, for the sanitizers.
   if (Image.Prg.size() <= 32768) {
-    const Project Made = MakeProject(Image, Layout, Result, "fuzz.nes");
+    const Project Made = MakeProject(Image, Layout, Result, "fuzz.nes", Analysed.Finds);
     Require(Made.Files.size() >= 7, "a project without its files");
   }
   return 0;

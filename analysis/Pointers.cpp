@@ -1,0 +1,449 @@
+#include "Pointers.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "OpcodeUse.h"
+
+namespace {
+constexpr std::size_t None = static_cast<std::size_t>(-1);
+constexpr unsigned RamEnd = 0x2000;  // stores below here land in RAM (or its mirrors)
+constexpr std::size_t PatternSpan = 8;  // lda #<T / sta abs / lda #>T: the loads are 5 bytes apart
+
+// Where a CPU address leads, seen from code in one bank: its own window is itself, a fixed
+// window its bank, a switched window seen from anywhere else holds a bank the code does not
+// tell, and below $8000 there is no ROM.
+struct Place {
+  enum class Kind : std::uint8_t { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
+  std::size_t Offset = 0;
+};
+
+Place SeenFrom(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t FromBank, unsigned At) {
+  if (At < RomStart || At > 0xFFFF) return {};
+  const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+  const std::size_t Into = At - Window.Base;
+  if (Window.FixedBank) return {Place::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
+  if (!Layout.Fixed[FromBank] && Analysis.Homes[FromBank] == Window.Base)
+    return {Place::Kind::Rom, FromBank * Layout.BankSize + Into};
+  return {Place::Kind::Ambiguous, 0};
+}
+
+unsigned WordOf(std::uint8_t Low, std::uint8_t High) { return static_cast<unsigned>(Low) | static_cast<unsigned>(High) << 8; }
+
+// What a register, a RAM byte or a pushed byte holds on a straight line of code.
+struct Held {
+  enum class Kind : std::uint8_t { Nothing, Immediate, TableByte } Is = Kind::Nothing;
+  std::size_t From = 0;  // the instruction that loaded it
+  unsigned Value = 0;    // the immediate, or the CPU address of the table read
+  char Index = 0;        // the register the table read is indexed by
+  unsigned Guard = 0;    // entries the index was checked against (cpx/cpy #N), 0 if none
+  unsigned Run = 0;      // the run of loads and stores it was loaded in (Finder::Runs)
+};
+
+// Instructions that leave A, X and Y as they are; every other one not handled by name in
+// Tracker::Step may change any of them.
+constexpr std::array<std::string_view, 23> KeepsRegisters{
+    "STA", "STX", "STY", "PHP", "CLC", "SEC", "CLI", "SEI", "CLD", "SED", "CLV", "NOP",
+    "CMP", "CPX", "CPY", "BIT", "INC", "DEC", "DOP", "TOP", "AAX", "PHA", "TXS",
+};
+
+// The instructions of the pattern that builds an address: loads, stores, transfers, pushes.
+constexpr std::array<std::string_view, 11> BuildsAddress{
+    "LDA", "LDX", "LDY", "STA", "STX", "STY", "TAX", "TAY", "TXA", "TYA", "PHA",
+};
+
+// A pair of table reads that came together as one address, before its length is known.
+struct TableUse {
+  std::size_t Low = 0, High = 0;  // PRG offsets of the tables of low and high bytes
+  bool Rts = false;
+  bool Code = false;
+  unsigned Guard = 0;
+  std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
+};
+
+class Finder {
+ public:
+  Finder(const Cartridge& Image, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
+      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_) {}
+
+  PointerFinds Run() {
+    NotePointerUses();
+    for (Bank = 0; Bank < Layout.BankCount; ++Bank) ScanBank();
+    for (auto& [Key, Half] : Immediates)
+      if (!Conflicted.count(Key)) Found.Immediates.push_back(Half);
+    MeasureTables();
+    std::sort(Found.Entries.begin(), Found.Entries.end());
+    Found.Entries.erase(std::unique(Found.Entries.begin(), Found.Entries.end()), Found.Entries.end());
+    return std::move(Found);
+  }
+
+ private:
+  // The code of one bank in address order, one straight line at a time: what the tracker knows
+  // is forgotten where a line is entered from elsewhere (an entry) or not from the instruction
+  // before.
+  void ScanBank() {
+    const std::size_t Start = Bank * Layout.BankSize;
+    const std::size_t End = Start + Layout.BankSize;
+    std::size_t Expected = None;
+    for (std::size_t Offset = Start; Offset < End;) {
+      const std::uint8_t Roles = Analysis.Roles[Offset];
+      const std::size_t Length = InstructionLengths[Prg[Offset]];
+      if (!(Roles & Role::CodeStart) || Offset + Length > End) {
+        ++Offset;
+        Expected = None;
+        continue;
+      }
+      if (Offset != Expected || (Roles & Role::Entry)) Forget();
+      Expected = Step(Offset) ? Offset + Length : None;
+      Offset += Length;
+    }
+  }
+
+  void Forget() {
+    ++Runs;
+    A = X = Y = Held{};
+    Stored.clear();
+    Pushed.clear();
+    GuardX = GuardY = 0;
+  }
+
+  Held& Register(char Name) { return Name == 'X' ? X : Name == 'Y' ? Y : A; }
+
+  // One instruction; false where the line does not go on to the next one.
+  bool Step(std::size_t Offset) {
+    const Byte Opcode = Prg[Offset];
+    const OperandForm Form = FormOf(Opcode);
+    const std::string_view Name = MnemonicOf(Opcode);
+    const unsigned Operand = InstructionLengths[Opcode] == 3 ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
+                             : InstructionLengths[Opcode] == 2 ? Prg[Offset + 1] : 0u;
+    if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Name) == BuildsAddress.end()) ++Runs;
+    switch (WalkRules[Opcode].Action) {
+      case WalkAction::Call:  // the routine may change anything
+        Forget();
+        return true;
+      case WalkAction::Return:
+        if (Name == "RTS") ReturnThrough();
+        return false;
+      case WalkAction::Jump:
+        ReturnThrough();
+        return false;
+      case WalkAction::Branch: return true;
+      case WalkAction::StepOver: break;
+    }
+    if (Form == OperandForm::Indirect) {
+      JumpThrough(Operand);
+      ReturnThrough();
+      return false;
+    }
+    if (Name == "BRK" || Name == "KIL") return false;
+    if ((Name == "LDA" || Name == "LDX" || Name == "LDY")) {
+      Held& Into = Register(Name[2]);
+      Into = {};
+      if (Form == OperandForm::Immediate) Into = {Held::Kind::Immediate, Offset, Operand, 0, 0, Runs};
+      const char Index = Form == OperandForm::AbsoluteX ? 'X' : Form == OperandForm::AbsoluteY ? 'Y' : 0;
+      if (Name == "LDA" && Index && Operand >= RomStart)
+        Into = {Held::Kind::TableByte, Offset, Operand, Index, Index == 'X' ? GuardX : GuardY, Runs};
+      return true;
+    }
+    if ((Name == "CPX" || Name == "CPY") && Form == OperandForm::Immediate) {
+      (Name == "CPX" ? GuardX : GuardY) = Operand;
+      return true;
+    }
+    if (Name == "TAX" || Name == "TAY") { Register(Name[2]) = A; return true; }
+    if (Name == "TXA" || Name == "TYA") { A = Register(Name[1]); return true; }
+    if (Name == "INX" || Name == "DEX") { X = {}; GuardX = 0; return true; }
+    if (Name == "INY" || Name == "DEY") { Y = {}; GuardY = 0; return true; }
+    if (Name == "PHA" || Name == "PHP") Pushed.push_back(Name == "PHA" ? A : Held{});
+    if (Name == "PLA" || Name == "PLP") {
+      if (!Pushed.empty()) Pushed.pop_back();
+      if (Name == "PLA") A = {};
+      return true;
+    }
+    if (Name == "TXS") Pushed.clear();
+    const MemoryUse Use = MemoryUseOf(Opcode);
+    if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Name, Form, Operand);
+    if (std::find(KeepsRegisters.begin(), KeepsRegisters.end(), Name) == KeepsRegisters.end()) {
+      A = X = Y = {};
+      GuardX = GuardY = 0;
+    }
+    return true;
+  }
+
+  // A store of a register to one RAM byte is remembered; any other write forgets what it may
+  // have overwritten.
+  void Written(std::string_view Name, OperandForm Form, unsigned At) {
+    const bool OneByte = Form == OperandForm::ZeroPage || Form == OperandForm::Absolute;
+    if (!OneByte) {
+      Stored.clear();
+      return;
+    }
+    if (At >= RamEnd) return;
+    const bool Store = Name == "STA" || Name == "STX" || Name == "STY";
+    const Held Value = Store ? Register(Name[2]) : Held{};
+    if (Value.Is == Held::Kind::Nothing) {
+      Stored.erase(At);
+      return;
+    }
+    Stored[At] = Value;
+    PairAt(At - 1, false);
+    PairAt(At, false);
+  }
+
+  // The bytes at At and At+1 as one address, if both hold halves of one (a pointer at $xxFF
+  // takes its high byte from $xx00, so none is built there). Where nothing jumps through them
+  // yet, only if they were loaded and stored in one run of the pattern (nothing else between,
+  // the two loads at most PatternSpan bytes apart) and the code reads through them as a pointer
+  // somewhere: two variables set side by side are not an address.
+  void PairAt(unsigned At, bool Code) {
+    const auto Low = Stored.find(At);
+    const auto High = Stored.find((At + 1) & 0xFFFF);
+    if (Low == Stored.end() || High == Stored.end() || (At & 0xFF) == 0xFF) return;
+    const bool OneRun = Low->second.Run == Runs && High->second.Run == Runs &&
+                        std::max(Low->second.From, High->second.From) - std::min(Low->second.From, High->second.From) <= PatternSpan;
+    if (!Code && (!OneRun || !PointerUses.count(At))) return;
+    Address(Low->second, High->second, Code, false);
+  }
+
+  // The RAM the code reads through as a pointer: (zp),y, (zp,x) and jmp (ind).
+  void NotePointerUses() {
+    for (std::size_t Offset = 0; Offset + 2 < Prg.size(); ++Offset) {
+      if (!(Analysis.Roles[Offset] & Role::CodeStart)) continue;
+      const OperandForm Form = FormOf(Prg[Offset]);
+      if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) PointerUses.insert(Prg[Offset + 1]);
+      if (Form == OperandForm::Indirect) PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+    }
+  }
+
+  void JumpThrough(unsigned Pointer) {
+    if (Pointer < RamEnd) {
+      PairAt(Pointer, true);
+      return;
+    }
+    // jmp (T) with T in ROM: a table of one address; the 6502 reads the high byte from the
+    // same page, so a pointer at $xxFF is no table.
+    if ((Pointer & 0xFF) == 0xFF) return;
+    const Place Where = SeenFrom(Layout, Analysis, Bank, Pointer);
+    if (Where.Is == Place::Kind::Rom)
+      Tables.push_back({Where.Offset, Where.Offset + 1, false, true, 2, Bank});
+  }
+
+  // RTS pops the low byte, then the high byte, and goes on one byte after what they hold. Two
+  // bytes pushed before a jump are the same: the return address of the routine jumped to.
+  void ReturnThrough() {
+    if (Pushed.size() < 2) return;
+    Address(Pushed[Pushed.size() - 1], Pushed[Pushed.size() - 2], true, true);
+    Pushed.clear();
+  }
+
+  void Address(const Held& Low, const Held& High, bool Code, bool Rts) {
+    if (Low.Is == Held::Kind::Immediate && High.Is == Held::Kind::Immediate && Low.From != High.From)
+      ImmediatePair(Low, High, Code, Rts);
+    else if (Low.Is == Held::Kind::TableByte && High.Is == Held::Kind::TableByte && Low.Index == High.Index) {
+      const Place LowAt = SeenFrom(Layout, Analysis, Bank, Low.Value);
+      const Place HighAt = SeenFrom(Layout, Analysis, Bank, High.Value);
+      if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
+        Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard), Bank});
+    }
+  }
+
+  void ImmediatePair(const Held& Low, const Held& High, bool Code, bool Rts) {
+    const unsigned Value = Low.Value | High.Value << 8;
+    const Place Where = SeenFrom(Layout, Analysis, Bank, (Value + (Rts ? 1 : 0)) & 0xFFFF);
+    if (Where.Is == Place::Kind::NotRom) return;
+    const bool Known = Where.Is == Place::Kind::Rom;
+    const auto Keep = [&](const Held& Half, bool IsHigh) {
+      const AddressByte Made{Half.From, Where.Offset, static_cast<std::uint16_t>(Value), IsHigh, Rts, Known};
+      const auto [It, New] = Immediates.try_emplace(Half.From, Made);
+      if (!New && (It->second.High != IsHigh || It->second.Value != Made.Value || It->second.Rts != Rts))
+        Conflicted.insert(Half.From);
+    };
+    Keep(Low, false);
+    Keep(High, true);
+    if (Code && Known) Found.Entries.push_back(Where.Offset);
+  }
+
+  bool IsCode(std::size_t Offset) const {
+    return (Analysis.Roles[Offset] & (Role::CodeStart | Role::CodeInside)) != 0;
+  }
+  bool IsLabelled(std::size_t Offset) const {
+    return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0;
+  }
+
+  // A table byte at Offset, the Index-th of its table: free where it is in the table's bank, not
+  // code, and not named by anything else (the first byte is the table's own label; so is the
+  // second of a word table, read as T+1).
+  bool FreeTableByte(std::size_t Offset, std::size_t First, std::size_t Own) const {
+    if (Offset >= Prg.size() || Offset / Layout.BankSize != First / Layout.BankSize || IsCode(Offset)) return false;
+    return Offset == First || Offset == Own || !IsLabelled(Offset);
+  }
+
+  // Whether an entry's address is a plausible target: in ROM of a known bank, and for a jump
+  // table where code is (an instruction's start) or where the bytes begin code (BeginsCode).
+  bool Plausible(const TableUse& Use, unsigned Value, std::size_t& Target) const {
+    const Place Where = SeenFrom(Layout, Analysis, Use.Bank, (Value + (Use.Rts ? 1 : 0)) & 0xFFFF);
+    if (Where.Is != Place::Kind::Rom) return false;
+    Target = Where.Offset;
+    if (!Use.Code) return true;
+    const std::uint8_t Roles = Analysis.Roles[Target];
+    if (Roles & Role::CodeStart) return true;
+    if (Roles & Role::CodeInside) return false;
+    const std::size_t BankEnd = (Target / Layout.BankSize + 1) * Layout.BankSize;
+    return BeginsCode(Target, BankEnd);
+  }
+
+  // The code that reads the table says its entries are code, so the bar is lower than the
+  // routine rule's for a guessed bank (test programs run undocumented opcodes on purpose, and
+  // long straight lines): a routine by that rule, or CodeSteps instructions that neither halt
+  // (KIL), break (BRK), step onto code found inside an instruction, nor run off the bank.
+  bool BeginsCode(std::size_t Offset, std::size_t BankEnd) const {
+    if (BeginsRoutine(Prg, Offset, BankEnd)) return true;
+    constexpr int CodeSteps = 16;
+    for (int Step = 0; Step < CodeSteps; ++Step) {
+      if (Offset >= BankEnd || (Analysis.Roles[Offset] & Role::CodeStart)) return Offset < BankEnd;
+      const Byte Opcode = Prg[Offset];
+      const std::string_view Name = MnemonicOf(Opcode);
+      if ((Analysis.Roles[Offset] & Role::CodeInside) || Name == "KIL" || Name == "BRK") return false;
+      if (WalkRules[Opcode].Action == WalkAction::Return || WalkRules[Opcode].Action == WalkAction::Jump)
+        return Offset + InstructionLengths[Opcode] <= BankEnd;
+      Offset += InstructionLengths[Opcode];
+    }
+    return Offset <= BankEnd;
+  }
+
+  // The length rule: a table runs from its first entry until the first of
+  // - the known count: entries the index was checked against (cpx #N / cpy #N before the read;
+  //   a word table's index counts bytes, so N/2 words), or one for the pointer of jmp (T);
+  // - what an index register reaches: 256 bytes, 128 words;
+  // - a byte that is code, outside the table's bank, or named by another reference (the next
+  //   label): the table's own halves excepted;
+  // - for split tables, the start of the other half;
+  // - an entry that is not a plausible target (Plausible).
+  AddressTable Measure(const TableUse& Use) const {
+    const bool Words = Use.High == Use.Low + 1;
+    const std::size_t Stride = Words ? 2 : 1;
+    std::size_t Limit = Words ? 128 : 256;
+    if (Use.Guard) Limit = std::min<std::size_t>(Limit, (Use.Guard + Stride - 1) / Stride);
+    AddressTable Table;
+    Table.At = Use.Low;
+    Table.Form = AddressTable::Shape::Words;
+    Table.Rts = Use.Rts;
+    Table.Code = Use.Code;
+    for (std::size_t Entry = 0; Entry < Limit; ++Entry) {
+      const std::size_t LowAt = Use.Low + Entry * Stride;
+      const std::size_t HighAt = Use.High + Entry * Stride;
+      if (!FreeTableByte(LowAt, Use.Low, Words ? Use.High : Use.Low) ||
+          !FreeTableByte(HighAt, Use.High, Words ? Use.High : Use.High))
+        break;
+      if (!Words && Entry > 0 && (LowAt == Use.High || HighAt == Use.Low)) break;
+      const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
+      std::size_t Target = 0;
+      if (!Plausible(Use, Value, Target)) break;
+      Table.Targets.push_back(Target);
+      Table.Values.push_back(static_cast<std::uint16_t>(Value));
+    }
+    return Table;
+  }
+
+  // Every use measured; one table per place, the first found kept where two overlap.
+  void MeasureTables() {
+    std::vector<AddressTable> Measured;
+    for (const TableUse& Use : Tables) {
+      AddressTable Table = Measure(Use);
+      if (Table.Targets.empty()) continue;
+      if (Use.High != Use.Low + 1) {
+        AddressTable High = Table;
+        Table.Form = AddressTable::Shape::Low;
+        High.Form = AddressTable::Shape::High;
+        High.At = Use.High;
+        Measured.push_back(High);
+      }
+      Measured.push_back(Table);
+    }
+    std::stable_sort(Measured.begin(), Measured.end(), [](const AddressTable& L, const AddressTable& R) {
+      return L.At < R.At || (L.At == R.At && L.Code > R.Code);
+    });
+    std::size_t Free = 0;
+    for (AddressTable& Table : Measured) {
+      if (!Found.Tables.empty() && Table.At < Free) continue;
+      if (Table.Code) Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
+      Free = Table.At + Table.Size();
+      Found.Tables.push_back(std::move(Table));
+    }
+  }
+
+  const std::vector<std::uint8_t>& Prg;
+  const PrgLayout& Layout;
+  const CartridgeAnalysis& Analysis;
+  std::size_t Bank = 0;
+  Held A, X, Y;
+  unsigned GuardX = 0, GuardY = 0;
+  unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
+  std::set<unsigned> PointerUses;
+  std::map<unsigned, Held> Stored;
+  std::vector<Held> Pushed;
+  std::map<std::size_t, AddressByte> Immediates;
+  std::set<std::size_t> Conflicted;
+  std::vector<TableUse> Tables;
+  PointerFinds Found;
+};
+
+// The roles the source needs: a label at every target, none inside a table (its later bytes
+// are named from its first).
+void MarkTargets(PointerAnalysis& Made) {
+  std::vector<std::uint8_t>& Roles = Made.Analysis.Roles;
+  const auto Name = [&Roles](std::size_t Offset) {
+    if (!(Roles[Offset] & Role::Entry)) Roles[Offset] |= Role::DataStart;
+  };
+  for (const AddressTable& Table : Made.Finds.Tables) {
+    for (std::size_t Inside = Table.At + 1; Inside < Table.At + Table.Size(); ++Inside)
+      Roles[Inside] &= static_cast<std::uint8_t>(~Role::DataStart);
+    Roles[Table.At] |= Role::DataStart | Role::DataRead;
+    for (std::size_t Inside = Table.At; Inside < Table.At + Table.Size(); ++Inside) Roles[Inside] |= Role::DataRead;
+  }
+  for (const AddressTable& Table : Made.Finds.Tables)
+    for (const std::size_t Target : Table.Targets) Name(Target);
+  for (const AddressByte& Half : Made.Finds.Immediates)
+    if (Half.Known) Name(Half.To);
+}
+}  // namespace
+
+const AddressByte* PointerFinds::ImmediateAt(std::size_t From) const {
+  const auto It = std::lower_bound(Immediates.begin(), Immediates.end(), From,
+                                   [](const AddressByte& Each, std::size_t Key) { return Each.From < Key; });
+  return It != Immediates.end() && It->From == From ? &*It : nullptr;
+}
+
+const AddressTable* PointerFinds::TableHolding(std::size_t Offset) const {
+  const auto It = std::upper_bound(Tables.begin(), Tables.end(), Offset,
+                                   [](std::size_t Key, const AddressTable& Table) { return Key < Table.At; });
+  if (It == Tables.begin()) return nullptr;
+  const AddressTable& Table = *std::prev(It);
+  return Offset < Table.At + Table.Size() ? &Table : nullptr;
+}
+
+PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis) {
+  return Finder(Image, Layout, Analysis).Run();
+}
+
+PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout, const AnalysisHints& Hints) {
+  AnalysisHints Fed = Hints;
+  std::set<std::size_t> Seen(Fed.CodeAt.begin(), Fed.CodeAt.end());
+  PointerAnalysis Made;
+  for (int Round = 1;; ++Round) {
+    Made.Analysis = AnalyseCartridge(Image, Layout, Fed);
+    Made.Finds = FindPointers(Image, Layout, Made.Analysis);
+    Made.Finds.Rounds = Round;
+    bool Grew = false;
+    for (const std::size_t Entry : Made.Finds.Entries)
+      if (Seen.insert(Entry).second) {
+        Fed.CodeAt.push_back(Entry);
+        Grew = true;
+      }
+    if (!Grew || Round == MaxRounds) break;
+  }
+  MarkTargets(Made);
+  return Made;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Where the code builds addresses out of bytes, so that the source can write those bytes as
+// labels: immediates stored as the two halves of a pointer (lda #<T / sta ptr / lda #>T /
+// sta ptr+1), the RTS trick (lda #>(T-1) / pha / lda #<(T-1) / pha / rts), and tables of
+// addresses (.word tables read by lda T,x / lda T+1,x, split low/high tables, RTS-trick tables,
+// the pointer of jmp (T)). Targets that are jumped to become entries of the cartridge analysis,
+// which is run again until no new entry turns up (AnalyseWithPointers).
+//
+// Where each decision is made (Pointers.cpp): what a straight line of code keeps track of and
+// when it forgets (Tracker: registers, zero-page bytes and pushes holding an immediate or a
+// table byte, forgotten at every entry, call and unknown write); how long a table is
+// (TableLength: the rule is stated there); which bank an address names (SeenFrom: a switched
+// window is known only from the bank that sits in it); how many rounds (MaxRounds).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CartridgeAnalysis.h"
+
+// An immediate operand that is one half of an address the code builds.
+struct AddressByte {
+  std::size_t From = 0;       // PRG offset of the instruction
+  std::size_t To = 0;         // PRG offset of the byte the address names (Known only)
+  std::uint16_t Value = 0;    // the address the two bytes hold (the target minus Bias)
+  bool High = false;          // the high byte (>), else the low byte (<)
+  bool Rts = false;           // the RTS trick: the bytes hold the target minus one
+  bool Known = true;          // the bank of the address is known; else the number stays
+};
+
+struct AddressTable {
+  enum class Shape : std::uint8_t { Words, Low, High };
+  std::size_t At = 0;                 // PRG offset of the first entry
+  Shape Form = Shape::Words;
+  bool Rts = false;                   // entries hold the target minus one
+  bool Code = false;                  // its targets are jumped to: entries of the analysis
+  std::vector<std::size_t> Targets;   // PRG offset of each entry's target
+  std::vector<std::uint16_t> Values;  // each entry's address as stored (target minus Bias)
+  std::size_t Size() const { return Targets.size() * (Form == Shape::Words ? 2 : 1); }
+};
+
+struct PointerFinds {
+  std::vector<AddressByte> Immediates;  // sorted by From
+  std::vector<AddressTable> Tables;     // sorted by At, none overlapping
+  std::vector<std::size_t> Entries;     // PRG offsets the code jumps to through them, sorted
+  int Rounds = 0;                       // analyses run
+
+  const AddressByte* ImmediateAt(std::size_t From) const;
+  // The table whose bytes hold Offset, if any.
+  const AddressTable* TableHolding(std::size_t Offset) const;
+};
+
+// The pointers, immediates and tables the code of an analysis shows.
+PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
+
+struct PointerAnalysis {
+  CartridgeAnalysis Analysis;  // with the targets of tables and immediates marked
+  PointerFinds Finds;
+};
+
+// The cartridge analysis with every jumped-to table entry and built address fed back as
+// AnalysisHints::CodeAt, again until nothing new turns up (at most MaxRounds analyses). Its
+// Roles then also mark every data address a table or immediate names (DataStart), and no longer
+// mark reads of a table's later bytes (lda T+1,x is written from T's label).
+constexpr int MaxRounds = 8;
+PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout,
+                                    const AnalysisHints& Hints = {});

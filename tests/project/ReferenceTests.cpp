@@ -1,0 +1,108 @@
+// Each way the code names a ROM address reads as a label in the project's source, and each
+// shape of jump table is found, written as rows of labels, with its targets traced as code.
+// The fixture (tests/fixtures/Pointers.s) holds one of each.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "PipelineSupport.h"
+#include "SourceEdits.h"
+
+namespace {
+class PointerFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Made = ProjectOf(FixtureImage("Pointers")); }
+  static std::optional<MadeProject> Made;
+};
+std::optional<MadeProject> PointerFixture::Made;
+
+TEST_F(PointerFixture, EveryReferenceFormIsALabel) {
+  ASSERT_TRUE(Made);
+  const std::string Source = Made->Source("prg00.s");
+  struct Case {
+    const char* Form;
+    const char* Line;  // a regular expression for one whole line
+  };
+  const Case Cases[] = {
+      {"absolute", R"(LC000:\s+lda LC[0-9A-F]{3})"},
+      {"indexed", R"(\s+lda LC[0-9A-F]{3},x)"},
+      {"indexed, the table's second byte", R"(\s+lda LC[0-9A-F]{3}\+1,x)"},
+      {"indirect", R"(LC[0-9A-F]{3}:\s+jmp \(LC[0-9A-F]{3}\))"},
+      {"the immediate pair, low", R"(\s+lda #<LC[0-9A-F]{3})"},
+      {"the immediate pair, high", R"(\s+lda #>LC[0-9A-F]{3})"},
+      {"the RTS trick, high", R"(\s+lda #>\(LC[0-9A-F]{3}-1\))"},
+      {"the RTS trick, low", R"(\s+lda #<\(LC[0-9A-F]{3}-1\))"},
+      {"a word jump table", R"(LC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table)"},
+      {"split tables, low bytes", R"(LC[0-9A-F]{3}:\s+\.lobytes LC[0-9A-F]{3}\s+; jump table)"},
+      {"split tables, high bytes", R"(LC[0-9A-F]{3}:\s+\.hibytes LC[0-9A-F]{3}\s+; jump table)"},
+      {"an RTS-trick table", R"(LC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}-1\s+; jump table: pushed, entered by rts)"},
+      {"the pointer of jmp (T)", R"(LC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table)"},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Form);
+    EXPECT_TRUE(std::regex_search(Source, std::regex(std::string("(^|\n)") + Each.Line + "\n"))) << Source;
+  }
+  EXPECT_EQ(ScanRomNumbers(Source).Bare, 0u);
+}
+
+// Shape, length (by the rule that ends each one) and that every target is code found.
+TEST_F(PointerFixture, EachTableShapeIsFoundWithItsTargetsTraced) {
+  ASSERT_TRUE(Made);
+  using Shape = AddressTable::Shape;
+  struct Case {
+    const char* Table;
+    Shape Form;
+    bool Rts;
+    std::size_t Entries;
+  };
+  const Case Cases[] = {
+      {"words, ended by the next label", Shape::Words, false, 2},
+      {"low bytes, by the count of cpx #3", Shape::Low, false, 3},
+      {"high bytes, likewise", Shape::High, false, 3},
+      {"pushed words, by an entry outside ROM", Shape::Words, true, 2},
+      {"the pointer of jmp (T), one entry", Shape::Words, false, 1},
+  };
+  const auto& Tables = Made->Analysed.Finds.Tables;
+  ASSERT_EQ(Tables.size(), std::size(Cases));
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Table);
+    const auto Found = std::find_if(Tables.begin(), Tables.end(), [&](const AddressTable& Table) {
+      return Table.Form == Each.Form && Table.Rts == Each.Rts && Table.Targets.size() == Each.Entries;
+    });
+    ASSERT_NE(Found, Tables.end());
+    EXPECT_TRUE(Found->Code);
+    for (const std::size_t Target : Found->Targets)
+      EXPECT_NE(Made->Analysed.Analysis.Roles[Target] & Role::CodeStart, 0);
+  }
+  EXPECT_GT(Made->Analysed.Finds.Rounds, 1);
+  EXPECT_LE(Made->Analysed.Finds.Rounds, MaxRounds);
+}
+
+// Two variables set side by side are not an address: the pair must be one run of loads and
+// stores, and the code must read through it as a pointer.
+TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
+  struct Case {
+    const char* Why;
+    std::vector<std::uint8_t> Code;  // at $C000, NMI, RESET and IRQ all there
+    std::size_t Halves;              // immediates written as < and >
+  };
+  const Case Cases[] = {
+      {"a pointer read through", {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xC0, 0x85, 0x11, 0xB1, 0x10, 0x60}, 2},
+      {"with ldx and ldy", {0xA2, 0x00, 0xA0, 0xC0, 0x86, 0x10, 0x84, 0x11, 0xB1, 0x10, 0x60}, 2},
+      {"high byte first", {0xA9, 0xC0, 0x85, 0x11, 0xA9, 0x00, 0x85, 0x10, 0xB1, 0x10, 0x60}, 2},
+      {"never read through", {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xC0, 0x85, 0x11, 0x60}, 0},
+      {"something else between", {0xA9, 0x00, 0x85, 0x10, 0x24, 0x12, 0xA9, 0xC0, 0x85, 0x11, 0xB1, 0x10, 0x60}, 0},
+      {"across a page ($FF, $00)", {0xA9, 0x00, 0x85, 0xFF, 0xA9, 0xC0, 0x85, 0x00, 0xB1, 0xFF, 0x60}, 0},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Why);
+    Cartridge Image;
+    std::string Error;
+    const std::string Bytes = ImageBuilder(1, 1).Put(0xC000, Each.Code).Vectors(0xC000, 0xC000, 0xC000).Bytes();
+    ASSERT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()}, Image, Error));
+    const PrgLayout Layout = LayoutOf(Image.Header);
+    EXPECT_EQ(AnalyseWithPointers(Image, Layout).Finds.Immediates.size(), Each.Halves);
+  }
+}
+}  // namespace
