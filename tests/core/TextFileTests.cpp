@@ -208,7 +208,7 @@ TEST_F(TextFileWriting, FailuresBeforeWritingNameTheFileAndTheirCause) {
 // is written gets the file under its new name.
 TEST_F(TextFileWriting, WorksWithinTheFolderItOpenedWhateverItsPathOrNameLaterIs) {
   constexpr std::size_t LongestPath = 4095;  // PATH_MAX less its terminating zero
-  Fs::path Deep = Dir.Root();
+  Fs::path Deep = Dir.Path();
   while (Deep.string().size() + 1 + 200 + 2 < LongestPath) Deep /= std::string(200, 'd');
   Deep /= std::string(LongestPath - Deep.string().size() - 3, 'e');
   Fs::create_directories(Deep);
@@ -251,11 +251,11 @@ TEST_F(TextFileWriting, OnlyStaleTemporariesOfTheWritersOwnShapeAreRemoved) {
   Fs::last_write_time(File(Removed.back()),
                       Fs::file_time_type::clock::now() - std::chrono::hours(25));
 
-  RemoveStaleTemporaries(Dir.Root().string());
+  RemoveStaleTemporaries(Dir.Path().string());
 
   std::set<std::string> Expected = Kept;
   Expected.insert(".nesdis-" + Dead + "-aaaaaaaa.tmp");
-  EXPECT_EQ(Entries(Dir.Root()), Expected);
+  EXPECT_EQ(Entries(Dir.Path()), Expected);
 }
 
 // A new file gets what a plain create gives under the umask; a replaced one keeps its own

@@ -138,18 +138,18 @@ void WriteCartridgeSeeds(const Fs::path& Folder) {
     Image[7] = static_cast<std::uint8_t>(Mapper & 0xF0);
     return Image;
   };
-  Bytes Trainer = ImageFile(1, 0, {Example});
+  Bytes Trainer = InesImage::WithParts(1, 0, {Example}).Bytes();
   Trainer[6] = 0x04;
   Trainer.insert(Trainer.begin() + 16, 512, 0x77);
-  Bytes Trailing = ImageFile(1, 0, {Example});
+  Bytes Trailing = InesImage::WithParts(1, 0, {Example}).Bytes();
   Trailing.insert(Trailing.end(), 100, 0x42);
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
-      {"nrom16", ImageFile(1, 0, {Example})},
-      {"nrom32", ImageFile(2, 0, {NopBank(), Example})},
-      {"uxrom", WithMapper(ImageFile(4, 0, {Example, ScrambledBank(7), NopBank(), Example}), 2)},
-      {"mmc3", WithMapper(ImageFile(4, 0, {ScrambledBank(8), ScrambledBank(9), NopBank(), Example}), 4)},
-      {"axrom", WithMapper(ImageFile(4, 0, {NopBank(), Example, ScrambledBank(10), Example}), 7)},
-      {"unknown-mapper", WithMapper(ImageFile(2, 0, {ScrambledBank(11), Example}), 99)},
+      {"nrom16", InesImage::WithParts(1, 0, {Example}).Bytes()},
+      {"nrom32", InesImage::WithParts(2, 0, {NopBank(), Example}).Bytes()},
+      {"uxrom", WithMapper(InesImage::WithParts(4, 0, {Example, ScrambledBank(7), NopBank(), Example}).Bytes(), 2)},
+      {"mmc3", WithMapper(InesImage::WithParts(4, 0, {ScrambledBank(8), ScrambledBank(9), NopBank(), Example}).Bytes(), 4)},
+      {"axrom", WithMapper(InesImage::WithParts(4, 0, {NopBank(), Example, ScrambledBank(10), Example}).Bytes(), 7)},
+      {"unknown-mapper", WithMapper(InesImage::WithParts(2, 0, {ScrambledBank(11), Example}).Bytes(), 99)},
       {"trainer", Trainer},
       {"trailing", Trailing},
   };

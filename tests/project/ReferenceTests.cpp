@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "InesImage.h"
 #include "PipelineSupport.h"
 #include "SourceEdits.h"
 
@@ -99,7 +100,7 @@ TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
     SCOPED_TRACE(Each.Why);
     Cartridge Image;
     std::string Error;
-    const std::string Bytes = ImageBuilder(1, 1).Put(0xC000, Each.Code).Vectors(0xC000, 0xC000, 0xC000).Bytes();
+    const std::string Bytes = InesImage(1, 1).Put(0xC000, Each.Code).Vectors(0xC000, 0xC000, 0xC000).Text();
     ASSERT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()}, Image, Error));
     const PrgLayout Layout = LayoutOf(Image.Header);
     EXPECT_EQ(AnalyseWithPointers(Image, Layout).Finds.Immediates.size(), Each.Halves);
