@@ -75,14 +75,20 @@ class Analyser {
   // The banks a call or jump into a switched window may mean: the one a hint names, otherwise
   // every switchable bank (not yet placed elsewhere) whose bytes there begin a routine. Such a
   // bank runs in that window from then on. Decided once per address, so revisits agree.
-  const std::vector<std::size_t>& BanksFor(unsigned At) {
+  struct WindowBanks {
+    std::vector<std::size_t> Banks;
+    bool Hinted = false;  // settled by a hint, not inferred
+  };
+  const WindowBanks& BanksFor(unsigned At) {
     const auto Known = Inferred.find(At);
     if (Known != Inferred.end()) return Known->second;
-    std::vector<std::size_t>& Banks = Inferred[At];
+    WindowBanks& Found = Inferred[At];
+    std::vector<std::size_t>& Banks = Found.Banks;
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
     const std::size_t Into = At - Window.Base;
     for (const AnalysisHints::WindowBank& Hint : Hints.CallBanks)
       if (Hint.Target == At && Hint.Bank < Layout.BankCount) Banks.push_back(Hint.Bank);
+    Found.Hinted = !Banks.empty();
     if (Banks.empty()) {
       for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
         if (Layout.Fixed[Bank] || (Homed[Bank] && Result.Homes[Bank] != Window.Base)) continue;
@@ -93,7 +99,7 @@ class Analyser {
       Result.Homes[Bank] = Window.Base;
       Homed[Bank] = true;
     }
-    return Banks;
+    return Found;
   }
 
   void Reach(std::size_t Offset, const FlagKnowledge& Known) {
@@ -125,10 +131,11 @@ class Analyser {
       Enter(Where.Offset, Known, false);
     } else if (Where.Is == Place::Kind::Ambiguous) {
       const std::size_t Into = At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base;
-      for (const std::size_t Bank : BanksFor(At)) {
+      const WindowBanks& Found = BanksFor(At);
+      for (const std::size_t Bank : Found.Banks) {
         const std::size_t Offset = Bank * Layout.BankSize + Into;
-        Result.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, true});
-        Enter(Offset, Known, true);
+        Result.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
+        Enter(Offset, Known, !Found.Hinted);
       }
     }
   }
@@ -247,7 +254,7 @@ class Analyser {
   std::vector<FlagKnowledge> Flags;  // per PRG byte, joined over the ways in so far
   std::vector<bool> Homed;           // per bank: its window is settled
   std::vector<std::size_t> Work;
-  std::map<unsigned, std::vector<std::size_t>> Inferred;
+  std::map<unsigned, WindowBanks> Inferred;
   CartridgeAnalysis Result;
 };
 }  // namespace

@@ -127,7 +127,8 @@ if [ "$DefaultSet" -eq 1 ]; then
   Theirs=0
   PrgBytes=$(( $(wc -c <"$Work/cartridge.nes") - 16 ))
   for (( Offset = 0; Offset < PrgBytes; Offset += 32768 )); do
-    tail -c +$(( 17 + Offset )) "$Work/cartridge.nes" | head -c 32768 >"$Work/part.bin"
+    dd if="$Work/cartridge.nes" of="$Work/part.bin" bs=32768 count=1 iflag=skip_bytes \
+      skip=$(( 16 + Offset )) status=none
     Part="$(cd "$Work" && CountInstructions da65 --cpu 6502x --start-addr 0x8000 -o part.s part.bin)"
     Theirs=$(( Theirs + Part ))
   done

@@ -17,8 +17,8 @@ std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
       return Head + "identical";
     case ProjectBuild::Outcome::Differs:
       if (Build.FirstDifference == Build.BuiltSize && Build.FirstDifference != 0)
-        return Head + "the build made " + std::to_string(Build.BuiltSize) + " bytes, the image has more";
-      return Head + "first difference at file offset " + std::to_string(Build.FirstDifference) +
+        return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, the image has more";
+      return Head + std::string("first difference at file offset ") + std::to_string(Build.FirstDifference) +
              (Build.FirstDifference >= Build.BuiltSize ? " (the build is shorter)" : "");
     case ProjectBuild::Outcome::NoTools:
       return Head + Build.Output;
@@ -26,7 +26,7 @@ std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
       break;
   }
   std::string Line = Head + "the build failed";
-  if (!Build.Output.empty()) Line += ":\n" + Build.Output;
+  if (!Build.Output.empty()) Line += std::string(":\n") + Build.Output;
   while (!Line.empty() && Line.back() == '\n') Line.pop_back();
   return Line;
 }

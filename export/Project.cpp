@@ -11,7 +11,7 @@ std::string Hex(unsigned Value, int Digits) {
   std::string Text(static_cast<std::size_t>(Digits), '0');
   for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
     Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
-  return "$" + Text;
+  return std::string("$") + Text;
 }
 
 void PadTo(std::string& Line, std::size_t Column) {
@@ -32,28 +32,31 @@ std::string ProjectName(const std::string& ImageName) {
 }
 
 std::string Commented(const std::string& Code, const std::string& Comment) {
-  std::string Line = "        " + Code;
+  std::string Line = std::string("        ") + Code;
   PadTo(Line, 40);
-  return Line + "; " + Comment + "\n";
+  return Line + std::string("; ") + Comment + "\n";
 }
 
 std::string HeaderSource(const Cartridge& Image) {
   const CartridgeHeader& Fields = Image.Header;
   const auto& Bytes = Image.HeaderBytes;
-  std::string Flags6 = "flags 6: mapper low nibble " + std::to_string(Fields.Mapper & 0x0F) + ", " +
+  std::string Flags6 = std::string("flags 6: mapper low nibble ") + std::to_string(Fields.Mapper & 0x0F) + ", " +
                        MirroringName(Fields.Wiring) + " mirroring";
   if (Fields.Battery) Flags6 += ", battery-backed RAM";
   if (Fields.HasTrainer) Flags6 += ", trainer";
   std::string Rest = ".byte ";
   for (std::size_t Index = 8; Index < InesHeaderSize; ++Index)
-    Rest += (Index > 8 ? "," : "") + Hex(Bytes[Index], 2);
+  {
+    if (Index > 8) Rest += ",";
+    Rest += Hex(Bytes[Index], 2);
+  }
   std::string Out = ".segment \"HEADER\"\n";
   Out += Commented(".byte \"NES\", $1A", "iNES identification");
-  Out += Commented(".byte " + Hex(Bytes[4], 2), "PRG: " + std::to_string(Fields.PrgSize / 1024) + " KB");
-  Out += Commented(".byte " + Hex(Bytes[5], 2), "CHR: " + std::to_string(Fields.ChrSize / 1024) + " KB" +
+  Out += Commented(std::string(".byte ") + Hex(Bytes[4], 2), std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
+  Out += Commented(std::string(".byte ") + Hex(Bytes[5], 2), std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
                                                    (Fields.ChrSize == 0 ? " (the board has CHR RAM)" : ""));
-  Out += Commented(".byte " + Hex(Bytes[6], 2), Flags6);
-  Out += Commented(".byte " + Hex(Bytes[7], 2), "flags 7: mapper " + std::to_string(Fields.Mapper) +
+  Out += Commented(std::string(".byte ") + Hex(Bytes[6], 2), Flags6);
+  Out += Commented(std::string(".byte ") + Hex(Bytes[7], 2), std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
                                                    (Fields.Nes2 ? ", NES 2.0 header" : ""));
   Out += Commented(Rest, Fields.Nes2 ? "NES 2.0 fields" : "unused by iNES");
   return Out;
@@ -61,9 +64,9 @@ std::string HeaderSource(const Cartridge& Image) {
 
 std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLayout& Layout,
                        const std::string& ImageName) {
-  std::string Out = "; " + Printable(std::filesystem::path(ImageName).filename().string()) +
+  std::string Out = std::string("; ") + Printable(std::filesystem::path(ImageName).filename().string()) +
                     ": the whole cartridge as one ca65 module, written by nesdis.\n";
-  Out += "; " + Made.LayoutNote + "\n";
+  Out += std::string("; ") + Made.LayoutNote + "\n";
   Out += "; Instructions where the analysis found code the console runs, .byte rows elsewhere;\n";
   Out += "; labels of banks that switch carry the bank's number. Rebuild the image with: make\n\n";
   Out += "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n\n";
@@ -71,7 +74,7 @@ std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLay
   if (!Image.Trainer.empty()) Out += "\n.segment \"TRAINER\"\n        .incbin \"trainer.bin\"\n";
   Out += "\n";
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-    Out += "        .include \"" + BankFileName(Layout, Bank) + "\"\n";
+    Out += std::string("        .include \"") + BankFileName(Layout, Bank) + "\"\n";
   if (!Image.Chr.empty()) Out += "\n.segment \"CHR\"\n        .incbin \"chr.bin\"\n";
   if (!Image.Trailing.empty())
     Out += "\n; bytes after the last bank, kept as the image has them\n.segment \"TRAILING\"\n        .incbin \"trailing.bin\"\n";
@@ -83,11 +86,11 @@ std::string RegistersSource(const PrgLayout& Layout) {
   const auto Define = [&Out](const std::string& Name, unsigned At) {
     std::string Line = Name;
     PadTo(Line, 20);
-    Out += Line + "= " + Hex(At, 4) + "\n";
+    Out += Line + std::string("= ") + Hex(At, 4) + "\n";
   };
   for (const NesRegister& Register : NesRegisters) Define(Register.Name, Register.At);
   if (!Layout.Row->Registers.empty()) {
-    Out += "\n; " + std::string(Layout.Row->Name) + " registers: a write anywhere in a register's range\n";
+    Out += std::string("\n; ") + std::string(Layout.Row->Name) + " registers: a write anywhere in a register's range\n";
     Out += "; reaches it; the source writes such a write as the name plus the distance\n";
     for (const MapperRegister& Register : Layout.Row->Registers) Define(Register.Name, Register.At);
   }
@@ -95,9 +98,9 @@ std::string RegistersSource(const PrgLayout& Layout) {
 }
 
 std::string MemoryLine(const std::string& Name, unsigned Start, std::size_t Size) {
-  std::string Line = "    " + Name + ":";
+  std::string Line = std::string("    ") + Name + ":";
   PadTo(Line, 14);
-  return Line + "start = " + Hex(Start, 4) + ", size = " + Hex(static_cast<unsigned>(Size), 6) +
+  return Line + std::string("start = ") + Hex(Start, 4) + std::string(", size = ") + Hex(static_cast<unsigned>(Size), 6) +
          ", file = %O, fill = yes;\n";
 }
 
@@ -115,9 +118,9 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout, const Ca
   for (const auto& Area : Areas) Out += Area.second;
   Out += "}\nSEGMENTS {\n";
   for (const auto& Area : Areas) {
-    std::string Line = "    " + Area.first + ":";
+    std::string Line = std::string("    ") + Area.first + ":";
     PadTo(Line, 14);
-    Out += Line + "load = " + Area.first + ", type = ro;\n";
+    Out += Line + std::string("load = ") + Area.first + ", type = ro;\n";
   }
   return Out + "}\n";
 }
@@ -138,21 +141,24 @@ std::string RecipeWord(const std::string& Word) {
 }
 
 std::string Makefile(const std::string& Name) {
-  std::string Out = "# Rebuilds " + Name + ".nes from the sources with ca65 and ld65 (cc65): make\n\nall:\n";
+  std::string Out = std::string("# Rebuilds ") + Name + ".nes from the sources with ca65 and ld65 (cc65): make\n\nall:\n";
   for (const auto& Command : ProjectBuildCommands(Name)) {
     Out += "\t";
-    for (const std::string& Word : Command) Out += (&Word == &Command.front() ? "" : " ") + RecipeWord(Word);
+    for (const std::string& Word : Command) {
+      if (&Word != &Command.front()) Out += " ";
+      Out += RecipeWord(Word);
+    }
     Out += "\n";
   }
-  Out += "\nclean:\n\trm -f main.o " + RecipeWord(Name + ".nes") + "\n\n.PHONY: all clean\n";
+  Out += std::string("\nclean:\n\trm -f main.o ") + RecipeWord(Name + ".nes") + "\n\n.PHONY: all clean\n";
   return Out;
 }
 
 std::string ReadMe(const Project& Made, const Cartridge& Image) {
-  std::string Out = "# " + Made.Name + ": a ca65 project of the whole cartridge\n\n";
-  Out += "Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `" + Made.Name +
+  std::string Out = std::string("# ") + Made.Name + ": a ca65 project of the whole cartridge\n\n";
+  Out += std::string("Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `") + Made.Name +
          ".nes`, byte for byte the image it was made from.\n\n";
-  Out += "- " + Made.LayoutNote + ".\n";
+  Out += std::string("- ") + Made.LayoutNote + ".\n";
   Out += "- `main.s` holds the 16-byte iNES header as commented `.byte`s and includes one source per "
          "PRG bank (`prg00.s` ...), each at the CPU address where it runs. Labels are the address "
          "(`LC123`) in a fixed bank and the bank and address (`B03_8123`) in a bank that switches.\n";
@@ -167,9 +173,9 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
   if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
   if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";
   if (!Image.Trailing.empty()) Out += "- `trailing.bin` holds the bytes after the last bank.\n";
-  Out += "- `" + Made.Name + ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
+  Out += std::string("- `") + Made.Name + ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
          "data), one byte per PRG byte then one per CHR byte, as FCEUX and Mesen read it.\n";
-  Out += "- `link.cfg` is the ld65 configuration; `" + std::string(ManifestName) +
+  Out += std::string("- `link.cfg` is the ld65 configuration; `") + std::string(ManifestName) +
          "` lists the files nesdis wrote, so that a later run may replace them.\n";
   return Out;
 }

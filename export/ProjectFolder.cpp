@@ -47,7 +47,7 @@ void CheckFolder(const fs::path& Folder, const std::set<std::string>& Earlier) {
     const std::string Name = Entry.path().filename().string();
     if (Name == ManifestName || IsWritersTemporary(Name)) continue;
     if (!Earlier.contains(Name) || !Entry.is_regular_file())
-      throw ProjectRefused(Folder.string() + " holds files nesdis did not write (" + Name +
+      throw ProjectRefused(Folder.string() + std::string(" holds files nesdis did not write (") + Name +
                            "); give a new or empty folder");
   }
 }

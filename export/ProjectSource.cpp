@@ -20,8 +20,8 @@ std::string Hex(unsigned Value, int Digits) {
     Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
   return Text;
 }
-std::string Hex2(unsigned Value) { return "$" + Hex(Value & 0xFF, 2); }
-std::string Hex4(unsigned Value) { return "$" + Hex(Value & 0xFFFF, 4); }
+std::string Hex2(unsigned Value) { return std::string("$") + Hex(Value & 0xFF, 2); }
+std::string Hex4(unsigned Value) { return std::string("$") + Hex(Value & 0xFFFF, 4); }
 
 std::string Lower(std::string Text) {
   for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
@@ -71,15 +71,18 @@ class BankWriter {
         WriteLine(Out, Line, Offset, Length);
         Offset += Length;
       } else if (IsVectorWord(Offset)) {
-        Line += ".word " + WordOperand(Offset);
+        Line += std::string(".word ") + WordOperand(Offset);
         PadTo(Line, CommentColumn);
         Line += VectorNames[(Labels.CpuAddressOf(Offset) - 0xFFFA) / 2];
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
       } else {
-        Line += ".byte " + Hex2(Prg[Offset]);
+        Line += std::string(".byte ") + Hex2(Prg[Offset]);
         const std::size_t First = Offset;
-        for (++Offset; Offset < End && ContinuesRow(First, Offset); ++Offset) Line += "," + Hex2(Prg[Offset]);
+        for (++Offset; Offset < End && ContinuesRow(First, Offset); ++Offset) {
+          Line += ",";
+          Line += Hex2(Prg[Offset]);
+        }
         Out += Line;
         Out += '\n';
       }
@@ -93,7 +96,7 @@ class BankWriter {
   void WriteLine(std::string& Out, const std::string& Line, std::size_t Offset, std::size_t Length) const {
     for (std::size_t Inside = 1; Inside < Length; ++Inside)
       if (Labels.Labelled(Offset + Inside))
-        Out += Labels.Name(Offset + Inside) + " := * + " + std::to_string(Inside) + "\n";
+        Out += Labels.Name(Offset + Inside) + std::string(" := * + ") + std::to_string(Inside) + "\n";
     Out += Line;
     Out += '\n';
   }
@@ -117,7 +120,7 @@ class BankWriter {
     const char* Directive = Directives[static_cast<int>(Table.Form)];
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
-      Line += Directive + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
+      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
       if (Entry == 0) {
         PadTo(Line, CommentColumn);
         Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
@@ -161,11 +164,11 @@ class BankWriter {
   // A write to a mapper register is the register's name; a register of the NES by name too.
   std::string RegisterOperand(Byte Opcode, unsigned Value) const {
     const MemoryUse Use = MemoryUseOf(Opcode);
-    if (Value >= RomStart && (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite)) {
+    if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) {
       if (const MapperRegister* Register = Layout.RegisterAt(static_cast<CpuAddress>(Value)))
         return Value == Register->At ? std::string(Register->Name)
-               : Value > Register->At    ? std::string(Register->Name) + "+" + Hex4(Value - Register->At)
-                                         : std::string(Register->Name) + "-" + Hex4(Register->At - Value);
+               : Value > Register->At    ? std::string(Register->Name) + std::string("+") + Hex4(Value - Register->At)
+                                         : std::string(Register->Name) + std::string("-") + Hex4(Register->At - Value);
     }
     for (const NesRegister& Register : NesRegisters)
       if (Register.At == Value) return Register.Name;
@@ -181,16 +184,19 @@ class BankWriter {
     }
     const auto Found = OperandReferences(Offset);
     if (Found.size() == 1) {
-      if (Found.front()->Inferred) Comment = "inferred bank " + std::to_string(Found.front()->To / Layout.BankSize);
+      if (Found.front()->Inferred) Comment = std::string("inferred bank ") + std::to_string(Found.front()->To / Layout.BankSize);
       return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     }
     if (Found.size() > 1) {
       Comment = "inferred in banks";
-      for (const Reference* Each : Found) Comment += " " + std::to_string(Each->To / Layout.BankSize);
+      for (const Reference* Each : Found) {
+        Comment += " ";
+        Comment += std::to_string(Each->To / Layout.BankSize);
+      }
     } else if (Value >= RomStart) {
       Comment = RomNumberNote(Offset, Opcode, Value);
     }
-    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return "a:" + Hex4(Value);
+    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Hex4(Value);
     return Hex4(Value);
   }
 
@@ -203,13 +209,13 @@ class BankWriter {
     if (!Window.FixedBank && !OwnWindow) return "the bank switched in here is not known";
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
       return "a write to ROM: no register here";
-    return "not followed: " + Hex4(Value);
+    return std::string("not followed: ") + Hex4(Value);
   }
 
   // An immediate that is half of an address the code builds: < or > of its label, of the
   // label minus one for the RTS trick; where the bank is not known the number stays.
   std::string ImmediateOperand(std::size_t Offset, std::string& Comment) const {
-    const std::string Number = "#" + Hex2(Prg[Offset + 1]);
+    const std::string Number = std::string("#") + Hex2(Prg[Offset + 1]);
     const AddressByte* Half = Labels.Pointers().ImmediateAt(Offset);
     if (Half == nullptr) return Number;
     const auto Target = static_cast<std::uint16_t>(Half->Value + (Half->Rts ? 1 : 0));
@@ -219,8 +225,8 @@ class BankWriter {
       return Number;
     }
     const std::string Label = Labels.Operand(Half->To, Target);
-    const std::string Expression = Half->Rts ? "(" + Label + "-1)"
-                                   : Label.find_first_of("+-") != std::string::npos ? "(" + Label + ")" : Label;
+    const bool Parenthesised = Half->Rts || Label.find_first_of("+-") != std::string::npos;
+    const std::string Expression = Parenthesised ? std::string("(") + Label + (Half->Rts ? "-1)" : ")") : Label;
     return std::string(Half->High ? "#>" : "#<") + Expression;
   }
 
@@ -241,18 +247,18 @@ class BankWriter {
     const std::string Low = Offset + 1 < End ? Hex2(Prg[Offset + 1]) : std::string();
     switch (Form) {
       case OperandForm::Implied: return "";
-      case OperandForm::Immediate: return " " + ImmediateOperand(Offset, Comment);
-      case OperandForm::ZeroPage: return " " + Low;
-      case OperandForm::ZeroPageX: return " " + Low + ",x";
-      case OperandForm::ZeroPageY: return " " + Low + ",y";
-      case OperandForm::IndirectX: return " (" + Low + ",x)";
-      case OperandForm::IndirectY: return " (" + Low + "),y";
-      case OperandForm::Relative: return " " + BranchOperand(Offset, Comment);
+      case OperandForm::Immediate: return std::string(" ") + ImmediateOperand(Offset, Comment);
+      case OperandForm::ZeroPage: return std::string(" ") + Low;
+      case OperandForm::ZeroPageX: return std::string(" ") + Low + ",x";
+      case OperandForm::ZeroPageY: return std::string(" ") + Low + ",y";
+      case OperandForm::IndirectX: return std::string(" (") + Low + ",x)";
+      case OperandForm::IndirectY: return std::string(" (") + Low + "),y";
+      case OperandForm::Relative: return std::string(" ") + BranchOperand(Offset, Comment);
       case OperandForm::JumpTarget:
-      case OperandForm::Absolute: return " " + AddressOperand(Offset, Opcode, Form, Comment);
-      case OperandForm::AbsoluteX: return " " + AddressOperand(Offset, Opcode, Form, Comment) + ",x";
-      case OperandForm::AbsoluteY: return " " + AddressOperand(Offset, Opcode, Form, Comment) + ",y";
-      case OperandForm::Indirect: return " (" + AddressOperand(Offset, Opcode, Form, Comment) + ")";
+      case OperandForm::Absolute: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment);
+      case OperandForm::AbsoluteX: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",x";
+      case OperandForm::AbsoluteY: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",y";
+      case OperandForm::Indirect: return std::string(" (") + AddressOperand(Offset, Opcode, Form, Comment) + ")";
     }
     return "";
   }
@@ -266,19 +272,19 @@ class BankWriter {
     } else {
       // ca65 has no name that gives these bytes: they stand as data, the instruction beside.
       // An address operand that names ROM is still written by its label, as two bytes of it.
-      Text = ".byte " + Hex2(Opcode);
+      Text = std::string(".byte ") + Hex2(Opcode);
       const std::size_t Length = InstructionLengths[Opcode];
       const Spelling Decoded = DecoderSpelling(Opcode);
       std::string Ignored;
       const std::string Named = Length == 3 && Decoded.Form != OperandForm::Relative
                                     ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored) : std::string("$");
-      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += ",<(" + Named + "),>(" + Named + ")";
-      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += "," + Hex2(Prg[Offset + Inside]);
+      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += std::string(",<(") + Named + "),>(" + Named + ")";
+      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += std::string(",") + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
     if (!Comment.empty()) {
       PadTo(Text, CommentColumn - CodeColumn);
-      Text += "; " + Comment;
+      Text += std::string("; ") + Comment;
     }
     return Text;
   }
@@ -309,8 +315,8 @@ unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
 std::string ProjectLabels::Name(std::size_t Offset) const {
   const std::size_t Bank = Offset / Layout.BankSize;
   const std::string Digits = Hex(CpuAddressOf(Offset), 4);
-  if (Layout.Fixed[Bank]) return "L" + Digits;
-  return "B" + Decimal(Bank, BankDigits) + "_" + Digits;
+  if (Layout.Fixed[Bank]) return std::string("L") + Digits;
+  return std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
@@ -328,16 +334,16 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
-  Out += "; PRG bank " + std::to_string(Bank) + " of " + std::to_string(Layout.BankCount) +
-         ", at " + Hex4(Home) + "-" + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
+  Out += std::string("; PRG bank ") + std::to_string(Bank) + std::string(" of ") + std::to_string(Layout.BankCount) +
+         std::string(", at ") + Hex4(Home) + std::string("-") + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
-  Out += ".segment \"" + BankSegment(Layout, Bank) + "\"\n\n";
+  Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
   BankWriter(Image, Layout, Analysis, Labels, Bank).Write(Out);
   return Out;
 }
 
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank) {
-  return "PRG" + Decimal(Bank, DigitsFor(Layout.BankCount));
+  return std::string("PRG") + Decimal(Bank, DigitsFor(Layout.BankCount));
 }
 
 std::string BankFileName(const PrgLayout& Layout, std::size_t Bank) {

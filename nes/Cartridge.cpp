@@ -77,11 +77,11 @@ bool ReadCartridge(std::span<const std::uint8_t> File, Cartridge& Into, std::str
   const std::size_t Needed = InesHeaderSize + (Read.Header.HasTrainer ? TrainerSize : 0) +
                              Read.Header.PrgSize + Read.Header.ChrSize;
   if (File.size() < Needed)
-    return Refuse(Error, "File is corrupt: the header asks for " + std::to_string(Needed) +
-                             " bytes (" + std::to_string(Read.Header.PrgSize / 1024) +
-                             " KB PRG, " + std::to_string(Read.Header.ChrSize / 1024) +
-                             " KB CHR" + (Read.Header.HasTrainer ? ", a trainer" : "") +
-                             "), the file has " + std::to_string(File.size()));
+    return Refuse(Error, std::string("File is corrupt: the header asks for ") + std::to_string(Needed) +
+                             std::string(" bytes (") + std::to_string(Read.Header.PrgSize / 1024) +
+                             std::string(" KB PRG, ") + std::to_string(Read.Header.ChrSize / 1024) +
+                             std::string(" KB CHR") + (Read.Header.HasTrainer ? ", a trainer" : "") +
+                             std::string("), the file has ") + std::to_string(File.size()));
   std::span<const std::uint8_t> Rest = File.subspan(InesHeaderSize);
   if (Read.Header.HasTrainer) Read.Trainer = Take(Rest, TrainerSize);
   Read.Prg = Take(Rest, Read.Header.PrgSize);

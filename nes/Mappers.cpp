@@ -144,14 +144,26 @@ PrgLayout LayoutOf(const CartridgeHeader& Header) {
   return Layout;
 }
 
+// Built piece by piece with +=: std::string("literal") + text draws a false -Wrestrict from GCC 12 at -O3.
 std::string LayoutDescription(const PrgLayout& Layout) {
-  std::string Text = "mapper " + std::to_string(Layout.Mapper) + " (" +
-                     (Layout.Assumed ? "not in the table" : Layout.Row->Name) + ")";
-  Text += " with " + std::to_string(Layout.BankCount) + " PRG bank" + (Layout.BankCount == 1 ? "" : "s") +
-          " of " + std::to_string(Layout.BankSize / K) + " KB:";
+  std::string Text = "mapper ";
+  Text += std::to_string(Layout.Mapper);
+  Text += " (";
+  Text += Layout.Assumed ? "not in the table" : Layout.Row->Name;
+  Text += ") with ";
+  Text += std::to_string(Layout.BankCount);
+  Text += Layout.BankCount == 1 ? " PRG bank of " : " PRG banks of ";
+  Text += std::to_string(Layout.BankSize / K);
+  Text += " KB:";
   for (const PrgWindow& Window : Layout.Windows) {
-    Text += " " + Hex4(Window.Base) + " ";
-    Text += Window.FixedBank ? "bank " + std::to_string(*Window.FixedBank) : std::string("switched");
+    Text += " ";
+    Text += Hex4(Window.Base);
+    if (Window.FixedBank) {
+      Text += " bank ";
+      Text += std::to_string(*Window.FixedBank);
+    } else {
+      Text += " switched";
+    }
     if (&Window != &Layout.Windows.back()) Text += ",";
   }
   if (Layout.Assumed) Text += " (assumed: the commonest wiring of bank-switched boards)";

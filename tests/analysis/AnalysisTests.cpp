@@ -206,6 +206,7 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
   EXPECT_FALSE(Settled.Code(0, 0x8000));
   EXPECT_FALSE(Settled.Code(1, 0x8000));
   EXPECT_TRUE(Settled.Code(2, 0x8000));
+  EXPECT_FALSE(Settled.Has(2, 0x8000, Role::Inferred));
 }
 
 // A walk may meet each address a few times only: random bytes of every wiring end, and each
