@@ -203,10 +203,8 @@ class BankWriter {
   // Why an operand into ROM stays a number: it names a switched window from outside it (any of
   // its banks may be there), or it writes ROM, where this board has no register.
   std::string RomNumberNote(std::size_t Offset, Byte Opcode, unsigned Value) const {
-    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(Value));
-    const std::size_t Bank = Offset / Layout.BankSize;
-    const bool OwnWindow = !Layout.Fixed[Bank] && Analysis.Homes[Bank] == Window.Base;
-    if (!Window.FixedBank && !OwnWindow) return "the bank switched in here is not known";
+    const RomPlace Where = SeenFrom(Layout, Analysis.Homes, Offset / Layout.BankSize, Value);
+    if (Where.Is == RomPlace::Kind::Ambiguous) return "the bank switched in here is not known";
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
       return "a write to ROM: no register here";
     return std::string("not followed: ") + Hex4(Value);
