@@ -10,14 +10,13 @@
 //           addresses below $8000, a line per name: "$C000#Name#Comment", "$C008/10#Table#"
 //           names 0x10 bytes, a line starting with '\' continues the comment above. Addresses
 //           are where the CPU sees them; in a bank file only their low 14 bits tell the byte.
-// The names are kept as the files have them; Ca65Name says what ca65 can take.
+// The names are kept as the files have them; Ca65Name (Ca65Names.h) says what ca65 can take.
 //
 // Where each decision is made:
 //   - which entry wins when a file names an address twice: the readers (Mesen: the last,
 //     FCEUX: the first, as each emulator does)
 //   - what the .ram.nl addresses are: SpaceOfCpuAddress
 //   - the CPU address a PRG byte is written at in a bank file: the caller's PrgWindow
-//   - what ca65 refuses as a name, and how a name is changed: Ca65Name
 
 #include <cstddef>
 #include <cstdint>
@@ -83,22 +82,3 @@ struct LabelFileName {
   std::size_t Bank = 0;
 };
 LabelFileName KindOfLabelFile(std::string_view Path);
-
-// A name as ca65 takes it. A name ca65 would refuse (not [A-Za-z_][A-Za-z0-9_]*, a '@' that
-// would make it a local label, an instruction's or a register's name) is changed so that
-// the change shows: other characters become '_', a leading digit gets '_' before it, a
-// reserved word gets '_' after it; Note then says what it was, to stand in a comment.
-struct Ca65Naming {
-  std::string Name;
-  std::string Note;  // empty when the name is taken as it is
-};
-Ca65Naming Ca65Name(std::string_view Wanted);
-
-// Whether ca65 takes the name as a symbol of its own (the test Ca65Name answers).
-bool IsCa65Name(std::string_view Name);
-
-// Ca65 names for every entry of the table, in its order, all different: a name that is
-// already taken (also one given in Taken, such as the register names of the source) gets
-// "_2", "_3", ... and a note saying so. An entry without a name gets an empty one.
-std::vector<Ca65Naming> UniqueCa65Names(const LabelTable& Table,
-                                        const std::vector<std::string>& Taken = {});

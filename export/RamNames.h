@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Ca65Names.h"
 #include "LabelFiles.h"
 
 class RamNames {

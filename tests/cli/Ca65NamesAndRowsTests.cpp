@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataRows.h"
+#include "Ca65Names.h"
 #include "LabelFiles.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"

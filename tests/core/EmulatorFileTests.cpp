@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CodeDataLog.h"
+#include "Ca65Names.h"
 #include "LabelFiles.h"
 #include "RamNames.h"
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Ca65Names.h"
 #include "LabelFiles.h"
 
 // Sorted by space and address, one entry per pair, none empty, every length at least 1.
