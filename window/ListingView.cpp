@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QMenu>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
 
 // The margin is a child of the view drawn by it: only the view knows where its lines are.
 class AddressMargin : public QWidget {
@@ -23,7 +25,8 @@ namespace {
 constexpr int MarginPadding = 4;  // pixels on either side of the address
 }
 
-ListingView::ListingView(QWidget* Parent) : QPlainTextEdit(Parent), Margin(new AddressMargin(this)) {
+ListingView::ListingView(QWidget* Parent)
+    : QPlainTextEdit(Parent), Margin(new AddressMargin(this)) {
   // Any change of the text may move the addresses below it: the index is read again when
   // next asked for, which the margin does only for the lines it shows.
   connect(document(), &QTextDocument::contentsChanged, this, [this] { Indexed.reset(); });
@@ -65,26 +68,50 @@ void ListingView::resizeEvent(QResizeEvent* Event) {
 
 void ListingView::changeEvent(QEvent* Event) {
   QPlainTextEdit::changeEvent(Event);
-  if (Event->type() == QEvent::FontChange) FitMargin();
+  if (Event->type() != QEvent::FontChange) return;
+  Digits = {};
+  FitMargin();
 }
 
-// Only the lines in sight are drawn, so a long listing costs no more than a short one.
+// Only the lines in sight are drawn, so a long listing costs no more than a short one. The
+// four digits are placed as glyphs prepared once for the font: laying out a text for every
+// line would cost more than painting the line itself.
 void ListingView::PaintMargin(QPaintEvent* Event) {
   QPainter Painter(Margin);
   Painter.fillRect(Event->rect(), palette().color(QPalette::AlternateBase));
   Painter.setPen(palette().color(QPalette::PlaceholderText));
-  Painter.setFont(font());
+  if (!Digits.Font.isValid()) PrepareDigits();
+  QGlyphRun Run;
+  Run.setRawFont(Digits.Font);
+  QList<quint32> Glyphs(4);
+  QList<QPointF> Places(4);
+  for (int Index = 0; Index < 4; ++Index)
+    Places[Index] = QPointF(MarginPadding + Index * Digits.Advance, 0);
   QTextBlock Block = firstVisibleBlock();
-  int Top = qRound(blockBoundingGeometry(Block).translated(contentOffset()).top());
-  const int LineHeight = fontMetrics().height();
+  qreal Top = blockBoundingGeometry(Block).translated(contentOffset()).top();
   while (Block.isValid() && Top <= Event->rect().bottom()) {
-    const int Bottom = Top + qRound(blockBoundingRect(Block).height());
-    if (Block.isVisible() && Bottom >= Event->rect().top())
-      Painter.drawText(0, Top, Margin->width() - MarginPadding, LineHeight, Qt::AlignRight,
-                       MarginText(Block.blockNumber()));
+    const qreal Bottom = Top + blockBoundingRect(Block).height();
+    const auto At = Block.isVisible() && Bottom >= Event->rect().top()
+                        ? Index().AddressOf(static_cast<std::size_t>(Block.blockNumber()))
+                        : std::nullopt;
+    if (At) {
+      for (int Digit = 0; Digit < 4; ++Digit)
+        Glyphs[Digit] = Digits.Glyphs[(*At >> (12 - 4 * Digit)) & 0xF];
+      Run.setGlyphIndexes(Glyphs);
+      Run.setPositions(Places);
+      Painter.drawGlyphRun(QPointF(0, Top + Digits.Font.ascent()), Run);
+    }
     Block = Block.next();
     Top = Bottom;
   }
+}
+
+void ListingView::PrepareDigits() {
+  Digits.Font = QRawFont::fromFont(font());
+  Digits.Glyphs = Digits.Font.glyphIndexesForString(QStringLiteral("0123456789ABCDEF"));
+  const QList<QPointF> Advances = Digits.Font.advancesForGlyphIndexes(Digits.Glyphs);
+  Digits.Advance = 0;
+  for (const QPointF& Each : Advances) Digits.Advance = std::max(Digits.Advance, Each.x());
 }
 
 void ListingView::GoToLine(int Line) {
