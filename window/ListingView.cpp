@@ -121,7 +121,15 @@ void ListingView::GoToLine(int Line) {
   centerCursor();
 }
 
+// A right click on a line makes it the cursor's, unless it falls in the selection that Cut and
+// Copy would take: "Follow Operand" then follows the line clicked.
 void ListingView::contextMenuEvent(QContextMenuEvent* Event) {
+  if (Event->reason() == QContextMenuEvent::Mouse) {
+    const QTextCursor Clicked = cursorForPosition(Event->pos());
+    const QTextCursor Now = textCursor();
+    if (Clicked.position() < Now.selectionStart() || Clicked.position() > Now.selectionEnd())
+      setTextCursor(Clicked);
+  }
   std::unique_ptr<QMenu> Menu(createStandardContextMenu(Event->pos()));
   Menu->addSeparator();
   for (QAction* Action : MenuActions) {
