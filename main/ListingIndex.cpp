@@ -157,7 +157,9 @@ std::optional<std::size_t> ListingIndex::LineOfAddress(Address Wanted) const {
                        [this](Address Value, std::size_t Line) { return Value < Lines[Line].At; });
   if (After == Items.begin()) return std::nullopt;
   const LineFacts& Item = Lines[*std::prev(After)];
-  if (static_cast<std::size_t>(Item.At) + Item.Size <= Wanted) return std::nullopt;
+  // An edited text may go down again: the item found must still start at or before Wanted.
+  if (Item.At > Wanted || static_cast<std::size_t>(Item.At) + Item.Size <= Wanted)
+    return std::nullopt;
   return *std::prev(After);
 }
 
