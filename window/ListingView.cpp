@@ -27,8 +27,8 @@ constexpr int MarginPadding = 4;  // pixels on either side of the address
 
 ListingView::ListingView(QWidget* Parent)
     : QPlainTextEdit(Parent), Margin(new AddressMargin(this)) {
-  // Any change of the text may move the addresses below it: the index is read again when
-  // next asked for, which the margin does only for the lines it shows.
+  // Any change of the text may move the addresses below it: the index is made again from the
+  // whole text when next asked for (by the margin's next painting), once per change.
   connect(document(), &QTextDocument::contentsChanged, this, [this] { Indexed.reset(); });
   connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& Area, int ScrolledBy) {
     if (ScrolledBy != 0)

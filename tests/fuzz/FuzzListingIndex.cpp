@@ -40,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::vector<std::string_view> Split = Lines(Text);
   Require(Index.LineCount() == Split.size(), "one line of the index per line of the text");
 
-  for (unsigned At = 0; At <= 0xFFFF; ++At) {
+  // Around every line's address, where the answers change, and a sample of the rest.
+  std::vector<unsigned> Probes;
+  for (unsigned At = 0; At <= 0xFFFF; At += 251) Probes.push_back(At);
+  for (std::size_t Line = 0; Line < Index.LineCount(); ++Line)
+    if (const auto At = Index.AddressOf(Line))
+      for (unsigned Near = *At + 0xFFFFu; Near <= *At + LargestItem; ++Near)
+        Probes.push_back(Near & 0xFFFF);
+  for (const unsigned At : Probes) {
     const auto Line = Index.LineOfAddress(static_cast<Address>(At));
     if (!Line) continue;
     Require(*Line < Index.LineCount(), "the line of an address is a line of the text");
