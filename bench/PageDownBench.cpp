@@ -1,7 +1,8 @@
 // Page Down through a whole listing in the real window, each page painted before the next key:
 // what a user holding Page Down waits for. A bank of one-byte items gives the longest listing
 // there is (16,378 lines, one per byte from $C000 to $FFF9); the realistic program's has code
-// and data mixed. Runs on Qt's offscreen platform, which paints into memory as a screen would.
+// and data mixed. The Load benchmarks time a whole Load from the window up to the listing painted.
+// Runs on Qt's offscreen platform, which paints into memory as a screen would.
 //
 // PageDownBench [Google Benchmark options]
 
@@ -27,9 +28,12 @@ struct WindowUnderTest {
   TForma Window{*Work};
 };
 
+// Made on first use and ended before the application object is.
+std::unique_ptr<WindowUnderTest> Held;
+
 WindowUnderTest& Shown() {
-  static WindowUnderTest Held;
-  return Held;
+  if (!Held) Held = std::make_unique<WindowUnderTest>();
+  return *Held;
 }
 
 void LoadBank(const PrgBank& Bank) {
@@ -76,12 +80,28 @@ PrgBank OneByteItems() {
   return Bank;
 }
 
+// A whole Load from the window, up to the listing painted in the view (the margin's index is
+// made at that first painting).
+void LoadAndPaint(benchmark::State& State, const PrgBank& Bank) {
+  LoadBank(Bank);
+  WindowUnderTest& Under = Shown();
+  const QString Image = Under.Folder.filePath(QStringLiteral("bench.nes"));
+  for (auto _ : State) {
+    Under.Window.LoadFile(Image);
+    Under.Window.repaint();
+  }
+}
+
 void OneLinePerByte(benchmark::State& State) { PageDownThroughListing(State, OneByteItems()); }
 void Realistic(benchmark::State& State) { PageDownThroughListing(State, RealisticBank()); }
+void LoadOneLinePerByte(benchmark::State& State) { LoadAndPaint(State, OneByteItems()); }
+void LoadRealistic(benchmark::State& State) { LoadAndPaint(State, RealisticBank()); }
 }  // namespace
 
 BENCHMARK(OneLinePerByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(Realistic)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadOneLinePerByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadRealistic)->Unit(benchmark::kMillisecond);
 
 int main(int ArgumentCount, char** Arguments) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -89,5 +109,6 @@ int main(int ArgumentCount, char** Arguments) {
   benchmark::Initialize(&ArgumentCount, Arguments);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  Held.reset();
   return 0;
 }

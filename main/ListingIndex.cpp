@@ -12,6 +12,7 @@ namespace {
 struct ItemShape {
   std::size_t Size = 0;
   bool NamesAddress = false;  // its four digits are an address in the 6502's space
+  std::size_t Digits = 0;     // the "#" that stand for digits, not for themselves ("#$##": 2)
 };
 
 bool NamesAddress(OperandForm Form) {
@@ -31,19 +32,20 @@ bool NamesAddress(OperandForm Form) {
 // Made from the opcode table the listing itself prints from.
 std::unordered_map<std::string, ItemShape> MakeShapes() {
   std::unordered_map<std::string, ItemShape> Shapes;
-  Shapes.emplace(".DB ##", ItemShape{1, false});
+  Shapes.emplace(".DB ##", ItemShape{1, false, 2});
   for (std::size_t Value = 0; Value < OpcodeMap.size(); ++Value) {
     const auto Opcode = static_cast<Byte>(Value);
     const OpcodeEntry& Entry = OpcodeMap[Opcode];
     const bool Group1 = Entry.Kind == EntryKind::Group1;
     const OperandForm Form = Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
     std::string Shape = Group1 ? Group1Mnemonics[Opcode >> 5] : Entry.Text;
+    const bool Word = OperandLength(Form) == 2 || Form == OperandForm::Relative;
     if (Entry.Kind != EntryKind::Implied) {
       const OperandDecoration& Around = OperandDecorations[static_cast<std::size_t>(Form)];
-      const bool Word = OperandLength(Form) == 2 || Form == OperandForm::Relative;
       Shape += std::string(Around.Before) + (Word ? "####" : "##") + Around.After;
     }
-    Shapes.emplace(Shape, ItemShape{InstructionLengths[Opcode], NamesAddress(Form)});
+    const std::size_t Digits = Entry.Kind == EntryKind::Implied ? 0 : Word ? 4 : 2;
+    Shapes.emplace(Shape, ItemShape{InstructionLengths[Opcode], NamesAddress(Form), Digits});
   }
   return Shapes;
 }
@@ -96,12 +98,15 @@ std::optional<std::pair<ItemShape, std::size_t>> ShapeOf(std::string_view Item) 
   if (Blank == std::string_view::npos) return std::nullopt;
   std::string Shape(Item);
   std::size_t DigitsAt = std::string_view::npos;
+  std::size_t Digits = 0;
   for (std::size_t At = Blank + 1; At < Shape.size(); ++At) {
     if (!IsHexDigit(Shape[At])) continue;
     if (DigitsAt == std::string_view::npos) DigitsAt = At;
     Shape[At] = '#';
+    ++Digits;
   }
-  if (const auto Found = Known.find(Shape); Found != Known.end())
+  // "JSR #010" takes the shape of "JSR C010" but is no instruction the listing prints.
+  if (const auto Found = Known.find(Shape); Found != Known.end() && Found->second.Digits == Digits)
     return std::pair{Found->second, DigitsAt};
   // A name in place of a call's, a jump's or a branch's target ("BNE Loop") takes the target's
   // bytes; it is no address to follow.
@@ -157,7 +162,9 @@ std::optional<std::size_t> ListingIndex::LineOfAddress(Address Wanted) const {
                        [this](Address Value, std::size_t Line) { return Value < Lines[Line].At; });
   if (After == Items.begin()) return std::nullopt;
   const LineFacts& Item = Lines[*std::prev(After)];
-  if (static_cast<std::size_t>(Item.At) + Item.Size <= Wanted) return std::nullopt;
+  // An edited text may go down again: the item found must still start at or before Wanted.
+  if (Item.At > Wanted || static_cast<std::size_t>(Item.At) + Item.Size <= Wanted)
+    return std::nullopt;
   return *std::prev(After);
 }
 

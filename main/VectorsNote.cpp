@@ -44,7 +44,7 @@ std::string VectorsNote(const AddressSpace& Space, const LoadResult& Result, Not
   else if (Result.PrgCount > 1)
     Note += "; another of the image's " + std::to_string(Result.PrgCount) +
             " PRG banks may hold them" +
-            (Window ? ": \"List bank...\" in the listing's menu lists any of them"
+            (Window ? ": \"List Bank...\" in the listing's context menu lists any of them"
                     : ": nesdis-cli --bank N lists bank N");
   return Note;
 }

@@ -7,7 +7,7 @@
 #include "Commands.h"
 
 // Who reads the note: the command line suggests its --bank option, the window its own ways to
-// list another bank (a button beside the note, "List bank..." in the listing's menu).
+// list another bank (a button beside the note, "List Bank..." in the listing's context menu).
 enum class NoteReader { CommandLine, Window };
 
 // Empty when the NMI, RESET or IRQ vector points into $C000-$FFF9. Otherwise one sentence

@@ -79,7 +79,8 @@ void ListingNavigator::AskGoTo() {
     case GoToAnswer::Outcome::Line:
       return Visit(Answer.Line);
     case GoToAnswer::Outcome::OutsideListing:
-      return Tell(QStringLiteral("$%1 is outside the listing (%2).").arg(HexText(Answer.Wanted), Range));
+      return Tell(
+          QStringLiteral("$%1 is outside the listing (%2).").arg(HexText(Answer.Wanted), Range));
     case GoToAnswer::Outcome::NoSuchLabel:
       return Tell(QStringLiteral("\"%1\" is neither an address nor a label of the listing.")
                       .arg(Typed.trimmed()));

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <memory>
 
 #include "ListingIndex.h"
@@ -47,7 +48,15 @@ class ListingView : public QPlainTextEdit {
  private:
   friend class AddressMargin;
   void PaintMargin(QPaintEvent* Event);
+  void PrepareDigits();
   void FitMargin();
+
+  // The sixteen hexadecimal digits as glyphs of the view's font, for the margin.
+  struct DigitGlyphs {
+    QRawFont Font;
+    QList<quint32> Glyphs;
+    qreal Advance = 0;
+  } Digits;
 
   QWidget* Margin = nullptr;
   mutable std::unique_ptr<ListingIndex> Indexed;  // null while the text has changed since

@@ -123,7 +123,7 @@ void TForma::FormCreate() {
 }
 
 // The keys work wherever the focus is in the window, as Ctrl+O and Ctrl+S do; the context menu
-// shows them beside each entry. Export entries go after "List bank...".
+// shows them beside each entry. Export entries go after "List Bank...".
 void TForma::MakeViewActions() {
   const ViewCommand Commands[] = {
       {"&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &ListingNavigator::AskFind},

@@ -3,7 +3,7 @@
 // two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
 // and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
 // its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator) and
-// "List bank...". Edits in the view are never lost unasked: a Load, "List bank..." and closing
+// "List Bank...". Edits in the view are never lost unasked: a Load, "List Bank..." and closing
 // ask first (EditsMayGo).
 
 #include <QString>
@@ -51,7 +51,7 @@ class TForma : public QWidget {
   // dialog starts from it next time. A bank other than 0 is listed as nesdis-cli --bank does.
   void LoadFile(const QString& ImagePath, BankChoice Choice = {});
 
-  // "List bank...": asks for a bank of the listed image (its last offered) and lists it.
+  // "List Bank...": asks for a bank of the listed image (its last offered) and lists it.
   void ListBankCommand();
 
  protected:
@@ -88,7 +88,7 @@ class TForma : public QWidget {
 
   Workspace& Work;
   bool OuterSizeFitted = false;
-  QString ListedImage;  // the image whose listing the view shows, for "List bank..."
+  QString ListedImage;  // the image whose listing the view shows, for "List Bank..."
   std::size_t ListedBanks = 0;
 };
 

@@ -6,6 +6,7 @@
 // skipped.
 // OUTDIR/FuzzCodeDataLog, FuzzMesenLabels and FuzzFceuxNames get emulator files of each
 // layout and kind of line, behind the byte that chooses the image's sizes or the bank.
+// OUTDIR/FuzzListingIndex gets pieces of listings as the view shows them, edited or not.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Banks.h"
@@ -221,6 +224,20 @@ void AddFixtureImages(const Fs::path& FixtureFolder, const Fs::path& Out) {
   }
 }
 
+// Every operand form, labels by address and by name, data, and lines a user typed.
+void WriteListingSeeds(const Fs::path& Out) {
+  const std::pair<const char*, std::string_view> Seeds[] = {
+      {"program", "C000:\tSEI\n\tLDX #$FF\n\tTXS\n\tJSR C010\nC007:\tDEX\n\tBNE C007\n"
+                  "C00A:\tJMP C00A\n\t.DB 00\n\t.DB 00\n\t.DB 00\nC010:\tLDA #$00\n"
+                  "\tBEQ C016\n\t.DB EA\n\t.DB EA\nC016:\tRTS\n"},
+      {"forms", "\tLDA <$10\n\tLDA 10, X\n\tLDX 10, Y\n\tLDA (10, X)\n\tLDA (10), Y\n"
+                "\tLDA $2002\n\tSTA $0300, X\n\tLDA $C5F5, Y\n\tJMP ($FFFC)\n\tASL A\n"
+                "\tKIL\n\tTOP $1234, X\n\tDOP #$12\r\n"},
+      {"edited", "Reset:\n\tBNE Reset\nFFF8:\tJSR C000\n\n; a note\nC000:\tNOP\n\tLDXx #$12\n"},
+  };
+  for (const auto& [Name, Text] : Seeds) Write(Out / Name, Bytes(Text.begin(), Text.end()));
+}
+
 }  // namespace
 
 int main(int ArgumentCount, char** Arguments) {
@@ -230,8 +247,8 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
-  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge", "FuzzCodeDataLog",
-                             "FuzzMesenLabels", "FuzzFceuxNames"}) {
+  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge", "FuzzListingIndex",
+                             "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }
@@ -241,6 +258,7 @@ int main(int ArgumentCount, char** Arguments) {
   WriteCodeDataLogSeeds(Out / "FuzzCodeDataLog");
   WriteMesenLabelSeeds(Out / "FuzzMesenLabels");
   WriteFceuxNameSeeds(Out / "FuzzFceuxNames");
+  WriteListingSeeds(Out / "FuzzListingIndex");
   for (int Index = 2; Index < ArgumentCount; ++Index) AddFixtureImages(Arguments[Index], Out);
   return 0;
 }

@@ -226,6 +226,28 @@ class NavigationTest : public QObject {
                           QStringLiteral("Forward|Alt+Right"), QStringLiteral("-"),
                           QStringLiteral("List Bank...|")}));
   }
+
+  // A right click on a line makes it the one the menu's Follow follows.
+  void FollowFromTheMenuFollowsTheLineClicked() {
+    PutCursorOn(0);
+    QAction* Follow = nullptr;
+    QTimer::singleShot(100, this, [&Follow] {
+      QWidget* Popup = QApplication::activePopupWidget();
+      if (!Popup) return;
+      for (QAction* Action : Popup->actions())
+        if (Action->text() == QStringLiteral("F&ollow Operand")) Follow = Action;
+      Popup->close();
+    });
+    const QTextBlock Bne = View()->document()->findBlockByNumber(BneLine);
+    const QPoint OnBne = View()->cursorRect(QTextCursor(Bne)).center() + QPoint(20, 0);
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, OnBne,
+                            View()->viewport()->mapToGlobal(OnBne));
+    QApplication::sendEvent(View()->viewport(), &Event);
+    QVERIFY(Follow);
+    QCOMPARE(Line(), BneLine);
+    Follow->trigger();
+    QCOMPARE(Line(), DexLine);
+  }
 };
 
 QTEST_MAIN(NavigationTest)

@@ -115,6 +115,7 @@ TEST(ListingIndex, OperandsThatNameAnAddress) {
       {"\tLDA <$10", std::nullopt}, {"\tLDA 10, X", std::nullopt}, {"\tLDA (10), Y", std::nullopt},
       {"\tRTS", std::nullopt},      {"\t.DB 20", std::nullopt},    {"\tASL A", std::nullopt},
       {"JSR C010", std::nullopt},   {"\tJSR C0", std::nullopt},    {"\tFOO C010", std::nullopt},
+      {"\tJSR #010", std::nullopt}, {"\tLDA #$#1", std::nullopt},
   };
   for (const auto& Case : Cases) EXPECT_EQ(OperandTarget(Case.Line), Case.Target) << Case.Line;
 }
