@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 
 #include "OpcodeMap.h"
@@ -150,10 +151,12 @@ std::string ListingPass(CPU6502& Cpu) {
   const auto& Bytes = Cpu.Memory;
   const BlockTable& Blocks = Cpu.Blocks;
   // Enough for one line per address from $C000, each as long as a line can be, plus the slack
-  // that a whole-shape copy may write past the last line; cut to the lines' length at the end.
+  // that a whole-shape copy may write past the last line. Left uninitialised (every character
+  // read back is written first) and copied out once at the end, which costs less than a string
+  // of that capacity filled with zeros first.
   constexpr std::size_t Capacity = (ListingEnd - BankWindowBase) * MostPerLine + ShapeWidth;
-  std::string Text(Capacity, '\0');
-  char* Out = Text.data();
+  const auto Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
+  char* Out = Buffer.get();
   auto PutHex = [&](char* At, Byte Value) { std::memcpy(At, Lookup.Hex[Value].data(), 2); };
 
   // 64 addresses that hold no block start and lie in no block are 64 data lines: the common
@@ -217,6 +220,5 @@ std::string ListingPass(CPU6502& Cpu) {
     At = static_cast<Address>(At + Shape.Step);
   }
   Cpu.PC = At;
-  Text.resize(static_cast<std::size_t>(Out - Text.data()));
-  return Text;
+  return std::string(Buffer.get(), Out);
 }

@@ -123,7 +123,7 @@ struct BranchCase {
   Address PcAfter;
 };
 
-TEST(AddressSpaceTests, FetchBranchTargetCountsFromTheNextInstruction) {
+TEST(AddressSpaceTests, BranchTargetCountsFromTheNextInstruction) {
   const BranchCase Cases[] = {
       {0xC000, 0x00, 0xC002, 0xC002}, {0xC000, 0xFE, 0xC000, 0xC002},
       {0xC000, 0x80, 0xBF82, 0xC002}, {0xC000, 0x7F, 0xC081, 0xC002},
@@ -139,6 +139,8 @@ TEST(AddressSpaceTests, FetchBranchTargetCountsFromTheNextInstruction) {
     EXPECT_EQ(Cpu->FetchBranchTarget(), Case.Target)
         << HexWord(Case.Start) << " offset " << HexByte(Case.Offset);
     EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start) << " offset " << HexByte(Case.Offset);
+    EXPECT_EQ(BranchTarget(Case.Start, Case.Offset), Case.Target)
+        << HexWord(Case.Start) << " offset " << HexByte(Case.Offset);
   }
 }
 
