@@ -21,9 +21,11 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <exception>
+#include <sstream>
 #include <string>
 
 #include "Commands.h"
+#include "ExportProject.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
 #include "TraceCutNote.h"
@@ -152,6 +154,10 @@ void TForma::MakeViewActions() {
   ListBankAction->setEnabled(false);  // until a Load of an image with more than one bank
   connect(ListBankAction, &QAction::triggered, this, &TForma::ListBankCommand);
   Memo->MenuActions.append(ListBankAction);
+  ExportProjectAction = new QAction(QStringLiteral("Export ca65 &Project..."), this);
+  ExportProjectAction->setEnabled(false);  // until a Load
+  connect(ExportProjectAction, &QAction::triggered, this, &TForma::ExportProjectCommand);
+  Memo->MenuActions.append(ExportProjectAction);
 }
 
 void TForma::CreateShortcuts() {
@@ -285,6 +291,31 @@ void TForma::ListBankCommand() {
   });
 }
 
+void TForma::ExportProjectCommand() {
+  RunCommand([this] {
+    if (ListedImage.isEmpty()) return;
+    QFileDialog Dialog(this);
+    Dialog.setObjectName(QStringLiteral("ProjectDialog"));
+    Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::ShowDirsOnly);
+    Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+    Dialog.setDirectory(QFileInfo(ListedImage).absolutePath());
+    const QString Folder = AskFileName(&Dialog);
+    Memo->setFocus();
+    if (Folder.isEmpty()) return;
+    // The command line's own export, its lines shown as they would be printed.
+    std::ostringstream Out;
+    std::ostringstream Err;
+    const bool Made = ExportProject(LocalPath(ListedImage), LocalPath(Folder), true, false, Out, Err);
+    QString Text = QString::fromLocal8Bit(Out.str() + Err.str()).trimmed();
+    if (Made) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+    ShowMessage(this, Made ? QMessageBox::Information : QMessageBox::Warning, Text);
+    Memo->setFocus();
+  });
+}
+
 // The command line lists one image from the analysis state a program starts with; so does
 // this Load, and the flag knowledge of the Loads before it is not carried into its trace.
 void TForma::LoadBank(BankChoice Choice) {
@@ -305,6 +336,7 @@ void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
   ListedImage = ImagePath;
   ListedBanks = Result.PrgCount;
   ListBankAction->setEnabled(ListedBanks > 1);
+  ExportProjectAction->setEnabled(true);
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
   ShowLoadNotes(Result);

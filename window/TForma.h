@@ -2,9 +2,9 @@
 // The one window: the Load and Save buttons, the text view that shows the listing and the
 // two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
 // and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
-// its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator) and
-// "List Bank...". Edits in the view are never lost unasked: a Load, "List Bank..." and closing
-// ask first (EditsMayGo).
+// its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator), then
+// "List Bank..." and "Export ca65 Project...". Edits in the view are never lost unasked: a
+// Load, "List Bank..." and closing ask first (EditsMayGo).
 
 #include <QString>
 #include <QWidget>
@@ -40,6 +40,7 @@ class TForma : public QWidget {
   QString ProgramDir;
   ListingNavigator* Navigator = nullptr;
   QAction* ListBankAction = nullptr;
+  QAction* ExportProjectAction = nullptr;
 
  public slots:
   void Button1Click();
@@ -53,6 +54,10 @@ class TForma : public QWidget {
 
   // "List Bank...": asks for a bank of the listed image (its last offered) and lists it.
   void ListBankCommand();
+  // "Export ca65 Project...": asks for a folder and writes the listed image's whole cartridge
+  // there as a ca65 project, then builds it in a temporary folder and compares, as
+  // nesdis-cli --project FOLDER --verify IMAGE does; tells where it went and how the check went.
+  void ExportProjectCommand();
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -91,6 +91,38 @@ class BanksAndEditsTest : public QObject {
     SameAsCommandLine(Bank);
   }
 
+  // The export writes what nesdis-cli --project writes, checks its build, and says where it is.
+  void ExportProjectWritesWhatTheCommandLineWrites() {
+    WriteTwoBanks();
+    const QString Folder = Fixture.InTemp(QStringLiteral("project"));
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(QStringLiteral("project")));
+    QVERIFY(!Fixture.Window->ExportProjectAction->isEnabled());
+    {
+      ModalDriver Driver;
+      LoadTwoBanks(Driver);
+      QVERIFY(Driver.AllAnswered());
+    }
+    ModalDriver Driver;
+    Driver.TypeFileName(Folder);
+    Driver.AcknowledgeMessage();
+    Fixture.Window->ExportProjectAction->trigger();
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    const ShownMessage& Told = Driver.Messages.first();
+    QCOMPARE(Told.Icon, QMessageBox::Information);
+    QVERIFY2(Told.Text.contains(QStringLiteral("round trip: identical")) && Told.Text.contains(Folder),
+             qPrintable(Told.Text));
+
+    const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
+    QCOMPARE(RunCli({QStringLiteral("--project"), QStringLiteral("project"), QStringLiteral("two.nes")}, Reference), 0);
+    const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(Files, QDir(Reference + QStringLiteral("/project")).entryList(QDir::Files | QDir::Hidden));
+    QVERIFY(Files.contains(QStringLiteral("Makefile")));
+    for (const QString& Name : Files)
+      QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
+               ReadBytes(Reference + QStringLiteral("/project/") + Name));
+  }
+
   void ListBankIsOnlyForMoreThanOneBank() {
     QVERIFY(!Fixture.Window->ListBankAction->isEnabled());
     LoadGame();
