@@ -1,5 +1,6 @@
 #pragma once
-// What each of the 256 opcode values prints as; the table itself is OpcodeMap.cpp.
+// What each of the 256 opcode values prints as, its length and its walk rule: tables derived
+// from the opcode rows (OpcodeRows.h) in OpcodeMap.cpp.
 
 #include <array>
 

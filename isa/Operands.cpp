@@ -1,40 +1,25 @@
 #include "Operands.h"
 
-const std::array<const char*, 8> Group1Mnemonics = {
-    "ORA ", "AND ", "EOR ", "ADC ", "STA ", "LDA ", "CMP ", "SBC ",
-};
+#include "OpcodeRows.h"
 
 namespace {
+// Row 0 to 7 of the group: the column-1 opcodes $01, $21, ... $E1 carry the mnemonics.
+constexpr std::array<const char*, 8> MakeGroup1Mnemonics() {
+  std::array<const char*, 8> Mnemonics{};
+  for (std::size_t Row = 0; Row < Mnemonics.size(); ++Row) Mnemonics[Row] = OpcodeRows[(Row << 5) | 1].Text;
+  return Mnemonics;
+}
+
+// The ORA opcodes $01 to $1D carry the eight forms.
 constexpr std::array<OperandForm, 32> MakeGroup1Forms() {
   std::array<OperandForm, 32> Forms{};
-  Forms[1] = OperandForm::IndirectX;
-  Forms[5] = OperandForm::ZeroPage;
-  Forms[9] = OperandForm::Immediate;
-  Forms[13] = OperandForm::Absolute;
-  Forms[17] = OperandForm::IndirectY;
-  Forms[21] = OperandForm::ZeroPageX;
-  Forms[25] = OperandForm::AbsoluteY;
-  Forms[29] = OperandForm::AbsoluteX;
+  for (std::size_t Low = 1; Low < Forms.size(); Low += 4) Forms[Low] = OpcodeRows[Low].Form;
   return Forms;
 }
 }  // namespace
 
-const std::array<OperandForm, 32> Group1Forms = MakeGroup1Forms();
-
-int OperandLength(OperandForm Form) {
-  switch (Form) {
-    case OperandForm::Implied:
-      return 0;
-    case OperandForm::JumpTarget:
-    case OperandForm::Absolute:
-    case OperandForm::AbsoluteX:
-    case OperandForm::AbsoluteY:
-    case OperandForm::Indirect:
-      return 2;
-    default:
-      return 1;
-  }
-}
+constinit const std::array<const char*, 8> Group1Mnemonics = MakeGroup1Mnemonics();
+constinit const std::array<OperandForm, 32> Group1Forms = MakeGroup1Forms();
 
 // The two-byte forms build on each other: Absolute is "$" and the JumpTarget digits, the
 // indexed forms add ", X" or ", Y", Indirect puts the Absolute text in parentheses.

@@ -22,8 +22,21 @@ enum class OperandForm : Byte {
   Indirect,
 };
 
-// Operand bytes that follow the opcode: 0, 1 or 2.
-int OperandLength(OperandForm Form);
+// Operand bytes that follow the opcode: 0, 1 or 2. Constant: the opcode tables are built from it.
+constexpr int OperandLength(OperandForm Form) {
+  switch (Form) {
+    case OperandForm::Implied:
+      return 0;
+    case OperandForm::JumpTarget:
+    case OperandForm::Absolute:
+    case OperandForm::AbsoluteX:
+    case OperandForm::AbsoluteY:
+    case OperandForm::Indirect:
+      return 2;
+    default:
+      return 1;
+  }
+}
 
 // What a form prints around its digits (two for a byte, four for a word or a branch target).
 struct OperandDecoration {
@@ -37,6 +50,7 @@ extern const std::array<OperandDecoration, 13> OperandDecorations;  // indexed b
 void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form);
 
 // Indexed by opcode >> 5 and by opcode & 0x1F; only the eight odd group-1 columns are set.
+// Read from the opcode rows (OpcodeRows.h), where every group-1 opcode has its own row.
 extern const std::array<const char*, 8> Group1Mnemonics;
 extern const std::array<OperandForm, 32> Group1Forms;
 
