@@ -20,11 +20,7 @@ FlagKnowledge Join(const FlagKnowledge& A, const FlagKnowledge& B) {
   return {Both(A.N, B.N), Both(A.Z, B.Z), Both(A.C, B.C), Both(A.V, B.V)};
 }
 
-// Where a CPU address leads, seen from one bank.
-struct Place {
-  enum class Kind { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
-  std::size_t Offset = 0;  // PRG offset, for Rom
-};
+using Place = RomPlace;
 
 class Analyser {
  public:
@@ -59,18 +55,7 @@ class Analyser {
     return Result.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
   }
 
-  // Banks see each other as wired: their own window is themselves, a fixed window its bank,
-  // and below $8000 there is no ROM (RAM, registers, open bus).
-  Place Resolve(std::size_t FromBank, unsigned At) const {
-    if (At < RomStart || At > 0xFFFF) return {};
-    const auto Address = static_cast<CpuAddress>(At);
-    const PrgWindow& Window = Layout.WindowAt(Address);
-    const std::size_t Into = At - Window.Base;
-    if (Window.FixedBank) return {Place::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
-    if (!Layout.Fixed[FromBank] && Result.Homes[FromBank] == Window.Base)
-      return {Place::Kind::Rom, FromBank * Layout.BankSize + Into};
-    return {Place::Kind::Ambiguous, 0};
-  }
+  Place Resolve(std::size_t FromBank, unsigned At) const { return SeenFrom(Layout, Result.Homes, FromBank, At); }
 
   // The banks a call or jump into a switched window may mean: the one a hint names, otherwise
   // every switchable bank (not yet placed elsewhere) whose bytes there begin a routine. Such a
@@ -258,6 +243,17 @@ class Analyser {
   CartridgeAnalysis Result;
 };
 }  // namespace
+
+RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes, std::size_t FromBank,
+                  unsigned At) {
+  if (At < RomStart || At > 0xFFFF) return {};
+  const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+  const std::size_t Into = At - Window.Base;
+  if (Window.FixedBank) return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
+  if (!Layout.Fixed[FromBank] && Homes[FromBank] == Window.Base)
+    return {RomPlace::Kind::Rom, FromBank * Layout.BankSize + Into};
+  return {RomPlace::Kind::Ambiguous, 0};
+}
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints) {

@@ -75,6 +75,17 @@ struct CartridgeAnalysis {
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 
+// Where a CPU address leads, seen from code in FromBank with the banks at Homes: banks see each
+// other as wired, their own window is themselves and a fixed window its bank; a switched window
+// seen from anywhere else holds a bank the code does not tell; below $8000 there is no ROM (RAM,
+// registers, open bus). The one rule for the analysis and everything that reads its addresses.
+struct RomPlace {
+  enum class Kind : std::uint8_t { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
+  std::size_t Offset = 0;  // PRG offset, for Rom
+};
+RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes, std::size_t FromBank,
+                  unsigned At);
+
 // The little-endian word of the bytes at Low and High of the PRG.
 inline unsigned WordOf(const std::vector<std::uint8_t>& Prg, std::size_t Low, std::size_t High) {
   return static_cast<unsigned>(Prg[Low]) | static_cast<unsigned>(Prg[High]) << 8;

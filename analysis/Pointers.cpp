@@ -13,22 +13,10 @@ constexpr std::size_t None = static_cast<std::size_t>(-1);
 constexpr unsigned RamEnd = 0x2000;  // stores below here land in RAM (or its mirrors)
 constexpr std::size_t PatternSpan = 8;  // lda #<T / sta abs / lda #>T: the loads are 5 bytes apart
 
-// Where a CPU address leads, seen from code in one bank: its own window is itself, a fixed
-// window its bank, a switched window seen from anywhere else holds a bank the code does not
-// tell, and below $8000 there is no ROM.
-struct Place {
-  enum class Kind : std::uint8_t { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
-  std::size_t Offset = 0;
-};
+using Place = RomPlace;
 
 Place SeenFrom(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t FromBank, unsigned At) {
-  if (At < RomStart || At > 0xFFFF) return {};
-  const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
-  const std::size_t Into = At - Window.Base;
-  if (Window.FixedBank) return {Place::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
-  if (!Layout.Fixed[FromBank] && Analysis.Homes[FromBank] == Window.Base)
-    return {Place::Kind::Rom, FromBank * Layout.BankSize + Into};
-  return {Place::Kind::Ambiguous, 0};
+  return SeenFrom(Layout, Analysis.Homes, FromBank, At);
 }
 
 unsigned WordOf(std::uint8_t Low, std::uint8_t High) { return static_cast<unsigned>(Low) | static_cast<unsigned>(High) << 8; }
@@ -44,7 +32,7 @@ struct Held {
 };
 
 // Instructions that leave A, X and Y as they are; every other one not handled by name in
-// Tracker::Step may change any of them.
+// Finder::Step may change any of them.
 constexpr std::array<std::string_view, 23> KeepsRegisters{
     "STA", "STX", "STY", "PHP", "CLC", "SEC", "CLI", "SEI", "CLD", "SED", "CLV", "NOP",
     "CMP", "CPX", "CPY", "BIT", "INC", "DEC", "DOP", "TOP", "AAX", "PHA", "TXS",

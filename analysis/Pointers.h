@@ -7,10 +7,11 @@
 // which is run again until no new entry turns up (AnalyseWithPointers).
 //
 // Where each decision is made (Pointers.cpp): what a straight line of code keeps track of and
-// when it forgets (Tracker: registers, zero-page bytes and pushes holding an immediate or a
-// table byte, forgotten at every entry, call and unknown write); how long a table is
-// (TableLength: the rule is stated there); which bank an address names (SeenFrom: a switched
-// window is known only from the bank that sits in it); how many rounds (MaxRounds).
+// when it forgets (Finder::Step: registers, RAM bytes and pushes holding an immediate or a
+// table byte, forgotten at every entry, call and unknown write); when two stored bytes are an
+// address (Finder::PairAt); how long a table is (Finder::Measure: the rule is stated there);
+// how many rounds (MaxRounds). Which bank an address names is the analysis's own rule
+// (SeenFrom, CartridgeAnalysis.h): a switched window is known only from the bank in it.
 
 #include <cstddef>
 #include <cstdint>

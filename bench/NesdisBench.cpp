@@ -93,8 +93,8 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
   State.counters["ListingBytes"] = static_cast<double>(Bytes);
 }
 
-// The cartridge analysis of the 512 KB MMC3-like image, and the project's files made from it
-// in memory (no disk).
+// The cartridge analysis of the 512 KB MMC3-like image (with the rounds that feed jump tables'
+// targets back), and the project's files made from it in memory (no disk).
 void CartridgeProject(benchmark::State& State) {
   const std::vector<std::uint8_t> File = Mmc3LikeCartridge();
   Cartridge Image;
@@ -104,8 +104,8 @@ void CartridgeProject(benchmark::State& State) {
   std::size_t Code = 0;
   std::size_t Bytes = 0;
   for (auto _ : State) {
-    const CartridgeAnalysis Analysis = AnalyseCartridge(Image, Layout);
-    const Project Made = MakeProject(Image, Layout, Analysis, "cartridge.nes");
+    const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+    const Project Made = MakeProject(Image, Layout, Analysed.Analysis, "cartridge.nes", Analysed.Finds);
     Code = Made.CodeBytes;
     Bytes = 0;
     for (const ProjectFile& Each : Made.Files) Bytes += Each.Bytes.size();

@@ -120,7 +120,7 @@ class BankWriter {
     const char* Directive = Directives[static_cast<int>(Table.Form)];
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
-      Line += Directive + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
+      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
       if (Entry == 0) {
         PadTo(Line, CommentColumn);
         Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
@@ -200,19 +200,17 @@ class BankWriter {
   // Why an operand into ROM stays a number: it names a switched window from outside it (any of
   // its banks may be there), or it writes ROM, where this board has no register.
   std::string RomNumberNote(std::size_t Offset, Byte Opcode, unsigned Value) const {
-    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(Value));
-    const std::size_t Bank = Offset / Layout.BankSize;
-    const bool OwnWindow = !Layout.Fixed[Bank] && Analysis.Homes[Bank] == Window.Base;
-    if (!Window.FixedBank && !OwnWindow) return "the bank switched in here is not known";
+    const RomPlace Where = SeenFrom(Layout, Analysis.Homes, Offset / Layout.BankSize, Value);
+    if (Where.Is == RomPlace::Kind::Ambiguous) return "the bank switched in here is not known";
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
       return "a write to ROM: no register here";
-    return "not followed: " + Hex4(Value);
+    return std::string("not followed: ") + Hex4(Value);
   }
 
   // An immediate that is half of an address the code builds: < or > of its label, of the
   // label minus one for the RTS trick; where the bank is not known the number stays.
   std::string ImmediateOperand(std::size_t Offset, std::string& Comment) const {
-    const std::string Number = "#" + Hex2(Prg[Offset + 1]);
+    const std::string Number = std::string("#") + Hex2(Prg[Offset + 1]);
     const AddressByte* Half = Labels.Pointers().ImmediateAt(Offset);
     if (Half == nullptr) return Number;
     const auto Target = static_cast<std::uint16_t>(Half->Value + (Half->Rts ? 1 : 0));
@@ -222,8 +220,8 @@ class BankWriter {
       return Number;
     }
     const std::string Label = Labels.Operand(Half->To, Target);
-    const std::string Expression = Half->Rts ? "(" + Label + "-1)"
-                                   : Label.find_first_of("+-") != std::string::npos ? "(" + Label + ")" : Label;
+    const bool Parenthesised = Half->Rts || Label.find_first_of("+-") != std::string::npos;
+    const std::string Expression = Parenthesised ? std::string("(") + Label + (Half->Rts ? "-1)" : ")") : Label;
     return std::string(Half->High ? "#>" : "#<") + Expression;
   }
 
@@ -275,8 +273,8 @@ class BankWriter {
       std::string Ignored;
       const std::string Named = Length == 3 && Decoded.Form != OperandForm::Relative
                                     ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored) : std::string("$");
-      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += ",<(" + Named + "),>(" + Named + ")";
-      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += "," + Hex2(Prg[Offset + Inside]);
+      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += std::string(",<(") + Named + "),>(" + Named + ")";
+      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += std::string(",") + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
     if (!Comment.empty()) {

@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "CartridgeBytes.h"
 #include "InesImage.h"
 #include "PipelineSupport.h"
 #include "SourceEdits.h"
@@ -105,5 +106,30 @@ TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
     const PrgLayout Layout = LayoutOf(Image.Header);
     EXPECT_EQ(AnalyseWithPointers(Image, Layout).Finds.Immediates.size(), Each.Halves);
   }
+}
+}  // namespace
+
+namespace {
+// Seen from the fixed bank of a UxROM board, $8000-$BFFF holds whichever bank the code switched
+// in: an operand or a built address there stays a number, and its comment says why.
+TEST(UnknownBanks, AddressesInASwitchedWindowSeenFromOutsideStayNumbersWithAComment) {
+  CartridgeBytes Made(2, 64);
+  Made.Put(3 * 0x4000, 0xC000, 0xC000,
+           {0xBD, 0x23, 0x81,                    // lda $8123,x
+            0xA9, 0x23, 0x85, 0x10, 0xA9, 0x81,  // lda #$23 / sta $10 / lda #$81
+            0x85, 0x11, 0xB1, 0x10, 0x60});      // sta $11 / lda ($10),y / rts
+  Made.Vectors(0xC000, 0xC000, 0xC000);
+  const Cartridge Image = Made.Read();
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+  const Project Files = MakeProject(Image, Layout, Analysed.Analysis, "uxrom.nes", Analysed.Finds);
+  const auto Fixed = std::find_if(Files.Files.begin(), Files.Files.end(),
+                                  [](const ProjectFile& File) { return File.Name == "prg03.s"; });
+  ASSERT_NE(Fixed, Files.Files.end());
+  for (const char* Line : {"lda $8123,x                 ; the bank switched in here is not known",
+                           "lda #$23                    ; low byte of $8123: the bank switched in there is not known",
+                           "lda #$81                    ; high byte of $8123: the bank switched in there is not known"})
+    EXPECT_NE(Fixed->Bytes.find(Line), std::string::npos) << Line << "\n" << Fixed->Bytes.substr(0, 600);
+  EXPECT_EQ(ScanRomNumbers(Fixed->Bytes).Bare, 0u);
 }
 }  // namespace
