@@ -7,8 +7,18 @@
 #include <utility>
 
 #include "OpcodeMap.h"
+#include "OpcodeUse.h"
 
 namespace {
+// An instruction after which a walk does not go on to the next one (CartridgeAnalysis.cpp says
+// why each ends it): the next instruction of a run is walked only from a hint of its own.
+bool EndsWalk(std::uint8_t Opcode) {
+  const WalkAction Action = WalkRules[Opcode].Action;
+  const std::string_view Name = MnemonicOf(Opcode);
+  return Action == WalkAction::Jump || Action == WalkAction::Return || Name == "JMP" || Name == "BRK" ||
+         Name == "KIL";
+}
+
 bool Slurp(const std::string& Path, std::string& Text) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) return false;
@@ -31,9 +41,9 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
     // A run of code: its instructions one after another, as the CPU decoded them.
     std::size_t RunEnd = Offset;
     while (RunEnd < Size && (Log.Prg[RunEnd] & LogBit::Code) != 0) ++RunEnd;
-    while (Offset < RunEnd) {
-      Hints.CodeAt.push_back(Offset);
-      Offset += InstructionLengths[Prg[Offset]];
+    for (bool Starts = true; Offset < RunEnd; Offset += InstructionLengths[Prg[Offset]]) {
+      if (Starts) Hints.CodeAt.push_back(Offset);
+      Starts = EndsWalk(Prg[Offset]);
     }
     Offset = RunEnd;
   }

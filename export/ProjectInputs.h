@@ -14,10 +14,11 @@
 #include "CodeDataLog.h"
 #include "LabelFiles.h"
 
-// Every run of bytes logged as code is decoded from its first byte, each instruction that
-// starts inside the run becoming a place where code starts: an instruction after a JMP or RTS
-// in the run is code the log saw run, reached from somewhere the analysis may not see (RAM, a
-// table it did not find). Bytes logged as data and never as code are never walked as code.
+// Every run of bytes logged as code is decoded from its first byte, which becomes a place where
+// code starts, and so does each instruction of the run after one that ends a walk (JMP, RTS,
+// RTI, BRK, KIL): the log saw it run, reached from somewhere the analysis may not see (RAM, a
+// table it did not find). The others are walked from there, and get no label of their own.
+// Bytes logged as data and never as code are never walked as code.
 AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg);
 
 struct LogRead {
