@@ -202,7 +202,8 @@ class SourceWriter {
   // only when it links, and the CPU wraps a target past $FFFF round to $0000.
   std::string BranchOperand(unsigned At) const {
     const Address Target = TargetOf(At);
-    if (Target >= BankStart && Target < BankEnd && Labelled[Target]) return LabelName(Target);
+    // An Address is below BankEnd by its type: only the start needs a test.
+    if (Target >= BankStart && Labelled[Target]) return LabelName(Target);
     const int Distance = static_cast<std::int16_t>(Target - At);
     return Concat(Distance < 0 ? "*-" : "*+", std::to_string(std::abs(Distance)));
   }
