@@ -8,6 +8,7 @@
 
 #include "Messages.h"
 #include "Project.h"
+#include "ProjectInputs.h"
 
 namespace {
 std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
@@ -37,8 +38,9 @@ std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
 }
 }  // namespace
 
-bool ExportProject(const std::string& Image, const std::string& Folder, bool Verify, bool Quiet,
-                   std::ostream& Out, std::ostream& Err) {
+bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err) {
+  const std::string& Folder = Options.Folder;
+  const bool Quiet = Options.Quiet;
   Cartridge Read;
   std::string Refusal;
   if (!LoadCartridge(Image, Read, Refusal)) {
@@ -46,8 +48,22 @@ bool ExportProject(const std::string& Image, const std::string& Folder, bool Ver
     return false;
   }
   const PrgLayout Layout = LayoutOf(Read.Header);
-  const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout);
-  const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds);
+  AnalysisHints Hints;
+  if (!Options.CodeDataLog.empty()) {
+    LogRead Log = ReadLogHints(Options.CodeDataLog, Read.Prg, Read.Chr.size());
+    if (!Log.Error.empty()) {
+      Err << FailureLine(Image, Log.Error) << std::endl;
+      return false;
+    }
+    Hints = std::move(Log.Hints);
+  }
+  const LabelsRead Names = ReadLabelFiles(Options.Labels);
+  if (!Names.Error.empty()) {
+    Err << FailureLine(Image, Names.Error) << std::endl;
+    return false;
+  }
+  const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
+  const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
@@ -61,10 +77,10 @@ bool ExportProject(const std::string& Image, const std::string& Folder, bool Ver
         << " bytes of code, " << Made.DataBytes << " read as data; make -C " << ShownName(Folder)
         << " builds " << ShownName(Made.Name) << ".nes)" << std::endl;
   }
-  if (!Verify) return true;
+  if (!Options.Verify) return true;
   ProjectBuild Build;
   try {
-    Build = BuildProject(Made, Folder, ReadWhole(Image));
+    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
   } catch (const std::exception& Error) {
     Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
     return false;

@@ -90,7 +90,7 @@ int main(int ArgumentCount, char** Arguments) {
                "its Makefile does and compare the whole image (exit status 1 on a difference, "
                "without the assembler, or when it takes too long)");
   App.add_option("--verify-timeout", Options.VerifySeconds,
-                 "Stop cl65 (and all it started) after SECONDS; default " +
+                 "Stop cl65 (with --project: ca65, ld65) and all it started after SECONDS; default " +
                      std::to_string(DefaultCl65Seconds))
       ->type_name("SECONDS")
       ->check(CLI::Validator(
@@ -100,6 +100,21 @@ int main(int ArgumentCount, char** Arguments) {
             return "expects a whole number of seconds from 1 to " + std::to_string(MostCl65Seconds);
           },
           ""));
+  App.add_option("--cdl", Options.CodeDataLog,
+                 "With --project: a code/data log from FCEUX or Mesen (.cdl). Every byte it logged "
+                 "as code is analysed as code from where its instruction starts; bytes it logged "
+                 "only as data are never walked as code. --ca65 lists what the Load's own trace "
+                 "finds and does not read it")
+      ->type_name("FILE")
+      ->needs(Project);
+  App.add_option("--labels", Options.Labels,
+                 "With --project: names and comments from Mesen's .mlb or FCEUX's <image>.N.nl and "
+                 "<image>.ram.nl files, which take the place of the generated names of labels and "
+                 "RAM in the project (a name ca65 cannot take is changed, with a comment saying "
+                 "so). Repeatable; where two files name one address the later wins. The project "
+                 "writes its names back as <name>.mlb and FCEUX .nl files")
+      ->type_name("FILE")
+      ->needs(Project);
   Project->excludes(Ca65);
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 

@@ -55,7 +55,9 @@ bool OutputWritten(std::ostream& Out, std::ostream& Err) {
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Out, std::ostream& Err) {
   if (!Options.Project.empty()) {
-    const bool Made = ExportProject(Images.front(), Options.Project, Options.Verify, Options.Quiet, Out, Err);
+    const ProjectOptions Project{Options.Project, Options.Verify,      Options.Quiet,
+                                 Options.VerifySeconds, Options.CodeDataLog, Options.Labels};
+    const bool Made = ExportProject(Images.front(), Project, Out, Err);
     const bool Printed = OutputWritten(Out, Err);
     return Made && Printed ? 0 : 1;
   }

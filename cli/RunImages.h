@@ -17,6 +17,8 @@ struct RunOptions {
   bool Verify = false; // and rebuild the bank (or the project's image) and compare
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long cl65 may take
   std::string Project;  // when set: write a ca65 project of the whole cartridge here instead
+  std::string CodeDataLog;          // with Project: an emulator's code/data log
+  std::vector<std::string> Labels;  // with Project: the user's label files
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on

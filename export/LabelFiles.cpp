@@ -277,7 +277,7 @@ LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
   return TableOf(std::move(Map));
 }
 
-PrgWindow LastBankFixedWindow(std::size_t PrgBytes) {
+PrgPlacing LastBankFixedWindow(std::size_t PrgBytes) {
   const std::size_t LastBank = PrgBytes == 0 ? 0 : (PrgBytes - 1) / FceuxBankBytes;
   return [LastBank](std::uint32_t PrgOffset) {
     const std::uint32_t Base = PrgOffset / FceuxBankBytes == LastBank ? 0xC000 : 0x8000;
@@ -285,7 +285,7 @@ PrgWindow LastBankFixedWindow(std::size_t PrgBytes) {
   };
 }
 
-std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgWindow& Window) {
+std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgPlacing& Window) {
   std::map<std::size_t, std::string> Files;
   for (const LabelEntry& Entry : Table) {
     std::uint32_t CpuAddress = Entry.Address;

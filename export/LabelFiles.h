@@ -16,7 +16,7 @@
 //   - which entry wins when a file names an address twice: the readers (Mesen: the last,
 //     FCEUX: the first, as each emulator does)
 //   - what the .ram.nl addresses are: SpaceOfCpuAddress
-//   - the CPU address a PRG byte is written at in a bank file: the caller's PrgWindow
+//   - the CPU address a PRG byte is written at in a bank file: the caller's PrgPlacing
 
 #include <cstddef>
 #include <cstdint>
@@ -62,14 +62,14 @@ constexpr std::size_t FceuxBankBytes = 0x4000;
 LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank);
 
 // The CPU address at which the PRG byte at an offset runs, for the bank files.
-using PrgWindow = std::function<std::uint32_t(std::uint32_t PrgOffset)>;
+using PrgPlacing = std::function<std::uint32_t(std::uint32_t PrgOffset)>;
 // The window most cartridges have: the last 16 KB bank at $C000, the others at $8000.
-PrgWindow LastBankFixedWindow(std::size_t PrgBytes);
+PrgPlacing LastBankFixedWindow(std::size_t PrgBytes);
 
 // The FCEUX files of a table: the text of each, by bank (RamFile for <image>.ram.nl). Only
 // what FCEUX can hold is written: registers at $8000 and above and comment lines that are
 // blank are left out, and save and work RAM both sit at $6000.
-std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgWindow& Window);
+std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgPlacing& Window);
 
 // FCEUX's name for the file of a bank, beside the image ("game.nes" -> "game.nes.1F.nl").
 std::string FceuxFileName(const std::string& ImagePath, std::size_t Bank);

@@ -1,6 +1,8 @@
 #include "Project.h"
 
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "NesRegisters.h"
 #include "ProjectSource.h"
@@ -69,7 +71,7 @@ std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLay
   Out += std::string("; ") + Made.LayoutNote + "\n";
   Out += "; Instructions where the analysis found code the console runs, .byte rows elsewhere;\n";
   Out += "; labels of banks that switch carry the bank's number. Rebuild the image with: make\n\n";
-  Out += "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n\n";
+  Out += "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n        .include \"ram.inc\"\n\n";
   Out += HeaderSource(Image);
   if (!Image.Trainer.empty()) Out += "\n.segment \"TRAINER\"\n        .incbin \"trainer.bin\"\n";
   Out += "\n";
@@ -94,6 +96,42 @@ std::string RegistersSource(const PrgLayout& Layout) {
     Out += "; reaches it; the source writes such a write as the name plus the distance\n";
     for (const MapperRegister& Register : Layout.Row->Registers) Define(Register.Name, Register.At);
   }
+  return Out;
+}
+
+// Every name a RAM name may not take: the registers' and the user's PRG labels.
+std::vector<std::string> TakenNames(const PrgLayout& Layout, const ProjectLabels& Labels) {
+  std::vector<std::string> Taken = Labels.UserNames();
+  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
+  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
+  return Taken;
+}
+
+std::string RamSource(const RamNames& Ram) {
+  std::string Out = "; RAM the code uses, by name; ca65 picks zero page addressing for the names below $0100\n";
+  for (const std::string& Line : Ram.Definitions()) Out += Line + "\n";
+  return Out;
+}
+
+// The names for the emulators: the user's entries as given, each PRG label and RAM name of the
+// project with the name the source gives it (the user's comment kept).
+LabelTable NamesOut(const LabelTable& Names, const ProjectLabels& Labels, const RamNames& Ram, std::size_t PrgSize) {
+  std::map<std::pair<LabelSpace, std::uint32_t>, LabelEntry> Kept;
+  for (const LabelEntry& Entry : Names) Kept[{Entry.Space, Entry.Address}] = Entry;
+  for (std::size_t Offset = 0; Offset < PrgSize; ++Offset) {
+    if (!Labels.Labelled(Offset)) continue;
+    LabelEntry& Entry = Kept[{LabelSpace::Prg, static_cast<std::uint32_t>(Offset)}];
+    Entry.Space = LabelSpace::Prg;
+    Entry.Address = static_cast<std::uint32_t>(Offset);
+    Entry.Name = Labels.Name(Offset);
+  }
+  for (const LabelEntry& Used : Ram.Entries()) {
+    LabelEntry& Entry = Kept[{LabelSpace::Ram, Used.Address}];
+    if (Entry.Name.empty()) Entry = Used;
+    else Entry.Name = Used.Name;
+  }
+  LabelTable Out;
+  for (auto& Each : Kept) Out.push_back(std::move(Each.second));
   return Out;
 }
 
@@ -150,7 +188,9 @@ std::string Makefile(const std::string& Name) {
     }
     Out += "\n";
   }
-  Out += std::string("\nclean:\n\trm -f main.o ") + RecipeWord(Name + ".nes") + "\n\n.PHONY: all clean\n";
+  Out += "\nclean:\n\trm -f";
+  for (const std::string& Built : ProjectBuildOutputs(Name)) Out += std::string(" ") + RecipeWord(Built);
+  Out += "\n\n.PHONY: all clean\n";
   return Out;
 }
 
@@ -169,7 +209,12 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
          "code stores as a pointer and pushes for `rts`: code and data may be inserted or deleted "
          "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
          "number says why in its comment.\n";
-  Out += "- `registers.inc` names the NES registers and the mapper's.\n";
+  Out += "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
+         "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
+  Out += std::string("- `") + Made.Name + ".mlb` (Mesen) and `" + Made.Name + ".nes.N.nl`, `" + Made.Name +
+         ".nes.ram.nl` (FCEUX) hold the project's labels and comments, for the emulator's debugger; "
+         "`make` also has ld65 write `" + Made.Name + ".dbg`, its debug file, which Mesen reads with "
+         "the source lines.\n";
   if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
   if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";
   if (!Image.Trailing.empty()) Out += "- `trailing.bin` holds the bytes after the last bank.\n";
@@ -182,11 +227,20 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
 }  // namespace
 
 std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Name) {
-  return {{"ca65", "-o", "main.o", "main.s"}, {"ld65", "-C", "link.cfg", "-o", Name + ".nes", "main.o"}};
+  return {{"ca65", "-g", "-o", "main.o", "main.s"},
+          {"ld65", "-C", "link.cfg", "-o", Name + ".nes", "--dbgfile", Name + ".dbg", "main.o"}};
+}
+
+std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
+  std::vector<std::string> Outputs;
+  for (const auto& Command : ProjectBuildCommands(Name))
+    for (std::size_t Index = 1; Index < Command.size(); ++Index)
+      if (Command[Index - 1] == "-o" || Command[Index - 1] == "--dbgfile") Outputs.push_back(Command[Index]);
+  return Outputs;
 }
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                    const std::string& ImageName, const PointerFinds& Finds) {
+                    const std::string& ImageName, const PointerFinds& Finds, const LabelTable& Names) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -194,11 +248,18 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const Cartr
     if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
     if (Roles & Role::DataRead) ++Made.DataBytes;
   }
-  const ProjectLabels Labels(Layout, Analysis, Finds);
+  const ProjectLabels Labels(Layout, Analysis, Finds, Names);
+  RamNames Ram(Names, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-    Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank)});
+    Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
+  Made.Files.push_back({"ram.inc", RamSource(Ram)});
+  const LabelTable Out = NamesOut(Names, Labels, Ram, Image.Prg.size());
+  Made.Files.push_back({Made.Name + ".mlb", WriteMesenLabels(Out)});
+  const PrgPlacing Window = [&Labels](std::uint32_t Offset) { return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset)); };
+  for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))
+    Made.Files.push_back({FceuxFileName(Made.Name + ".nes", Bank), Text});
   Made.Files.push_back({"link.cfg", LinkConfig(Image, Layout, Analysis)});
   Made.Files.push_back({"Makefile", Makefile(Made.Name)});
   const auto Bin = [](const std::vector<std::uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); };

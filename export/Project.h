@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "LabelFiles.h"
 #include "Pointers.h"
 
 struct ProjectFile {
@@ -36,9 +37,12 @@ struct Project {
 constexpr const char* ManifestName = ".nesdis-project";
 
 // ImageName is the image's file name (a path is fine: only its last part counts). Finds are
-// the addresses the code builds (analysis/Pointers.h), written as labels.
+// the addresses the code builds (analysis/Pointers.h), written as labels. Names are the user's
+// (label files): they take the place of generated names of PRG labels and RAM, and with the
+// generated ones they are written out again as <Name>.mlb and FCEUX's <Name>.nes.N.nl files.
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                    const std::string& ImageName, const PointerFinds& Finds = {});
+                    const std::string& ImageName, const PointerFinds& Finds = {},
+                    const LabelTable& Names = {});
 
 // The code/data log, FCEUX's format: one byte per PRG byte (bit 0: part of an instruction the
 // analysis found, bit 1: read as data), then one zero byte per CHR byte.
@@ -56,8 +60,12 @@ class ProjectRefused : public std::runtime_error {
 // IoError.
 void WriteProject(const Project& Made, const std::string& Folder, const std::string& ImagePath);
 
-// The commands the Makefile runs, in order, as argument vectors.
+// The commands the Makefile runs, in order, as argument vectors: ld65 also writes its debug
+// file, <Name>.dbg, which Mesen reads to show the source lines.
 std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Name);
+// The files those commands make (each named after -o or --dbgfile): make clean removes them,
+// and a later run may replace them.
+std::vector<std::string> ProjectBuildOutputs(const std::string& Name);
 
 struct ProjectBuild {
   enum class Outcome { Identical, Differs, NoTools, BuildFailed } Result = Outcome::BuildFailed;
@@ -67,6 +75,7 @@ struct ProjectBuild {
 };
 
 // Copies the project's files from Folder into a temporary folder, runs the build commands
-// there and compares the image they make with Image, the whole file.
+// there (each stopped with all it started after TimeLimitSeconds, as the round trip's cl65 is)
+// and compares the image they make with Image, the whole file.
 ProjectBuild BuildProject(const Project& Made, const std::string& Folder,
-                          std::span<const std::uint8_t> Image);
+                          std::span<const std::uint8_t> Image, unsigned TimeLimitSeconds = 120);

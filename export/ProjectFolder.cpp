@@ -26,7 +26,8 @@ bool IsWritersTemporary(const std::string& Name) {
 // The files the tool writes, and what make adds (its object and the rebuilt image): a later
 // run may replace all of them.
 std::set<std::string> OwnFiles(const Project& Made) {
-  std::set<std::string> Names{"main.o", Made.Name + ".nes"};
+  const std::vector<std::string> Built = ProjectBuildOutputs(Made.Name);
+  std::set<std::string> Names(Built.begin(), Built.end());
   for (const ProjectFile& File : Made.Files) Names.insert(File.Name);
   return Names;
 }

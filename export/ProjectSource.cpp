@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "Ca65Spelling.h"
+#include "DataRows.h"
 #include "NesRegisters.h"
 #include "OpcodeUse.h"
 
 namespace {
-constexpr std::size_t BytesPerRow = 16;
 constexpr std::size_t CodeColumn = 16;  // after the longest label, "B03_8123:" and more
 constexpr std::size_t CommentColumn = 44;
 
@@ -48,8 +48,8 @@ bool IsAbsoluteForm(OperandForm Form) {
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-             const ProjectLabels& Labels_, std::size_t Bank)
-      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Labels(Labels_),
+             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_)
+      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Labels(Labels_), Ram(Ram_),
         Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Analysis.References.begin(), Analysis.References.end(), First);
@@ -61,6 +61,7 @@ class BankWriter {
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if ((Roles & Role::Inferred) != 0)
         Out += "; an inferred entry: called from another bank into this window, not proven\n";
+      WriteComment(Out, Offset);
       std::string Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
       PadTo(Line, CodeColumn);
       if (const AddressTable* Table = WholeTableAt(Offset)) {
@@ -77,14 +78,7 @@ class BankWriter {
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
       } else {
-        Line += std::string(".byte ") + Hex2(Prg[Offset]);
-        const std::size_t First = Offset;
-        for (++Offset; Offset < End && ContinuesRow(First, Offset); ++Offset) {
-          Line += ",";
-          Line += Hex2(Prg[Offset]);
-        }
-        Out += Line;
-        Out += '\n';
+        Offset = DataRun(Out, Line, Offset);
       }
     }
   }
@@ -138,10 +132,25 @@ class BankWriter {
            (Labels.CpuAddressOf(Offset) - 0xFFFA) % 2 == 0;
   }
 
-  bool ContinuesRow(std::size_t First, std::size_t Next) const {
-    const std::uint8_t Roles = Analysis.Roles[Next];
-    return Next - First < BytesPerRow && (Next - Start) % BytesPerRow != 0 &&
-           !Labels.Labelled(Next) && (Roles & (Role::CodeStart | Role::Vector)) == 0;
+  void WriteComment(std::string& Out, std::size_t Offset) const {
+    for (const std::string& Each : Labels.Comment(Offset)) Out += std::string("; ") + Each + "\n";
+  }
+
+  // The data from Offset up to the next label, instruction or vector, in rows of bytes, text
+  // and filler (DataRows); Line holds the label of the first. Returns where the run ends.
+  std::size_t DataRun(std::string& Out, std::string Line, std::size_t Offset) const {
+    std::size_t RunEnd = Offset + 1;
+    while (RunEnd < End && !Labels.Labelled(RunEnd) &&
+           (Analysis.Roles[RunEnd] & (Role::CodeStart | Role::Vector)) == 0)
+      ++RunEnd;
+    const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, RunEnd - Offset);
+    const auto All = [](std::size_t) { return true; };
+    const auto None = [](std::size_t) { return false; };
+    for (const DataRow& Row : DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None)) {
+      if (Row.Start != 0) Line.assign(CodeColumn, ' ');
+      Out += Line + DataRowText(Bytes, Row) + "\n";
+    }
+    return RunEnd;
   }
 
   // The references of the instruction at Offset that its operand names; at most one unless
@@ -196,8 +205,10 @@ class BankWriter {
     } else if (Value >= RomStart) {
       Comment = RomNumberNote(Offset, Opcode, Value);
     }
-    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Hex4(Value);
-    return Hex4(Value);
+    std::string Named = Ram.Use(Value);
+    if (Named.empty()) Named = Hex4(Value);
+    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Named;
+    return Named;
   }
 
   // Why an operand into ROM stays a number: it names a switched window from outside it (any of
@@ -242,7 +253,7 @@ class BankWriter {
   }
 
   std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
-    const std::string Low = Offset + 1 < End ? Hex2(Prg[Offset + 1]) : std::string();
+    const std::string Low = Offset + 1 < End ? Ram.Use(Prg[Offset + 1]) : std::string();
     switch (Form) {
       case OperandForm::Implied: return "";
       case OperandForm::Immediate: return std::string(" ") + ImmediateOperand(Offset, Comment);
@@ -291,6 +302,7 @@ class BankWriter {
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
   const ProjectLabels& Labels;
+  RamNames& Ram;
   const std::size_t Start;
   const std::size_t End;
   std::vector<Reference>::const_iterator NextReference;
@@ -298,11 +310,45 @@ class BankWriter {
 }  // namespace
 
 ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-                             const PointerFinds& Finds_)
-    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_), BankDigits(DigitsFor(Layout_.BankCount)) {}
+                             const PointerFinds& Finds_, const LabelTable& Names)
+    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_), BankDigits(DigitsFor(Layout_.BankCount)) {
+  LabelTable Prg;
+  for (const LabelEntry& Entry : Names)
+    if (Entry.Space == LabelSpace::Prg && Entry.Address < Analysis.Roles.size() && !Entry.Name.empty())
+      Prg.push_back(Entry);
+  std::vector<std::string> Taken;
+  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
+  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
+  const std::vector<Ca65Naming> Named = UniqueCa65Names(Prg, Taken);
+  for (std::size_t Index = 0; Index < Prg.size(); ++Index) {
+    Given& Each = GivenAt[Prg[Index].Address];
+    Each.Name = Named[Index].Name;
+    if (!Named[Index].Note.empty()) Each.Comment.push_back(Named[Index].Note);
+    // A comment's lines stand as comment lines: no other control character may end one.
+    std::string Line;
+    for (const char C : Prg[Index].Comment + "\n") {
+      if (C == '\n') {
+        if (!Line.empty()) Each.Comment.push_back(Line);
+        Line.clear();
+      } else {
+        Line += static_cast<unsigned char>(C) < 0x20 || C == 0x7F ? ' ' : C;
+      }
+    }
+    GivenNames.insert(Each.Name);
+  }
+}
 
 bool ProjectLabels::Labelled(std::size_t Offset) const {
-  return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0;
+  return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0 || GivenAt.count(Offset) != 0;
+}
+
+std::vector<std::string> ProjectLabels::Comment(std::size_t Offset) const {
+  const auto Found = GivenAt.find(Offset);
+  return Found == GivenAt.end() ? std::vector<std::string>() : Found->second.Comment;
+}
+
+std::vector<std::string> ProjectLabels::UserNames() const {
+  return {GivenNames.begin(), GivenNames.end()};
 }
 
 unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
@@ -311,10 +357,13 @@ unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
 }
 
 std::string ProjectLabels::Name(std::size_t Offset) const {
+  if (const auto Found = GivenAt.find(Offset); Found != GivenAt.end()) return Found->second.Name;
   const std::size_t Bank = Offset / Layout.BankSize;
   const std::string Digits = Hex(CpuAddressOf(Offset), 4);
-  if (Layout.Fixed[Bank]) return std::string("L") + Digits;
-  return std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
+  std::string Made = Layout.Fixed[Bank] ? std::string("L") + Digits
+                                        : std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
+  while (GivenNames.count(Made) != 0) Made += '_';
+  return Made;
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
@@ -328,7 +377,7 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
 
 std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank) {
+                              std::size_t Bank, RamNames& Ram) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
@@ -336,7 +385,7 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
          std::string(", at ") + Hex4(Home) + std::string("-") + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
   Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
-  BankWriter(Image, Layout, Analysis, Labels, Bank).Write(Out);
+  BankWriter(Image, Layout, Analysis, Labels, Bank, Ram).Write(Out);
   return Out;
 }
 

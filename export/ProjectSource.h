@@ -14,18 +14,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "LabelFiles.h"
 #include "Pointers.h"
+#include "RamNames.h"
 
 class ProjectLabels {
  public:
-  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds);
+  // Names: the user's (PRG entries of label files); each takes the place of the generated
+  // name of its first byte, changed where ca65 cannot take it (UniqueCa65Names, never a
+  // register's name), and makes that byte a label.
+  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds,
+                const LabelTable& Names = {});
 
   bool Labelled(std::size_t Offset) const;
-  // "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and its address.
+  // The user's name; else "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and
+  // its address (with "_" after it where a user's name is the same).
   std::string Name(std::size_t Offset) const;
+  // The user's comment for the label at Offset, with what a changed name was: lines without
+  // their line ends, empty when there is none.
+  std::vector<std::string> Comment(std::size_t Offset) const;
+  // The user's PRG names as ca65 takes them, for the RAM names not to take them again.
+  std::vector<std::string> UserNames() const;
   // How an operand naming the CPU address Target, known to be the byte at Offset, is written:
   // the label, or the label and the distance where Target is a mirror of it or a later byte of
   // a table.
@@ -39,12 +54,20 @@ class ProjectLabels {
   const CartridgeAnalysis& Analysis;
   const PointerFinds& Finds;
   int BankDigits = 2;
+  struct Given {
+    std::string Name;
+    std::vector<std::string> Comment;
+  };
+  std::map<std::size_t, Given> GivenAt;  // by PRG offset
+  std::set<std::string> GivenNames;
 };
 
 // The bank's source text, lines ending in LF.
+// Ram names the RAM the bank's instructions use, across the project (its definitions go into
+// one file that main.s includes before the banks).
 std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank);
+                              std::size_t Bank, RamNames& Ram);
 
 // The segment (and ld65 memory area) of a bank: "PRG00".
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);

@@ -95,3 +95,10 @@ std::vector<std::string> RamNames::Definitions() const {
   }
   return Lines;
 }
+
+LabelTable RamNames::Entries() const {
+  LabelTable Table;
+  for (const auto& [Address, Entry] : Used)
+    Table.push_back({LabelSpace::Ram, Address, Entry->Length, Entry->Name, Entry->Comment});
+  return Table;
+}

@@ -32,6 +32,9 @@ class RamNames {
   // One line per name used, in address order: "ZP_D7       := $D7", with the user's comment.
   std::vector<std::string> Definitions() const;
 
+  // The names used, as label entries of RAM (for the emulators' label files).
+  LabelTable Entries() const;
+
  private:
   struct Named {
     std::string Name;

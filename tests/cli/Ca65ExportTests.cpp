@@ -289,9 +289,9 @@ class Verify : public Ca65Export {
     setenv("TMPDIR", Temporary.c_str(), 1);
     return Temporary;
   }
-  void StandIn(const std::string& Script) {
-    WriteFileBytes(Tools / "cl65", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + Script);
-    fs::permissions(Tools / "cl65", fs::perms::owner_all);
+  void StandIn(const std::string& Script, const std::string& Tool = "cl65") {
+    WriteFileBytes(Tools / Tool, "#!/bin/sh\nPATH=/usr/bin:/bin\n" + Script);
+    fs::permissions(Tools / Tool, fs::perms::owner_all);
   }
 
   fs::path Tools;
@@ -354,6 +354,22 @@ TEST_F(Verify, ACl65ThatHangsIsStoppedWithAllItStarted) {
 
   EXPECT_EQ(Got.Status, 1);
   EXPECT_EQ(Got.Err, "game.nes: round trip: cl65 was stopped after 1 s (--verify-timeout)\n");
+  EXPECT_TRUE(fs::is_empty(Temporary));
+  ASSERT_TRUE(fs::exists(Sleeper));
+  EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
+}
+
+// The project's build runs the same way: a ca65 that never ends is stopped with all it started.
+TEST_F(Verify, AProjectBuildThatHangsIsStoppedWithAllItStarted) {
+  const fs::path Temporary = UseOwnTemporaryFolder();
+  const fs::path Sleeper = Folder / "sleeper";
+  StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nwait\n", "ca65");
+
+  const ProgramRun Got = RunCli({"-q", "--project", "p", "--verify", "--verify-timeout", "1", "game.nes"}, Folder,
+                                {.Output = {}, .TimeLimitSeconds = 60});
+
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "game.nes: round trip: the build failed:\nca65 was stopped after 1 s (--verify-timeout)\n");
   EXPECT_TRUE(fs::is_empty(Temporary));
   ASSERT_TRUE(fs::exists(Sleeper));
   EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));

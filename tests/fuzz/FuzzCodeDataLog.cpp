@@ -1,8 +1,11 @@
 // A code/data log of arbitrary bytes, for an image whose sizes the first byte chooses from the
 // log's own size (so that every layout comes up): it is taken exactly at the sizes FCEUX and
 // the Mesens write, its code and data bits are the file's bits 0 and 1, and the log nesdis
-// writes of it reads back with the same code and data.
+// writes of it reads back with the same code and data. The hints the project's analysis takes
+// from it (with the log's own bytes as the PRG) start code only on logged code, at the start of
+// every run of it, and keep exactly the bytes logged only as data from the walk.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "CodeDataLog.h"
+#include "ProjectInputs.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -62,5 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   for (std::size_t At = 0; At < Prg; ++At)
     Require(Again.Log.Prg[At] == (Read.Log.Prg[At] & (LogBit::Code | LogBit::Data)),
             "the written log says other code or data");
+
+  std::vector<std::uint8_t> PrgBytes(File.begin() + static_cast<std::ptrdiff_t>(Skip),
+                                     File.begin() + static_cast<std::ptrdiff_t>(Skip + Prg));
+  const AnalysisHints Hints = HintsOfLog(Read.Log, PrgBytes);
+  Require(Hints.NeverCode.size() == Prg, "the hints do not have one entry per PRG byte");
+  for (std::size_t At = 0; At < Prg; ++At) {
+    const std::uint8_t Bits = Read.Log.Prg[At];
+    Require(Hints.NeverCode[At] == ((Bits & LogBit::Data) != 0 && (Bits & LogBit::Code) == 0),
+            "a byte is kept from the walk that was not logged only as data");
+  }
+  std::size_t Next = 0;
+  for (const std::size_t At : Hints.CodeAt) {
+    Require(At < Prg && (Read.Log.Prg[At] & LogBit::Code) != 0, "code starts on a byte not logged as code");
+    Require(At >= Next, "the places where code starts are not in order");
+    Next = At + 1;
+  }
+  for (std::size_t At = 0; At < Prg; ++At)
+    if ((Read.Log.Prg[At] & LogBit::Code) != 0 && (At == 0 || (Read.Log.Prg[At - 1] & LogBit::Code) == 0))
+      Require(std::find(Hints.CodeAt.begin(), Hints.CodeAt.end(), At) != Hints.CodeAt.end(),
+              "a run of logged code is not started");
   return 0;
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const LabelTable Table = ReadFceuxNames(Text, Bank);
   CheckTableShape(Table);
   CheckPlaces(Table, Bank);
-  const PrgWindow Window = LastBankFixedWindow((Bank == RamFile ? 1 : Bank + 1) * FceuxBankBytes);
+  const PrgPlacing Window = LastBankFixedWindow((Bank == RamFile ? 1 : Bank + 1) * FceuxBankBytes);
   CheckRoundTrip(
       Table,
       [&](const LabelTable& Written) {

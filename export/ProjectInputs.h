@@ -1,0 +1,37 @@
+#pragma once
+// What the user and their emulator know, read for a project: a code/data log becomes hints for
+// the cartridge analysis, label files one table of names.
+//
+// Where each decision is made:
+//   - which logged bytes start instructions, and which are never code: HintsOfLog
+//   - which label file wins where two name the same address (the later one): ReadLabelFiles
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CartridgeAnalysis.h"
+#include "CodeDataLog.h"
+#include "LabelFiles.h"
+
+// Every run of bytes logged as code is decoded from its first byte, which becomes a place where
+// code starts, and so does each instruction of the run after one that ends a walk (JMP, RTS,
+// RTI, BRK, KIL): the log saw it run, reached from somewhere the analysis may not see (RAM, a
+// table it did not find). The others are walked from there, and get no label of their own.
+// Bytes logged as data and never as code are never walked as code.
+AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg);
+
+struct LogRead {
+  AnalysisHints Hints;
+  std::string Error;  // empty when the file was read; otherwise a sentence naming the file
+};
+// Reads the log at Path for an image of PrgBytes of PRG and ChrBytes of CHR ROM.
+LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg, std::size_t ChrBytes);
+
+struct LabelsRead {
+  LabelTable Table;
+  std::string Error;  // empty when every file was read; otherwise a sentence naming the file
+};
+// Reads each file as its name says (.mlb, <image>.N.nl, <image>.ram.nl), in order; where two
+// files name one address, the later one's entry is kept.
+LabelsRead ReadLabelFiles(const std::vector<std::string>& Paths);

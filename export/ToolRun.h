@@ -1,0 +1,67 @@
+#pragma once
+// One way to run the assembler: a program of cc65 started without a shell in a temporary
+// folder, stopped with all it started after a time limit, its messages kept in a log of the
+// folder and read back bounded. Used by the round trip of a bank (cl65) and the build of a
+// project (ca65, ld65).
+//
+// Where each decision is made: the temporary root ($TMPDIR unless unset or empty): ScratchFolder;
+// which signals wait until the folder is gone: HeldSignals; how a run is stopped (its process
+// group killed): RunTool; how much of the messages is shown: ToolMessages.
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// While it lives, SIGINT, SIGTERM and SIGHUP wait, so that a run can stop its program and
+// remove its folder first; then the signal is delivered as it would have been. A signal the
+// process ignores stays ignored. Declare it before the ScratchFolder.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  static bool Arrived();
+
+ private:
+  static constexpr int Held[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction Before[std::size(Held)] {};
+};
+
+// A folder of its own under $TMPDIR (/tmp when it is unset or empty), removed with all it holds.
+// Throws std::filesystem::filesystem_error when it cannot be made.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& Prefix);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::filesystem::path Path;
+};
+
+struct ToolRun {
+  enum class Outcome { Exited, NotFound, CannotStart, TimedOut, Stopped } Result = Outcome::CannotStart;
+  int Status = 0;       // the exit status, when it Exited
+  std::string Reason;   // why it could not start
+};
+
+// Runs Words (the program first, found on PATH) in Folder, its output and errors appended to
+// Folder/LogName, in a process group of its own that is killed when it takes longer than
+// TimeLimitSeconds or a held signal arrives.
+ToolRun RunTool(const std::filesystem::path& Folder, std::vector<std::string> Words, const std::string& LogName,
+                unsigned TimeLimitSeconds);
+
+// The start of a file, at most Limit bytes, and the size of the whole.
+struct FileHead {
+  std::string Bytes;
+  std::uintmax_t Size = 0;
+};
+FileHead ReadHead(const std::filesystem::path& Path, std::size_t Limit);
+
+// What a program printed, cut to Lines lines and Bytes bytes, with a note of how much more
+// there was; Who names it in the note.
+std::string ToolMessages(const std::filesystem::path& Log, const std::string& Who, std::size_t Lines,
+                         std::size_t Bytes);
