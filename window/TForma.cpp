@@ -308,7 +308,10 @@ void TForma::ExportProjectCommand() {
     // The command line's own export, its lines shown as they would be printed.
     std::ostringstream Out;
     std::ostringstream Err;
-    const bool Made = ExportProject(LocalPath(ListedImage), LocalPath(Folder), true, false, Out, Err);
+    ProjectOptions Options;
+    Options.Folder = LocalPath(Folder);
+    Options.Verify = true;
+    const bool Made = ExportProject(LocalPath(ListedImage), Options, Out, Err);
     QString Text = QString::fromLocal8Bit(Out.str() + Err.str()).trimmed();
     if (Made) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
     ShowMessage(this, Made ? QMessageBox::Information : QMessageBox::Warning, Text);
