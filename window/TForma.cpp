@@ -28,6 +28,7 @@
 #include "ExportProject.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
+#include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
 #include "ui_TForma.h"
@@ -327,6 +328,10 @@ void TForma::LoadBank(BankChoice Choice) {
 }
 
 void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
+  // Temporaries that killed runs left where this Load writes (beside the image, and 1.txt's
+  // folder) go first, as the command line's runs do.
+  RemoveStaleTemporaries(LocalPath(QFileInfo(ImagePath).absolutePath()));
+  RemoveStaleTemporaries(".");
   const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), "1.txt", Choice);
   if (!Result.Accepted) {
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));

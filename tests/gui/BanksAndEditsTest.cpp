@@ -2,6 +2,9 @@
 // edits of the view from being lost by a Load, "List bank..." or closing the window.
 
 #include <QDir>
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -121,6 +124,21 @@ class BanksAndEditsTest : public QObject {
     for (const QString& Name : Files)
       QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
                ReadBytes(Reference + QStringLiteral("/project/") + Name));
+  }
+
+  // A Load clears the temporaries that a killed run left where it writes, and only those.
+  void ALoadRemovesTemporariesOfKilledRuns() {
+    const pid_t Gone = fork();
+    if (Gone == 0) _exit(0);
+    QVERIFY(Gone > 0);
+    waitpid(Gone, nullptr, 0);
+    const QString Stale = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(Gone));
+    const QString Alive = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(getpid()));
+    WriteBytes(Stale, "half");
+    WriteBytes(Alive, "half");
+    LoadGame();
+    QVERIFY(!QFile::exists(Stale));
+    QVERIFY(QFile::exists(Alive));
   }
 
   void ListBankIsOnlyForMoreThanOneBank() {
