@@ -16,7 +16,7 @@ RunPackages=(
 # targets; valgrind counts instructions; xvfb and the fonts serve the window's tests.
 TestPackages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  cc65 clang libclang-rt-14-dev valgrind
+  cc65 make clang libclang-rt-14-dev valgrind
   xvfb xauth fonts-liberation
   dpkg-dev file desktop-file-utils
 )
