@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ExpectedOutputs.h"
+#include "GoneProcess.h"
 #include "Messages.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"
@@ -184,10 +185,8 @@ TEST_F(Cli, NoFileOfARunIsWrittenOverAnyOfItsImages) {
 // Temporaries of runs that were killed go from each folder the run writes into: those whose
 // process is gone and those older than a day. Live writers' files and other names stay.
 TEST_F(Cli, TemporariesLeftByKilledRunsAreRemovedFromTheFoldersWritten) {
-  const pid_t Gone = fork();
-  if (Gone == 0) _exit(0);
+  const pid_t Gone = GoneProcessId();
   ASSERT_GT(Gone, 0);
-  waitpid(Gone, nullptr, 0);
   const std::string Dead = std::to_string(Gone);
   const std::string Alive = std::to_string(getpid());
   std::filesystem::create_directory(Folder / "roms");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CoreSupport.h"
+#include "GoneProcess.h"
 #include "TempFolder.h"
 #include "TextFile.h"
 
@@ -231,10 +232,8 @@ TEST_F(TextFileWriting, WorksWithinTheFolderItOpenedWhateverItsPathOrNameLaterIs
 // Only temporaries in the writer's own shape whose writer is gone, or that are more than a
 // day old, are removed; everything else in the folder stays.
 TEST_F(TextFileWriting, OnlyStaleTemporariesOfTheWritersOwnShapeAreRemoved) {
-  const pid_t Gone = fork();
-  if (Gone == 0) _exit(0);
+  const pid_t Gone = GoneProcessId();
   ASSERT_GT(Gone, 0);
-  waitpid(Gone, nullptr, 0);
   const std::string Dead = std::to_string(Gone);
   const std::string Alive = std::to_string(getpid());
   const std::vector<std::string> Removed{".nesdis-" + Dead + "-0123abcd.tmp",

@@ -3,12 +3,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
+#include "GoneProcess.h"
 #include "ModalDriver.h"
 #include "TestImages.h"
 #include "WindowFixture.h"
@@ -128,10 +128,8 @@ class BanksAndEditsTest : public QObject {
 
   // A Load clears the temporaries that a killed run left where it writes, and only those.
   void ALoadRemovesTemporariesOfKilledRuns() {
-    const pid_t Gone = fork();
-    if (Gone == 0) _exit(0);
+    const pid_t Gone = GoneProcessId();
     QVERIFY(Gone > 0);
-    waitpid(Gone, nullptr, 0);
     const QString Stale = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(Gone));
     const QString Alive = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(getpid()));
     WriteBytes(Stale, "half");
