@@ -378,25 +378,24 @@ class Finder {
   PointerFinds Found;
 };
 
-// The roles the source needs: a label at every target, none inside a table (its later bytes
-// are named from its first).
-void MarkTargets(PointerAnalysis& Made) {
-  std::vector<std::uint8_t>& Roles = Made.Analysis.Roles;
+}  // namespace
+
+void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds) {
+  std::vector<std::uint8_t>& Roles = Analysis.Roles;
   const auto Name = [&Roles](std::size_t Offset) {
     if (!(Roles[Offset] & Role::Entry)) Roles[Offset] |= Role::DataStart;
   };
-  for (const AddressTable& Table : Made.Finds.Tables) {
+  for (const AddressTable& Table : Finds.Tables) {
     for (std::size_t Inside = Table.At + 1; Inside < Table.At + Table.Size(); ++Inside)
       Roles[Inside] &= static_cast<std::uint8_t>(~Role::DataStart);
     Roles[Table.At] |= Role::DataStart | Role::DataRead;
     for (std::size_t Inside = Table.At; Inside < Table.At + Table.Size(); ++Inside) Roles[Inside] |= Role::DataRead;
   }
-  for (const AddressTable& Table : Made.Finds.Tables)
+  for (const AddressTable& Table : Finds.Tables)
     for (const std::size_t Target : Table.Targets) Name(Target);
-  for (const AddressByte& Half : Made.Finds.Immediates)
+  for (const AddressByte& Half : Finds.Immediates)
     if (Half.Known) Name(Half.To);
 }
-}  // namespace
 
 const AddressByte* PointerFinds::ImmediateAt(std::size_t From) const {
   const auto It = std::lower_bound(Immediates.begin(), Immediates.end(), From,
@@ -432,6 +431,6 @@ PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Lay
       }
     if (!Grew || Round == MaxRounds) break;
   }
-  MarkTargets(Made);
+  MarkPointerTargets(Made.Analysis, Made.Finds);
   return Made;
 }

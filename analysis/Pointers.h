@@ -54,6 +54,11 @@ struct PointerFinds {
 // The pointers, immediates and tables the code of an analysis shows.
 PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
 
+// The roles a source needs from the finds: a label at every address a table or immediate
+// names (DataStart where it is no entry), none inside a table (its later bytes are named from
+// its first), and a table's bytes read as data.
+void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds);
+
 struct PointerAnalysis {
   CartridgeAnalysis Analysis;  // with the targets of tables and immediates marked
   PointerFinds Finds;

@@ -50,7 +50,7 @@ std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip,
 bool ExportSource(const Workspace& Work, const std::string& Image, const LoadResult& Result,
                   const ExportOptions& Options, std::ostream& Out, std::ostream& Err) {
   const std::string SourcePath = Ca65SourcePath(Image);
-  const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, FileName(SourcePath)};
+  const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper, FileName(SourcePath)};
   try {
     TextFileWriter Source(SourcePath);
     Source.Write(Ca65Source(Work.Cpu, Title));

@@ -1,9 +1,10 @@
 #pragma once
 // ca65 source for the bank at $C000-$FFFF, built from what a Load found there: instructions
-// where the trace found code, data elsewhere in rows of bytes, text and filler (DataRows),
-// labels at block starts and at the targets of branches, jumps and calls, the RAM the
-// instructions use by name (RamNames), the vectors as words. ca65 assembles it back to the
-// bank's 16384 bytes, byte for byte.
+// where the trace found code, and nothing else (no other code is walked); data elsewhere in rows
+// of bytes, text and filler, tables of addresses as rows of labels; every operand into the bank
+// a label, and the halves of addresses the code builds < and > of one, so that the source can
+// be changed and rebuilt. The roles come from LoadRoles.h, the lines from the project's own
+// writer (ProjectSource.h). ca65 assembles it back to the bank's 16384 bytes, byte for byte.
 
 #include <cstddef>
 #include <string>
@@ -16,6 +17,7 @@ struct Ca65SourceTitle {
   std::string ImageName;   // as the user named the image
   std::size_t Bank = 0;    // the PRG bank at $C000
   std::size_t PrgCount = 1;
+  unsigned Mapper = 0;     // the header's: its registers are named where the code writes them
   std::string SourceName;  // the source's own file name, for the command that rebuilds it
 };
 

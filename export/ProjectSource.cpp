@@ -10,8 +10,6 @@
 #include "OpcodeUse.h"
 
 namespace {
-constexpr std::size_t CodeColumn = 16;  // after the longest label, "B03_8123:" and more
-constexpr std::size_t CommentColumn = 44;
 
 std::string Hex(unsigned Value, int Digits) {
   static constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -48,9 +46,10 @@ bool IsAbsoluteForm(OperandForm Form) {
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_)
+             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form)
       : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Labels(Labels_), Ram(Ram_),
-        Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize) {
+        Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize), CodeColumn(Form.CodeColumn),
+        CommentColumn(Form.CommentColumn), UnknownBankNote(Form.UnknownBankNote) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Analysis.References.begin(), Analysis.References.end(), First);
   }
@@ -215,9 +214,9 @@ class BankWriter {
   // its banks may be there), or it writes ROM, where this board has no register.
   std::string RomNumberNote(std::size_t Offset, Byte Opcode, unsigned Value) const {
     const RomPlace Where = SeenFrom(Layout, Analysis.Homes, Offset / Layout.BankSize, Value);
-    if (Where.Is == RomPlace::Kind::Ambiguous) return "the bank switched in here is not known";
+    if (Where.Is == RomPlace::Kind::Ambiguous) return UnknownBankNote;
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
-      return "a write to ROM: no register here";
+      return Layout.Assumed ? "a write to ROM: the board's registers are not known" : "a write to ROM: no register here";
     return std::string("not followed: ") + Hex4(Value);
   }
 
@@ -230,7 +229,7 @@ class BankWriter {
     const auto Target = static_cast<std::uint16_t>(Half->Value + (Half->Rts ? 1 : 0));
     if (!Half->Known) {
       Comment = std::string(Half->High ? "high" : "low") + " byte of " + Hex4(Target) +
-                (Half->Rts ? " (less one)" : "") + ": the bank switched in there is not known";
+                (Half->Rts ? " (less one)" : "") + ": " + UnknownBankNote;
       return Number;
     }
     const std::string Label = Labels.Operand(Half->To, Target);
@@ -253,15 +252,16 @@ class BankWriter {
   }
 
   std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
-    const std::string Low = Offset + 1 < End ? Ram.Use(Prg[Offset + 1]) : std::string();
+    // Named only for the forms that use it: an immediate or a branch names no RAM.
+    const auto Low = [&] { return Offset + 1 < End ? Ram.Use(Prg[Offset + 1]) : std::string(); };
     switch (Form) {
       case OperandForm::Implied: return "";
       case OperandForm::Immediate: return std::string(" ") + ImmediateOperand(Offset, Comment);
-      case OperandForm::ZeroPage: return std::string(" ") + Low;
-      case OperandForm::ZeroPageX: return std::string(" ") + Low + ",x";
-      case OperandForm::ZeroPageY: return std::string(" ") + Low + ",y";
-      case OperandForm::IndirectX: return std::string(" (") + Low + ",x)";
-      case OperandForm::IndirectY: return std::string(" (") + Low + "),y";
+      case OperandForm::ZeroPage: return std::string(" ") + Low();
+      case OperandForm::ZeroPageX: return std::string(" ") + Low() + ",x";
+      case OperandForm::ZeroPageY: return std::string(" ") + Low() + ",y";
+      case OperandForm::IndirectX: return std::string(" (") + Low() + ",x)";
+      case OperandForm::IndirectY: return std::string(" (") + Low() + "),y";
       case OperandForm::Relative: return std::string(" ") + BranchOperand(Offset, Comment);
       case OperandForm::JumpTarget:
       case OperandForm::Absolute: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment);
@@ -305,6 +305,9 @@ class BankWriter {
   RamNames& Ram;
   const std::size_t Start;
   const std::size_t End;
+  const std::size_t CodeColumn;
+  const std::size_t CommentColumn;
+  const char* const UnknownBankNote;
   std::vector<Reference>::const_iterator NextReference;
 };
 }  // namespace
@@ -385,7 +388,15 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
          std::string(", at ") + Hex4(Home) + std::string("-") + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
   Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
-  BankWriter(Image, Layout, Analysis, Labels, Bank, Ram).Write(Out);
+  BankWriter(Image, Layout, Analysis, Labels, Bank, Ram, {}).Write(Out);
+  return Out;
+}
+
+std::string BankLines(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                      const ProjectLabels& Labels, std::size_t Bank, RamNames& Ram, const SourceForm& Form) {
+  std::string Out;
+  Out.reserve(Layout.BankSize * 8);
+  BankWriter(Image, Layout, Analysis, Labels, Bank, Ram, Form).Write(Out);
   return Out;
 }
 

@@ -62,12 +62,25 @@ class ProjectLabels {
   std::set<std::string> GivenNames;
 };
 
+// How the lines read: where a line's instruction (or data row) and its comment begin, and what
+// an operand's comment says where it names a window whose bank the source does not hold.
+struct SourceForm {
+  std::size_t CodeColumn = 16;  // after the longest label, "B03_8123:" and more
+  std::size_t CommentColumn = 44;
+  const char* UnknownBankNote = "the bank switched in here is not known";
+};
+
 // The bank's source text, lines ending in LF.
 // Ram names the RAM the bank's instructions use, across the project (its definitions go into
 // one file that main.s includes before the banks).
 std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
                               std::size_t Bank, RamNames& Ram);
+
+// The bank's lines alone, as ProjectBankSource writes them after its head: labels,
+// instructions, tables, data rows and vectors.
+std::string BankLines(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                      const ProjectLabels& Labels, std::size_t Bank, RamNames& Ram, const SourceForm& Form);
 
 // The segment (and ld65 memory area) of a bank: "PRG00".
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);

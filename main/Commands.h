@@ -33,6 +33,7 @@ struct LoadResult {
   TraceReport Trace;
   std::size_t Bank = 0;      // the PRG bank placed at $C000
   std::size_t PrgCount = 0;  // the image's PRG banks
+  unsigned Mapper = 0;       // the header's mapper number
 };
 
 // The PRG bank a Load places at $C000. The default, bank 0, is the window's Load.

@@ -55,6 +55,11 @@ std::vector<std::uint8_t> Take(std::span<const std::uint8_t>& Rest, std::size_t 
 }
 }  // namespace
 
+unsigned HeaderMapper(const std::array<std::uint8_t, InesHeaderSize>& Bytes) {
+  std::string Ignored;
+  return DecodeHeader(Bytes, Ignored).Mapper;
+}
+
 const char* MirroringName(Mirroring Wiring) {
   switch (Wiring) {
     case Mirroring::Horizontal: return "horizontal";

@@ -38,6 +38,9 @@ struct Cartridge {
   std::vector<std::uint8_t> Trailing;  // whatever follows the last CHR bank
 };
 
+// The mapper number the 16 header bytes name, read as ReadCartridge reads it.
+unsigned HeaderMapper(const std::array<std::uint8_t, InesHeaderSize>& Bytes);
+
 // Reads the file's bytes. On refusal returns false and says why in Error: "File too short",
 // "Format not supported" (the messages the Load gives for the same faults), "No PRG bank", or
 // a sentence naming the sizes the header asks for and the file's own size.

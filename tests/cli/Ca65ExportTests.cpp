@@ -142,6 +142,56 @@ TEST_F(Ca65Export, TheSourceIsTheExpectedText) {
   EXPECT_TRUE(SameText(ReadFileBytes(Folder / "Export.s"), ExpectedFile("Export.s")));
 }
 
+// Every way an operand names the bank is a label (and a write to a mapper register its name),
+// so that the source can be changed and rebuilt: one small image per form, each with the lines
+// its source must hold. The code is at $C000, where every vector points; the rest is $FF (a
+// Load's trace goes on after jmp (ind), so an rts ends the code there).
+TEST_F(Ca65Export, EveryReferenceIntoTheBankIsALabel) {
+  struct Case {
+    const char* Name;
+    std::uint8_t Flags6;  // the mapper's low nibble in its high one
+    std::vector<std::pair<unsigned, ImageData>> Bytes;
+    std::vector<std::string> Lines;
+  };
+  const Case Cases[] = {
+      {"absolute", 0x00, {{0xC000, {0xAD, 0x00, 0xD0, 0xBD, 0x10, 0xD0, 0xB9, 0x20, 0xD0, 0x60}}},
+       {"LC000:  lda LD000\r\n", "        lda LD010,x\r\n", "        lda LD020,y\r\n", "LD000:  ", "LD010:  ", "LD020:  "}},
+      {"indirect", 0x00, {{0xC000, {0x6C, 0x00, 0xD0, 0x60}}}, {"LC000:  jmp (LD000)\r\n", "LD000:  "}},
+      // lda #<T / sta ptr / lda #>T / sta ptr+1, read through as a pointer.
+      {"pair", 0x00, {{0xC000, {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xD0, 0x85, 0x11, 0xB1, 0x10, 0x60}}},
+       {"LC000:  lda #<LD000\r\n", "        lda #>LD000\r\n", "        lda (ZP_10),y\r\n", "LD000:  "}},
+      // The RTS trick: the address less one pushed, high byte first.
+      {"rts-trick", 0x00, {{0xC000, {0xA9, 0xD0, 0x48, 0xA9, 0x2F, 0x48, 0x60}}},
+       {"LC000:  lda #>(LD030-1)\r\n", "        lda #<(LD030-1)\r\n", "LD030:  "}},
+      // A jump table read as lda T,x / sta zp / lda T+1,x / sta zp+1 / jmp (zp), its two
+      // entries at routines that the trace never reached.
+      {"word-table", 0x00,
+       {{0xC000, {0xA2, 0x00, 0xBD, 0x00, 0xD0, 0x85, 0x10, 0xBD, 0x01, 0xD0, 0x85, 0x11, 0x6C, 0x10, 0x00, 0x60}},
+        {0xD000, {0x00, 0xC8, 0x00, 0xC9}}, {0xC800, {0x60}}, {0xC900, {0x60}}},
+       {"        lda LD000,x\r\n", "        lda LD000+1,x\r\n", "LD000:  .word LC800             ; jump table\r\n",
+        "        .word LC900\r\n", "LC800:  .byte $60\r\n", "LC900:  .byte $60\r\n"}},
+      // A write into ROM on UxROM is its bank register, whatever code is there.
+      {"mapper-register", 0x20, {{0xC000, {0x8D, 0x00, 0xC0, 0x60}}},
+       {"UXROM_BANK  = $8000\r\n", "LC000:  sta UXROM_BANK+$4000\r\n"}},
+      {"rom-write", 0x00, {{0xC000, {0x8D, 0x00, 0xC0, 0x60}}},
+       {"LC000:  sta $C000               ; a write to ROM: no register here\r\n"}},
+  };
+  std::vector<std::string> Arguments{"-q", "--ca65", "--verify"};
+  for (const Case& Each : Cases) {
+    InesImage Image(1, 0, 0xFF);
+    for (const auto& [At, Bytes] : Each.Bytes) Image.Put(At, Bytes);
+    Image.Vectors(0xC000, 0xC000, 0xC000).SetByte(6, Each.Flags6).WriteTo(Folder / (std::string(Each.Name) + ".nes"));
+    Arguments.push_back(std::string(Each.Name) + ".nes");
+  }
+  const ProgramRun Got = Run(Arguments);
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  for (const Case& Each : Cases) {
+    const std::string Source = ReadFileBytes(Folder / (std::string(Each.Name) + ".s"));
+    for (const std::string& Line : Each.Lines)
+      EXPECT_NE(Source.find(Line), std::string::npos) << Each.Name << ": " << Line << "\n" << Source.substr(Source.find("LC000:"), 400);
+  }
+}
+
 // Images built to hold every shape the source has to get right.
 struct Shape {
   const char* Name;

@@ -9,8 +9,12 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
+#include "Ca65Source.h"
 #include "CartridgeBytes.h"
+#include "Commands.h"
+#include "LoadRoles.h"
 #include "OpcodeUse.h"
 #include "PipelineSupport.h"
 #include "ProjectSource.h"
@@ -211,6 +215,41 @@ TEST_F(EditedProject, EveryReferenceFollowsItsItemAfterPaddingIsInserted) {
               << " banks edited; " << Count.Followed << " of " << Count.Pointing
               << " references into ROM follow their item; " << Count.Numbers
               << " operands into ROM stay numbers; " << Count.Hidden << " instructions inside others\n";
+  }
+}
+
+// The single bank's source (nesdis-cli --ca65) comes from the same writer, over the Load's
+// trace of the image's last bank: the same edit of it, rebuilt by cl65, keeps every reference
+// on its item, and no operand is a bare number in ROM.
+TEST_F(EditedProject, TheLoadsBankSourceFollowsItsItemsToo) {
+  for (const fs::path& Image : ImagesTried(Folder)) {
+    SCOPED_TRACE(Image.string());
+    const fs::path Copy = Folder / ("load-" + Image.filename().string());
+    fs::copy_file(Image, Copy, fs::copy_options::overwrite_existing);
+    const auto Work = std::make_unique<Workspace>();
+    const LoadResult Result = LoadImage(*Work, Copy.string(), (Folder / "1.txt").string(), {.Last = true});
+    if (!Result.Accepted) continue;
+    std::string Source =
+        Ca65Source(Work->Cpu, {Copy.filename().string(), Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
+    std::erase(Source, '\r');
+    const RomNumbers Numbers = ScanRomNumbers(Source);
+    EXPECT_EQ(Numbers.Bare, 0u) << Numbers.BareLines.front();
+
+    LoadedBank Bank = LoadedBankOf(Work->Cpu, Result.Mapper, Result.PrgCount);
+    const MadeProject Made{std::move(Bank.Image), std::move(Bank.Layout), {std::move(Bank.Analysis), std::move(Bank.Finds)}, {}};
+    std::string Output;
+    const std::string AsIs = BuildBank(Source, Folder / (Image.stem().string() + "-bank"), Output);
+    ASSERT_EQ(AsIs, std::string(Made.Image.Prg.begin(), Made.Image.Prg.end())) << Output;
+    const std::vector<BankEdit> Edits{EditBank(Source, Made.Layout.BankSize)};
+    const std::string Built = BuildBank(Edits.front().Source, Folder / (Image.stem().string() + "-bank-edited"), Output);
+    ASSERT_FALSE(Built.empty()) << Output;
+    const Tally Count = Comparison(Made, Edits, std::string(InesHeaderSize, '\0') + Built).Run();
+    EXPECT_EQ(Count.Followed, Count.Pointing);
+    EXPECT_TRUE(Count.Faults.empty()) << Count.Faults.front();
+    std::cout << Image.filename().string() << " (bank " << Result.Bank << " at $C000): "
+              << (Edits.front().Fits ? "edited; " : "not edited; ") << Count.Followed << " of "
+              << Count.Pointing << " references into ROM follow their item; " << Numbers.Explained
+              << " explained numbers in ROM\n";
   }
 }
 

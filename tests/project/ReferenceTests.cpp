@@ -127,8 +127,8 @@ TEST(UnknownBanks, AddressesInASwitchedWindowSeenFromOutsideStayNumbersWithAComm
                                   [](const ProjectFile& File) { return File.Name == "prg03.s"; });
   ASSERT_NE(Fixed, Files.Files.end());
   for (const char* Line : {"lda $8123,x                 ; the bank switched in here is not known",
-                           "lda #$23                    ; low byte of $8123: the bank switched in there is not known",
-                           "lda #$81                    ; high byte of $8123: the bank switched in there is not known"})
+                           "lda #$23                    ; low byte of $8123: the bank switched in here is not known",
+                           "lda #$81                    ; high byte of $8123: the bank switched in here is not known"})
     EXPECT_NE(Fixed->Bytes.find(Line), std::string::npos) << Line << "\n" << Fixed->Bytes.substr(0, 600);
   EXPECT_EQ(ScanRomNumbers(Fixed->Bytes).Bare, 0u);
 }

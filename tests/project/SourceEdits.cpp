@@ -90,7 +90,10 @@ unsigned Number(const std::string& Text) {
 // nullopt for a line that is no data (an instruction); empty for a line of no bytes.
 std::optional<std::vector<int>> DataBytes(const SourceLine& Line) {
   const std::string& Text = Line.Statement;
-  if (Text.empty() || StartsWith(Text, ".segment")) return std::vector<int>{};
+  // No bytes either: a single bank's head (.setcpu, the registers' "NAME = $2000").
+  if (Text.empty() || StartsWith(Text, ".segment") || StartsWith(Text, ".setcpu") ||
+      Text.find(" = ") != std::string::npos)
+    return std::vector<int>{};
   const auto Space = Text.find(' ');
   const std::string Directive = Text.substr(0, Space);
   const std::string List = Space == std::string::npos ? "" : Text.substr(Space + 1);
@@ -229,19 +232,31 @@ BankEdit EditBank(const std::string& Source, std::size_t BankSize) {
   return Edit;
 }
 
+namespace {
+// Runs Command in Folder; what it left in Built, or an empty string with its words in Output.
+std::string Built(const fs::path& Folder, const std::string& Command, const std::string& Built, std::string& Output) {
+  const std::string InFolder = "cd '" + Folder.string() + "' && " + Command;
+  FILE* Pipe = popen(InFolder.c_str(), "r");
+  if (Pipe == nullptr) return {};
+  char Chunk[512];
+  for (std::size_t Got; (Got = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;) Output.append(Chunk, Got);
+  if (pclose(Pipe) != 0) return {};
+  std::ifstream In(Folder / Built, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
 std::string BuildFiles(const Project& Files, const fs::path& Folder, std::string& Output) {
   fs::create_directories(Folder);
   for (const ProjectFile& File : Files.Files) {
     std::ofstream Out(Folder / File.Name, std::ios::binary);
     Out << File.Bytes;
   }
-  const std::string Command = "cd '" + Folder.string() +
-                              "' && ca65 -o main.o main.s 2>&1 && ld65 -C link.cfg -o built.nes main.o 2>&1";
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (Pipe == nullptr) return {};
-  char Chunk[512];
-  for (std::size_t Got; (Got = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;) Output.append(Chunk, Got);
-  if (pclose(Pipe) != 0) return {};
-  std::ifstream In(Folder / "built.nes", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  return Built(Folder, "ca65 -o main.o main.s 2>&1 && ld65 -C link.cfg -o built.nes main.o 2>&1", "built.nes", Output);
+}
+
+std::string BuildBank(const std::string& Source, const fs::path& Folder, std::string& Output) {
+  fs::create_directories(Folder);
+  std::ofstream(Folder / "bank.s", std::ios::binary) << Source;
+  return Built(Folder, "cl65 -t none --start-addr 0xC000 -o bank.bin bank.s 2>&1", "bank.bin", Output);
 }
