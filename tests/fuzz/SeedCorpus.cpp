@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets: SeedCorpus OUTDIR [FIXTURE-FOLDER...]
 // OUTDIR/FuzzLoadRom gets whole image files (edge sizes, bad identification bytes, odd
-// counts), OUTDIR/FuzzLoad gets PRG banks (and pairs of banks for two Loads in a row).
+// counts), OUTDIR/FuzzLoad gets PRG banks (and pairs of banks for two Loads in a row), and
+// OUTDIR/FuzzBankSource the same banks.
 // OUTDIR/FuzzCartridge gets whole cartridges of several mappers, with a trainer and trailing
 // bytes. Any *.nes image found in the fixture folders is added to all; missing folders are
 // skipped.
@@ -220,7 +221,8 @@ void AddFixtureImages(const Fs::path& FixtureFolder, const Fs::path& Out) {
     if (Image.size() <= LoadRomMaxLength) Write(Out / "FuzzLoadRom" / Name, Image);
     if (Image.size() <= CartridgeMaxLength) Write(Out / "FuzzCartridge" / Name, Image);
     if (Image.size() >= 16 + PrgSize && Image[4] > 0)
-      Write(Out / "FuzzLoad" / Name, Bytes(Image.begin() + 16, Image.begin() + 16 + PrgSize));
+      for (const char* Target : {"FuzzLoad", "FuzzBankSource"})
+        Write(Out / Target / Name, Bytes(Image.begin() + 16, Image.begin() + 16 + PrgSize));
   }
 }
 
@@ -247,13 +249,14 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
-  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzCartridge", "FuzzListingIndex",
+  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzBankSource", "FuzzCartridge", "FuzzListingIndex",
                              "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }
   WriteLoadRomSeeds(Out / "FuzzLoadRom");
   WriteLoadSeeds(Out / "FuzzLoad");
+  WriteLoadSeeds(Out / "FuzzBankSource");
   WriteCartridgeSeeds(Out / "FuzzCartridge");
   WriteCodeDataLogSeeds(Out / "FuzzCodeDataLog");
   WriteMesenLabelSeeds(Out / "FuzzMesenLabels");
