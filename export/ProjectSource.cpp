@@ -95,23 +95,29 @@ class BankWriter {
   }
 
   // The table that starts at Offset, where its bytes can be written as its rows: none of them
-  // code or a vector, and no label inside.
+  // code or a vector. (A label inside it, a user's, stands on its entry's row.)
   const AddressTable* WholeTableAt(std::size_t Offset) const {
     const AddressTable* Table = Labels.Pointers().TableHolding(Offset);
     if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > End) return nullptr;
     for (std::size_t Each = Table->At; Each < Table->At + Table->Size(); ++Each)
-      if ((Analysis.Roles[Each] & (Role::CodeStart | Role::CodeInside | Role::Vector)) != 0 ||
-          (Each != Table->At && Labels.Labelled(Each)))
-        return nullptr;
+      if ((Analysis.Roles[Each] & (Role::CodeStart | Role::CodeInside | Role::Vector)) != 0) return nullptr;
     return Table;
   }
 
   // One row per entry: .word of the target's label, or its low or high byte; an RTS-trick
-  // table holds each target minus one.
+  // table holds each target minus one. Line holds the first row's label; a later entry's label
+  // begins its row, and one on an entry's second byte is defined from the row.
   void TableRows(std::string& Out, std::string Line, const AddressTable& Table) const {
     static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes "};
     const char* Directive = Directives[static_cast<int>(Table.Form)];
+    const std::size_t Stride = Table.Form == AddressTable::Shape::Words ? 2 : 1;
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
+      const std::size_t At = Table.At + Entry * Stride;
+      if (Entry != 0) {
+        WriteComment(Out, At);
+        Line = Labels.Labelled(At) ? Labels.Name(At) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+      }
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
       Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
       if (Entry == 0) {
@@ -119,9 +125,7 @@ class BankWriter {
         Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
                            : "; table of addresses";
       }
-      Out += Line;
-      Out += '\n';
-      Line.assign(CodeColumn, ' ');
+      WriteLine(Out, Line, At, Stride);
     }
   }
 

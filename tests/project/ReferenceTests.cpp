@@ -81,6 +81,32 @@ TEST_F(PointerFixture, EachTableShapeIsFoundWithItsTargetsTraced) {
   EXPECT_LE(Made->Analysed.Finds.Rounds, MaxRounds);
 }
 
+// A user's label inside a table stands on its entry's row (or is defined from the row where it
+// names an entry's second byte): the table keeps its rows of labels, and the project rebuilds.
+TEST_F(PointerFixture, AUsersLabelInsideATableStandsOnItsRow) {
+  ASSERT_TRUE(Made);
+  const auto& Tables = Made->Analysed.Finds.Tables;
+  const auto Words = std::find_if(Tables.begin(), Tables.end(), [](const AddressTable& Table) {
+    return Table.Form == AddressTable::Shape::Words && !Table.Rts && Table.Targets.size() == 2;
+  });
+  ASSERT_NE(Words, Tables.end());
+  const auto At = static_cast<std::uint32_t>(Words->At);
+  const LabelTable Names{{LabelSpace::Prg, At + 1, 1, "HalfWay", ""},
+                         {LabelSpace::Prg, At + 2, 1, "SecondEntry", "the second handler"}};
+  Project Files = MakeProject(Made->Image, Made->Layout, Made->Analysed.Analysis, "pointers.nes",
+                              Made->Analysed.Finds, Names);
+  const std::string Source = std::find_if(Files.Files.begin(), Files.Files.end(), [](const ProjectFile& File) {
+                               return File.Name == "prg00.s";
+                             })->Bytes;
+  EXPECT_TRUE(std::regex_search(
+      Source, std::regex(R"(\nHalfWay := \* \+ 1\nLC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table\n)"
+                         R"(; the second handler\nSecondEntry:\s+\.word LC[0-9A-F]{3}\n)")))
+      << Source;
+  TempFolder Folder;
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Files, Folder.Path() / "named", Output), ReadFileBytes(FixtureImage("Pointers"))) << Output;
+}
+
 // Two variables set side by side are not an address: the pair must be one run of loads and
 // stores, and the code must read through it as a pointer.
 TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
