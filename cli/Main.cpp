@@ -74,7 +74,8 @@ int main(int ArgumentCount, char** Arguments) {
                "carries over from the image before");
   CLI::Option* Ca65 = App.add_flag(
       "--ca65", Options.Ca65,
-      "Also write ca65 source of the listed bank beside each image (game.nes -> game.s); "
+      "Also write ca65 source of the listed bank beside each image (game.nes -> game.s), with "
+      "every operand into the bank a label so that it can be changed; "
       "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
   CLI::Option* Project = App.add_option(
       "--project", Options.Project,
