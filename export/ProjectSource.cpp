@@ -10,7 +10,6 @@
 #include "OpcodeUse.h"
 
 namespace {
-
 std::string Hex(unsigned Value, int Digits) {
   static constexpr char HexDigits[] = "0123456789ABCDEF";
   std::string Text(static_cast<std::size_t>(Digits), '0');

@@ -2,7 +2,9 @@
 // ca65 source of one PRG bank of a cartridge project, from the cartridge analysis: instructions
 // where it found code, .byte rows elsewhere, the vectors as .word, labels unique across the
 // project. Every bank is one piece of the project's single ca65 module (main.s includes them),
-// so a label of one bank is seen from every other.
+// so a label of one bank is seen from every other. The single bank's source of a Load
+// (Ca65Source.h) is written by the same writer (BankLines), from the Load's trace put in the
+// analysis's terms (LoadRoles.h).
 //
 // Where each decision is made (ProjectSource.cpp): which bytes get a label (Labelled), the
 // label's name and how an operand names a ROM address (ProjectLabels::Name and ::Operand: from
