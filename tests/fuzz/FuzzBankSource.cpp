@@ -58,9 +58,15 @@ void CheckSource(const std::string& Source) {
       if (Assign != std::string::npos) continue;
       Statement = Line.substr(Colon + 1);
     }
-    const std::size_t Comment = Statement.find(';');
-    const bool Commented = Comment != std::string::npos && Statement.find('"') == std::string::npos;
-    if (Commented) Statement.resize(Comment);
+    // Text rows hold anything: their quoted bytes are neither names nor a comment's start.
+    bool Quoted = false;
+    bool Commented = false;
+    for (std::size_t At = 0; At < Statement.size() && !Commented; ++At) {
+      if (Statement[At] == '"') Quoted = !Quoted;
+      else if (Quoted) Statement[At] = ' ';
+      else if (Statement[At] == ';') Commented = true;
+      if (Commented) Statement.resize(At);
+    }
     for (const std::string& Name : LabelsNamed(Statement)) Used.push_back(Name);
     // An instruction's operand: its first token after the mnemonic, without # ( and a:.
     const std::size_t First = Statement.find_first_not_of(' ');
