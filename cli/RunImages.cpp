@@ -11,6 +11,7 @@
 #include "ExportProject.h"
 #include "ExportSource.h"
 #include "ImageGuard.h"
+#include "LoadFiles.h"
 #include "Messages.h"
 #include "TextFile.h"
 #include "TraceCutNote.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ImageGuard.h"
+#include "LoadFiles.h"
 
 namespace {
 std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
