@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "Messages.h"
+#include "ReportLines.h"
 #include "Project.h"
 #include "ProjectInputs.h"
 

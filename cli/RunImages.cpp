@@ -13,6 +13,7 @@
 #include "ImageGuard.h"
 #include "LoadFiles.h"
 #include "Messages.h"
+#include "ReportLines.h"
 #include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
