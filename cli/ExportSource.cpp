@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "Ca65Source.h"
-#include "Messages.h"
+#include "ReportLines.h"
 #include "RoundTrip.h"
 
 namespace {

@@ -1,33 +1,14 @@
 #pragma once
-// The lines that nesdis-cli prints about each image. Control characters in a name (a newline,
-// an escape, a C1 control) are shown escaped, "\n", "\x1B" or "\u009B", and so are the
-// bidirectional overrides ("\u202E"), so that no name can fake a line of its own or read as
-// another in the terminal.
+// The command line's own lines: a Load's summary and how a run of several images went. Names
+// in them are shown as every line about an image shows them (ReportLines.h).
 
 #include <cstddef>
-#include <exception>
 #include <string>
 
 #include "Commands.h"
 
 // "game.nes: 7 blocks -> game.txt"
 std::string SummaryLine(const std::string& Image, const LoadResult& Result);
-
-// "game.nes: File too short" for a refused image.
-std::string RefusalLine(const std::string& Image, const std::string& RomError);
-
-// "game.nes: 1.txt: File access denied." for a failed file: the image, the file that failed and
-// the error's text with its full stop. An error that the tool has no text of its own for also
-// gets the system's: "game.nes: game.txt: I/O error 1005 (Input/output error)."
-std::string FailureLine(const std::string& Image, const std::exception& Error);
-// "game.nes: <text>." for a failure told in words of its own.
-std::string FailureLine(const std::string& Image, const std::string& ErrorText);
-
-// A name as the lines above show it, control characters escaped.
-std::string ShownName(const std::string& Name);
-
-// "game.nes: warning: <text>", for what may make the listing wrong (a trace cut short).
-std::string WarningLine(const std::string& Image, const std::string& Warning);
 
 // How a run of several images went, each image counted once: listed (with all that was
 // asked for it), refused (not an image the Load takes, or one it would write over) or failed
@@ -39,6 +20,3 @@ struct RunCount {
 };
 // "3 images: 2 listed, 1 refused, 0 failed"
 std::string CountLine(const RunCount& Count);
-
-// "game.nes: note: <text>", for what the user may want to know about a listing.
-std::string NoteLine(const std::string& Image, const std::string& Note);

@@ -56,8 +56,9 @@ class ProjectRefused : public std::runtime_error {
 
 // Creates Folder if it is missing and writes the project's files into it (each whole, through
 // the file writer), then the manifest. Refuses (ProjectRefused) a folder that holds anything
-// the tool did not write, and any file that would be the image itself. File failures throw
-// IoError.
+// the tool did not write, and a folder where one of those files (the manifest too) would be the
+// image, under whatever name (ImageGuard.h: "The project file p/main.s is the image itself;
+// writing it would destroy the image"). File failures throw IoError.
 void WriteProject(const Project& Made, const std::string& Folder, const std::string& ImagePath);
 
 // The commands the Makefile runs, in order, as argument vectors: ld65 also writes its debug

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
+#include "ImageGuard.h"
 #include "Project.h"
 #include "TextFile.h"
 
@@ -53,12 +55,11 @@ void CheckFolder(const fs::path& Folder, const std::set<std::string>& Earlier) {
   }
 }
 
-void CheckNotTheImage(const fs::path& Folder, const std::set<std::string>& Names, const std::string& ImagePath) {
-  for (const std::string& Name : Names) {
-    std::error_code Failed;
-    if (fs::equivalent(Folder / Name, ImagePath, Failed))
-      throw ProjectRefused((Folder / Name).string() + " is the image itself");
-  }
+// What the project writes into its folder, in the order it writes them: the manifest first.
+std::vector<OutputFile> ProjectOutputs(const Project& Made, const fs::path& Folder) {
+  std::vector<OutputFile> Outputs{{"project file", (Folder / ManifestName).string()}};
+  for (const ProjectFile& File : Made.Files) Outputs.push_back({"project file", (Folder / File.Name).string()});
+  return Outputs;
 }
 }  // namespace
 
@@ -66,9 +67,8 @@ void WriteProject(const Project& Made, const std::string& FolderName, const std:
   const fs::path Folder(FolderName);
   const std::set<std::string> Earlier = EarlierFiles(Folder);
   CheckFolder(Folder, Earlier);
-  std::set<std::string> Written;
-  for (const ProjectFile& File : Made.Files) Written.insert(File.Name);
-  CheckNotTheImage(Folder, Written, ImagePath);
+  const std::string Clash = RunImageFiles({ImagePath}).Clash(ImagePath, ProjectOutputs(Made, Folder));
+  if (!Clash.empty()) throw ProjectRefused(Clash);
 
   std::error_code Failed;
   fs::create_directories(Folder, Failed);

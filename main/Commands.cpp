@@ -10,6 +10,7 @@
 
 #include "Cartridge.h"
 #include "ImageGuard.h"
+#include "LoadFiles.h"
 
 namespace {
 // The mapper the header names, as the whole-cartridge reader reads it.

@@ -306,7 +306,7 @@ void TForma::ExportProjectCommand() {
     const QString Folder = AskFileName(&Dialog);
     Memo->setFocus();
     if (Folder.isEmpty()) return;
-    // The command line's own export, its lines shown as they would be printed.
+    // The export nesdis-cli --project runs, its lines shown as they would be printed.
     std::ostringstream Out;
     std::ostringstream Err;
     ProjectOptions Options;

@@ -12,9 +12,10 @@
 
 #include "ExpectedOutputs.h"
 #include "GoneProcess.h"
-#include "Messages.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"
+#include "ReportLines.h"
+#include "TextFile.h"
 
 namespace {
 

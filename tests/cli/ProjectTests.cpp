@@ -120,6 +120,38 @@ TEST_F(ProjectExport, TheImageInsideTheFolderIsNeverWritten) {
   EXPECT_EQ(ReadFileBytes(Folder / "project" / "chr.bin"), Image);
 }
 
+// A file of its own project that is the image under another name (a link put in its place
+// after a run, or the manifest in a folder that holds nothing else) is refused as every output
+// of a run that is its image is, and nothing is written.
+TEST_F(ProjectExport, AProjectFileThatIsTheImageIsRefused) {
+  const struct {
+    const char* Name;
+    bool Symbolic;
+    bool AfterARun;
+  } Cases[] = {{"main.s", false, true}, {"main.s", true, true}, {".nesdis-project", false, false}};
+  CopyFixture("Uxrom");
+  const std::string Image = ReadFileBytes(Folder / "Uxrom.nes");
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Name) + (Case.Symbolic ? " (symbolic link)" : " (hard link)"));
+    fs::remove_all(Folder / "project");
+    fs::create_directories(Folder / "project");
+    if (Case.AfterARun) {
+      ASSERT_EQ(Run({"-q", "--project", "project", "Uxrom.nes"}).Status, 0);
+    }
+    const fs::path Link = Folder / "project" / Case.Name;
+    fs::remove(Link);
+    if (Case.Symbolic) fs::create_symlink(Folder / "Uxrom.nes", Link);
+    else fs::create_hard_link(Folder / "Uxrom.nes", Link);
+    const ProgramRun Refused = Run({"--project", "project", "Uxrom.nes"});
+    EXPECT_EQ(Refused.Status, 1);
+    EXPECT_EQ(Refused.Out, "");
+    EXPECT_EQ(Refused.Err, "Uxrom.nes: The project file project/" + std::string(Case.Name) +
+                               " is the image itself; writing it would destroy the image.\n");
+    EXPECT_EQ(ReadFileBytes(Folder / "Uxrom.nes"), Image);
+    EXPECT_EQ(fs::exists(Folder / "project" / "prg00.s"), Case.AfterARun);
+  }
+}
+
 TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
   CopyFixture("Uxrom");
   CopyFixture("Mmc3");

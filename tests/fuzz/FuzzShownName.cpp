@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "Messages.h"
+#include "ReportLines.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-#include "Commands.h"
-
 namespace {
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -16,11 +14,6 @@ std::optional<FileId> FileOf(const std::string& Name) {
   return FileId{Info.st_dev, Info.st_ino};
 }
 }  // namespace
-
-std::vector<OutputFile> LoadOutputs(const std::string& ImagePath,
-                                    const std::string& BlockFilePath) {
-  return {{"listing file", BaseName(ImagePath) + "txt"}, {"block file", BlockFilePath}};
-}
 
 RunImageFiles::RunImageFiles(const std::vector<std::string>& Images) {
   for (const std::string& Image : Images)

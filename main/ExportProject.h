@@ -1,6 +1,7 @@
 #pragma once
-// nesdis-cli --project DIR IMAGE: the whole cartridge as a ca65 project, and with --verify its
-// build compared with the image.
+// The project export, one command for both front ends: nesdis-cli --project DIR IMAGE prints
+// its report, the window's Export ca65 Project shows the same lines. The whole cartridge as a
+// ca65 project, and with Verify its build compared with the image.
 
 #include <iosfwd>
 #include <string>

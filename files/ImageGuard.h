@@ -1,8 +1,9 @@
 #pragma once
 // The one check made before a run writes anything: no file it writes may be one of the images
 // it reads, under whatever name (the same name, a symbolic link, a hard link). The Load checks
-// its listing and block file against its own image here; the command line checks every file
-// of a run (listing, block file, ca65 source, ...) against every image of the run.
+// its listing and block file against its own image here (LoadFiles.h names them); the command
+// line checks every file of a run (listing, block file, ca65 source, ...) against every image
+// of the run; the project export checks every file it writes into its folder against its image.
 
 #include <sys/types.h>
 
@@ -16,9 +17,6 @@ struct OutputFile {
   std::string What;
   std::string Path;
 };
-
-// The files a Load of ImagePath writes: the listing beside the image, then the block file.
-std::vector<OutputFile> LoadOutputs(const std::string& ImagePath, const std::string& BlockFilePath);
 
 // The images of one run, known by the files their names stand for when it was made: make it
 // before the run's first write.

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "Messages.h"
 #include "Project.h"
 #include "ProjectInputs.h"
+#include "ReportLines.h"
 
 namespace {
 std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
