@@ -67,7 +67,8 @@ void WriteProject(const Project& Made, const std::string& FolderName, const std:
   const fs::path Folder(FolderName);
   const std::set<std::string> Earlier = EarlierFiles(Folder);
   CheckFolder(Folder, Earlier);
-  const std::string Clash = RunImageFiles({ImagePath}).Clash(ImagePath, ProjectOutputs(Made, Folder));
+  const RunImageFiles Images({ImagePath});
+  const std::string Clash = Images.Clash(ImagePath, ProjectOutputs(Made, Folder));
   if (!Clash.empty()) throw ProjectRefused(Clash);
 
   std::error_code Failed;
@@ -81,7 +82,13 @@ void WriteProject(const Project& Made, const std::string& FolderName, const std:
   WriteTextFile((Folder / ManifestName).string(), ManifestText(Both));
   for (const ProjectFile& File : Made.Files) WriteTextFile((Folder / File.Name).string(), File.Bytes);
   WriteTextFile((Folder / ManifestName).string(), ManifestText(Own));
-  // What an earlier run wrote and this one does not (a bank source of another image).
-  for (const std::string& Name : Earlier)
-    if (!Own.contains(Name) && Name.find('/') == std::string::npos) fs::remove(Folder / Name, Failed);
+  // What an earlier run wrote and this one does not (a bank source of another image), unless it
+  // is the image this run read (the image an earlier project built, under another name): it
+  // stays, now a file the folder's next run will refuse as not its own.
+  for (const std::string& Name : Earlier) {
+    const std::string Stale = (Folder / Name).string();
+    if (!Own.contains(Name) && Name.find('/') == std::string::npos &&
+        Images.Clash(ImagePath, {{"earlier file", Stale}}).empty())
+      fs::remove(Stale, Failed);
+  }
 }

@@ -152,6 +152,22 @@ TEST_F(ProjectExport, AProjectFileThatIsTheImageIsRefused) {
   }
 }
 
+// A run over its own folder removes what the earlier run wrote and it does not, but never the
+// image it reads: here the image an earlier project built, reached through a link.
+TEST_F(ProjectExport, AnEarlierFileThatIsTheImageIsNotRemoved) {
+  CopyFixture("Mmc3");
+  ASSERT_EQ(Run({"-q", "--project", "project", "Mmc3.nes"}).Status, 0);
+  fs::copy_file(Folder / "Mmc3.nes", Folder / "project" / "Mmc3.nes");  // as make builds it
+  fs::create_symlink(Folder / "project" / "Mmc3.nes", Folder / "hack.nes");
+  const std::string Image = ReadFileBytes(Folder / "Mmc3.nes");
+
+  const ProgramRun Got = Run({"-q", "--project", "project", "hack.nes"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_EQ(ReadFileBytes(Folder / "project" / "Mmc3.nes"), Image);
+  EXPECT_FALSE(fs::exists(Folder / "project" / "Mmc3.cdl"));
+  EXPECT_TRUE(fs::exists(Folder / "project" / "hack.cdl"));
+}
+
 TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
   CopyFixture("Uxrom");
   CopyFixture("Mmc3");
