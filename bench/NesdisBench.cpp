@@ -1,5 +1,6 @@
 // The time of one whole Load (read the image, trace, write 1.txt and the listing), and of the
-// trace and the listing pass alone, for a plausible program and for the tracer's hardest images.
+// trace, the listing pass and the bank's ca65 source alone, for a plausible program and for the
+// tracer's hardest images; and the project of a large cartridge.
 // Every iteration starts from flag knowledge all Clear, as the first Load after start-up does:
 // the hard images are built for that start.
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "BenchImages.h"
+#include "Ca65Source.h"
 #include "CartridgeAnalysis.h"
 #include "CartridgeImage.h"
 #include "Commands.h"
@@ -93,6 +95,21 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
   State.counters["ListingBytes"] = static_cast<double>(Bytes);
 }
 
+// The bank's ca65 source (nesdis-cli --ca65) after a trace: the Load's trace in the analysis's
+// terms, the addresses the code builds, the labels and the lines.
+void BankSource(benchmark::State& State, const BenchImage& Image) {
+  auto Cpu = std::make_unique<CPU6502>();
+  Cpu->PlaceBank(Image.Bank);
+  TraceCode(*Cpu, Scratch().File("1.txt"));
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    const std::string Text = Ca65Source(*Cpu, {Image.Name + ".nes", 0, 1, 0, Image.Name + ".s"});
+    Bytes = Text.size();
+    benchmark::DoNotOptimize(Text.data());
+  }
+  State.counters["SourceBytes"] = static_cast<double>(Bytes);
+}
+
 // The cartridge analysis of the 512 KB MMC3-like image (with the rounds that feed jump tables'
 // targets back), and the project's files made from it in memory (no disk).
 void CartridgeProject(benchmark::State& State) {
@@ -124,6 +141,8 @@ int main(int ArgumentCount, char** Arguments) {
     benchmark::RegisterBenchmark(("Trace/" + Image.Name).c_str(), TraceAlone, Image)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("Listing/" + Image.Name).c_str(), ListingAlone, Image)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Ca65Source/" + Image.Name).c_str(), BankSource, Image)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)->Unit(benchmark::kMillisecond);
