@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,8 +29,11 @@ std::vector<std::uint8_t> Bytes(std::size_t Size, std::uint8_t Fill = 0) {
 }
 
 std::vector<std::uint8_t> Mesen2File(std::size_t Size) {
-  std::vector<std::uint8_t> File = {'C', 'D', 'L', 'v', '2', 0x12, 0x34, 0x56, 0x78};
-  File.resize(9 + Size, 0);
+  // Made whole at once and filled in: growing the header's vector draws a false -Warray-bounds
+  // from GCC 12 at -O3.
+  static constexpr std::uint8_t Head[] = {'C', 'D', 'L', 'v', '2', 0x12, 0x34, 0x56, 0x78};
+  std::vector<std::uint8_t> File(std::size(Head) + Size, 0);
+  std::copy(std::begin(Head), std::end(Head), File.begin());
   return File;
 }
 

@@ -1,5 +1,6 @@
 #include "InesImage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -19,9 +20,12 @@ ImageData Header(std::uint8_t PrgCount, std::uint8_t ChrCount) {
 }  // namespace
 
 InesImage::InesImage(std::size_t PrgCount, std::size_t ChrCount, std::uint8_t Fill)
-    : File(Header(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount))) {
-  File.resize(InesHeaderBytes + PrgCount * InesPrgBankBytes, Fill);
-  File.resize(File.size() + ChrCount * InesChrBankBytes, 0);
+    : File(InesHeaderBytes + PrgCount * InesPrgBankBytes + ChrCount * InesChrBankBytes, 0) {
+  // Made whole at once and filled in: growing the header's vector draws a false -Warray-bounds
+  // from GCC 12 at -O3.
+  const ImageData Head = Header(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount));
+  std::copy(Head.begin(), Head.end(), File.begin());
+  std::fill_n(File.begin() + static_cast<std::ptrdiff_t>(InesHeaderBytes), PrgCount * InesPrgBankBytes, Fill);
 }
 
 InesImage InesImage::WithParts(std::uint8_t PrgCount, std::uint8_t ChrCount,
