@@ -8,6 +8,7 @@
 #include "NesRegisters.h"
 #include "ProjectSource.h"
 #include "RamNames.h"
+#include "SourceText.h"
 
 namespace {
 constexpr std::size_t CodeColumn = 8;  // after a label of five characters and its colon
@@ -15,13 +16,6 @@ constexpr std::size_t CommentColumn = 32;
 constexpr const char* LineEnd = "\r\n";
 // Where $8000-$BFFF holds another bank than this one (LoadRoles.h).
 constexpr const char* OtherBankNote = "another bank's address: not in this source";
-
-std::string Hex4(unsigned Value) { return std::string("$") + HexWord(static_cast<Address>(Value)); }
-
-void PadTo(std::string& Line, std::size_t Column) {
-  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
-  else Line += ' ';
-}
 
 // Lines as the source ends them.
 std::string WithLineEnds(const std::string& Text) {

@@ -6,21 +6,9 @@
 
 #include "NesRegisters.h"
 #include "ProjectSource.h"
+#include "SourceText.h"
 
 namespace {
-std::string Hex(unsigned Value, int Digits) {
-  static constexpr char HexDigits[] = "0123456789ABCDEF";
-  std::string Text(static_cast<std::size_t>(Digits), '0');
-  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
-    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
-  return std::string("$") + Text;
-}
-
-void PadTo(std::string& Line, std::size_t Column) {
-  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
-  else Line += ' ';
-}
-
 // A name as a comment or a make recipe can hold it: no control characters.
 std::string Printable(std::string Name) {
   for (char& C : Name)
@@ -50,15 +38,15 @@ std::string HeaderSource(const Cartridge& Image) {
   for (std::size_t Index = 8; Index < InesHeaderSize; ++Index)
   {
     if (Index > 8) Rest += ",";
-    Rest += Hex(Bytes[Index], 2);
+    Rest += HexNumber(Bytes[Index], 2);
   }
   std::string Out = ".segment \"HEADER\"\n";
   Out += Commented(".byte \"NES\", $1A", "iNES identification");
-  Out += Commented(std::string(".byte ") + Hex(Bytes[4], 2), std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
-  Out += Commented(std::string(".byte ") + Hex(Bytes[5], 2), std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[4], 2), std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[5], 2), std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
                                                    (Fields.ChrSize == 0 ? " (the board has CHR RAM)" : ""));
-  Out += Commented(std::string(".byte ") + Hex(Bytes[6], 2), Flags6);
-  Out += Commented(std::string(".byte ") + Hex(Bytes[7], 2), std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[6], 2), Flags6);
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[7], 2), std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
                                                    (Fields.Nes2 ? ", NES 2.0 header" : ""));
   Out += Commented(Rest, Fields.Nes2 ? "NES 2.0 fields" : "unused by iNES");
   return Out;
@@ -88,7 +76,7 @@ std::string RegistersSource(const PrgLayout& Layout) {
   const auto Define = [&Out](const std::string& Name, unsigned At) {
     std::string Line = Name;
     PadTo(Line, 20);
-    Out += Line + std::string("= ") + Hex(At, 4) + "\n";
+    Out += Line + std::string("= ") + HexNumber(At, 4) + "\n";
   };
   for (const NesRegister& Register : NesRegisters) Define(Register.Name, Register.At);
   if (!Layout.Row->Registers.empty()) {
@@ -138,7 +126,7 @@ LabelTable NamesOut(const LabelTable& Names, const ProjectLabels& Labels, const 
 std::string MemoryLine(const std::string& Name, unsigned Start, std::size_t Size) {
   std::string Line = std::string("    ") + Name + ":";
   PadTo(Line, 14);
-  return Line + std::string("start = ") + Hex(Start, 4) + std::string(", size = ") + Hex(static_cast<unsigned>(Size), 6) +
+  return Line + std::string("start = ") + HexNumber(Start, 4) + std::string(", size = ") + HexNumber(static_cast<unsigned>(Size), 6) +
          ", file = %O, fill = yes;\n";
 }
 

@@ -1,35 +1,15 @@
 #include "ProjectSource.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "Ca65Spelling.h"
 #include "DataRows.h"
 #include "NesRegisters.h"
 #include "OpcodeUse.h"
+#include "SourceText.h"
 
 namespace {
-std::string Hex(unsigned Value, int Digits) {
-  static constexpr char HexDigits[] = "0123456789ABCDEF";
-  std::string Text(static_cast<std::size_t>(Digits), '0');
-  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
-    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0x0F];
-  return Text;
-}
-std::string Hex2(unsigned Value) { return std::string("$") + Hex(Value & 0xFF, 2); }
-std::string Hex4(unsigned Value) { return std::string("$") + Hex(Value & 0xFFFF, 4); }
-
-std::string Lower(std::string Text) {
-  for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return Text;
-}
-
-void PadTo(std::string& Line, std::size_t Column) {
-  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
-  else Line += ' ';
-}
-
 std::string Decimal(std::size_t Value, int Digits) {
   std::string Text = std::to_string(Value);
   if (Text.size() < static_cast<std::size_t>(Digits)) Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
@@ -365,7 +345,7 @@ unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
 std::string ProjectLabels::Name(std::size_t Offset) const {
   if (const auto Found = GivenAt.find(Offset); Found != GivenAt.end()) return Found->second.Name;
   const std::size_t Bank = Offset / Layout.BankSize;
-  const std::string Digits = Hex(CpuAddressOf(Offset), 4);
+  const std::string Digits = HexDigits(CpuAddressOf(Offset), 4);
   std::string Made = Layout.Fixed[Bank] ? std::string("L") + Digits
                                         : std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
   while (GivenNames.count(Made) != 0) Made += '_';

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SourceText.h"
+
 namespace {
 
 // The regions of RAM that get a generated name, one row each.
@@ -16,15 +18,6 @@ constexpr RamRegion RamRegions[] = {
     {0x0000, 0x00FF, "ZP_", 2},
     {0x0100, 0x07FF, "RAM_", 4},
 };
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-std::string Hex(std::uint32_t Value, int Digits) {
-  std::string Text(static_cast<std::size_t>(Digits), '0');
-  for (int Index = Digits - 1; Index >= 0; --Index, Value >>= 4)
-    Text[static_cast<std::size_t>(Index)] = HexDigits[Value & 0xF];
-  return Text;
-}
 
 const RamRegion* RegionOf(std::uint32_t Address) {
   for (const RamRegion& Region : RamRegions)
@@ -73,7 +66,7 @@ std::string RamNames::Use(std::uint32_t Address) {
   if (!Entry) {
     auto [Where, Added] = Generated.try_emplace(Address);
     if (Added) {
-      Where->second.Name = Region->Prefix + Hex(Address, Region->Digits);
+      Where->second.Name = Region->Prefix + HexDigits(Address, Region->Digits);
       // A user may have given some other address this very name.
       while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) != TakenNames.end())
         Where->second.Name += '_';
@@ -89,7 +82,7 @@ std::vector<std::string> RamNames::Definitions() const {
   for (const auto& [Address, Entry] : Used) {
     std::string Line = Entry->Name;
     Line.append(Line.size() < ValueColumn ? ValueColumn - Line.size() : 1, ' ');
-    Line += ":= $" + Hex(Address, Address < 0x100 ? 2 : 4);
+    Line += ":= " + HexNumber(Address, Address < 0x100 ? 2 : 4);
     if (!Entry->Comment.empty()) Line += "  ; " + Entry->Comment;
     Lines.push_back(Line);
   }
