@@ -62,18 +62,29 @@ bool WaitFor(pid_t Child, unsigned TimeLimitSeconds, int& Status) {
 }
 }  // namespace
 
+std::vector<int> HeldSignalNumbers() {
+  std::vector<int> Signals{SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                           SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+#ifdef SIGSTKFLT
+  Signals.push_back(SIGSTKFLT);
+#endif
+  for (int RealTime = SIGRTMIN; RealTime <= SIGRTMAX; ++RealTime) Signals.push_back(RealTime);
+  return Signals;
+}
+
 HeldSignals::HeldSignals() {
   struct sigaction Holding {};
   Holding.sa_handler = HoldSignal;
   sigemptyset(&Holding.sa_mask);
-  for (std::size_t Index = 0; Index < std::size(Held); ++Index) {
-    sigaction(Held[Index], nullptr, &Before[Index]);
-    if (Before[Index].sa_handler != SIG_IGN) sigaction(Held[Index], &Holding, nullptr);
+  for (const int Signal : HeldSignalNumbers()) {
+    struct sigaction Was {};
+    if (sigaction(Signal, nullptr, &Was) != 0 || (!(Was.sa_flags & SA_SIGINFO) && Was.sa_handler == SIG_IGN)) continue;
+    if (sigaction(Signal, &Holding, nullptr) == 0) Before.emplace_back(Signal, Was);
   }
 }
 
 HeldSignals::~HeldSignals() {
-  for (std::size_t Index = 0; Index < std::size(Held); ++Index) sigaction(Held[Index], &Before[Index], nullptr);
+  for (const auto& [Signal, Was] : Before) sigaction(Signal, &Was, nullptr);
   const int Signal = HeldSignal;
   HeldSignal = 0;
   if (Signal != 0) raise(Signal);
@@ -123,6 +134,7 @@ ToolRun RunTool(const fs::path& Folder, std::vector<std::string> Words, const st
   }
   if (!WIFEXITED(Status)) {
     Run.Result = ToolRun::Outcome::Stopped;
+    Run.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
     return Run;
   }
   Run.Result = ToolRun::Outcome::Exited;
@@ -160,4 +172,11 @@ std::string ToolMessages(const fs::path& Log, const std::string& Who, std::size_
   if (End < Head.Size)
     Head.Bytes += "[" + std::to_string(Head.Size - End) + " more bytes of " + Who + "'s messages]\n";
   return Head.Bytes;
+}
+
+std::string SignalName(int Signal) {
+  const char* Abbreviation = sigabbrev_np(Signal);
+  std::string Name = std::string("signal ") + std::to_string(Signal);
+  if (Abbreviation != nullptr) Name += std::string(" (SIG") + Abbreviation + ")";
+  return Name;
 }

@@ -233,6 +233,8 @@ void RemoveStaleTemporaries(const std::string& Folder) {
   closedir(Listing);  // closes the descriptor too
 }
 
+bool IsWritersTemporary(std::string_view Name) { return TemporaryWriter(Name).has_value(); }
+
 void WriteTextFile(const std::string& FilePath, std::string_view Content) {
   TextFileWriter Writer(FilePath);
   Writer.Write(Content);

@@ -62,3 +62,7 @@ void WriteTextFile(const std::string& FilePath, std::string_view Content);
 // this writer names them (".nesdis-<process>-<8 hex digits>.tmp") whose process is gone, or
 // that are more than a day old. Nothing else is touched; a folder that cannot be read is left.
 void RemoveStaleTemporaries(const std::string& Folder);
+
+// True for a name this writer gives its temporaries, and only such: ".nesdis-<process>-<8 hex
+// digits>.tmp". A folder that may hold only the tool's files takes these as its own.
+bool IsWritersTemporary(std::string_view Name);

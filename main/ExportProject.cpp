@@ -11,7 +11,7 @@
 #include "ReportLines.h"
 
 namespace {
-std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
+std::string BuildLine(const std::string& Image, const ProjectBuild& Build, std::size_t ImageSize) {
   const std::string Head = ShownName(Image) + ": round trip: ";
   switch (Build.Result) {
     case ProjectBuild::Outcome::Identical:
@@ -19,6 +19,10 @@ std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
     case ProjectBuild::Outcome::Differs:
       if (Build.FirstDifference == Build.BuiltSize && Build.FirstDifference != 0)
         return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, the image has more";
+      // Every byte of the image came out right, and then more: the difference is the length.
+      if (Build.FirstDifference < Build.BuiltSize && Build.FirstDifference == ImageSize)
+        return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, " +
+               std::to_string(Build.BuiltSize - ImageSize) + " more than the image (the build is longer)";
       return Head + std::string("first difference at file offset ") + std::to_string(Build.FirstDifference) +
              (Build.FirstDifference >= Build.BuiltSize ? " (the build is shorter)" : "");
     case ProjectBuild::Outcome::NoTools:
@@ -79,14 +83,15 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
   }
   if (!Options.Verify) return true;
   ProjectBuild Build;
+  const std::vector<std::uint8_t> Whole = ReadWhole(Image);
   try {
-    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, Whole, Options.VerifySeconds);
   } catch (const std::exception& Error) {
     Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
     return false;
   }
   const bool Identical = Build.Result == ProjectBuild::Outcome::Identical;
-  if (!Identical) Err << BuildLine(Image, Build) << std::endl;
-  else if (!Quiet) Out << BuildLine(Image, Build) << std::endl;
+  if (!Identical) Err << BuildLine(Image, Build, Whole.size()) << std::endl;
+  else if (!Quiet) Out << BuildLine(Image, Build, Whole.size()) << std::endl;
   return Identical;
 }
