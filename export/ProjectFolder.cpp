@@ -100,13 +100,21 @@ void WriteProject(const Project& Made, const std::string& FolderName, const std:
   fs::create_directories(Folder, Failed);
   if (Failed) throw IoError(IoCodeFromErrno(Failed.value()), FolderName, Failed.value());
   // The manifest names the earlier files and the new ones while they are written, so that a
-  // run that fails half way leaves a folder the next run still knows as its own.
+  // run that fails half way, or a crash, leaves a folder the next run still knows as its own:
+  // when there are new names it is in place and on disk before any of them appears. All is
+  // flushed to disk at once (FileBatch), not file by file.
   const std::set<std::string> Own = OwnFiles(Made);
   std::set<std::string> Both = Own;
   Both.insert(Earlier.begin(), Earlier.end());
-  WriteTextFile((Folder / ManifestName).string(), ManifestText(Both));
-  for (const ProjectFile& File : Made.Files) WriteTextFile((Folder / File.Name).string(), File.Bytes);
-  WriteTextFile((Folder / ManifestName).string(), ManifestText(Own));
+  FileBatch Batch(FolderName);
+  if (Both != Earlier) {
+    Batch.Add(ManifestName, ManifestText(Both));
+    Batch.Settle();
+  }
+  for (const ProjectFile& File : Made.Files) Batch.Add(File.Name, File.Bytes);
+  if (Both == Earlier && Own == Both) Batch.Add(ManifestName, ManifestText(Own));
+  Batch.Commit();
+  if (Own == Both) return;
   // What an earlier run wrote and this one does not (a bank source of another image), unless it
   // is the image this run read (the image an earlier project built, under another name): it
   // stays, now a file the folder's next run will refuse as not its own.
@@ -116,4 +124,5 @@ void WriteProject(const Project& Made, const std::string& FolderName, const std:
         Images.Clash(ImagePath, {{"earlier file", Stale}}).empty())
       fs::remove(Stale, Failed);
   }
+  WriteTextFile((Folder / ManifestName).string(), ManifestText(Own));
 }
