@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 volatile sig_atomic_t HeldSignal = 0;
 void HoldSignal(int Signal) { HeldSignal = Signal; }
 
+// The watch of this thread's runs, when a front end set one.
+thread_local const ToolWatch* Watching = nullptr;
+
+bool CancelAsked() { return Watching != nullptr && Watching->Cancel != nullptr && Watching->Cancel->load(); }
+
+void Tell(const std::function<void(const std::string&)> ToolWatch::*Hook, const std::string& Program) {
+  if (Watching != nullptr && Watching->*Hook) (Watching->*Hook)(Program);
+}
+
 // As other tools take it: $TMPDIR, unless it is unset or empty.
 fs::path TemporaryRoot() {
   const char* Named = std::getenv("TMPDIR");
@@ -49,7 +58,7 @@ struct SpawnSettings {
 bool WaitFor(pid_t Child, unsigned TimeLimitSeconds, int& Status) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeLimitSeconds);
   const timespec Pause{0, 5'000'000};
-  while (std::chrono::steady_clock::now() < Deadline && !HeldSignals::Arrived()) {
+  while (std::chrono::steady_clock::now() < Deadline && !HeldSignals::Arrived() && !CancelAsked()) {
     const pid_t Ended = waitpid(Child, &Status, WNOHANG);
     if (Ended == Child) return true;
     if (Ended < 0 && errno != EINTR) break;
@@ -92,6 +101,10 @@ HeldSignals::~HeldSignals() {
 
 bool HeldSignals::Arrived() { return HeldSignal != 0; }
 
+WatchedRuns::WatchedRuns(const ToolWatch& Watch) : Before(Watching) { Watching = &Watch; }
+
+WatchedRuns::~WatchedRuns() { Watching = Before; }
+
 ScratchFolder::ScratchFolder(const std::string& Prefix) {
   std::string Template = (TemporaryRoot() / (Prefix + "-XXXXXX")).string();
   if (mkdtemp(Template.data()) == nullptr)
@@ -127,11 +140,14 @@ ToolRun RunTool(const fs::path& Folder, std::vector<std::string> Words, const st
     Run.Reason = std::string("cannot start ") + Words.front() + ": " + std::strerror(SpawnError);
     return Run;
   }
+  Tell(&ToolWatch::Started, Words.front());
   int Status = 0;
   if (!WaitFor(Child, TimeLimitSeconds, Status)) {
+    if (CancelAsked()) throw RunCancelled();
     Run.Result = ToolRun::Outcome::TimedOut;
     return Run;
   }
+  Tell(&ToolWatch::Ended, Words.front());
   if (!WIFEXITED(Status)) {
     Run.Result = ToolRun::Outcome::Stopped;
     Run.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;

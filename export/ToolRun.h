@@ -8,10 +8,13 @@
 // which signals wait until the folder is gone: HeldSignalNumbers; how a run is stopped (its process
 // group killed): RunTool; how much of the messages is shown: ToolMessages.
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +57,30 @@ struct ToolRun {
   int Status = 0;       // the exit status, when it Exited
   int Signal = 0;       // the signal that ended it, when it was Stopped
   std::string Reason;   // why it could not start
+};
+
+// What a front end that runs an export on a thread of its own sees of that thread's runs, while
+// a WatchedRuns lives on it: Started and Ended are called with each program's name as it
+// starts and as it ends by itself; once Cancel is set, a run under way is stopped with all it
+// started, as at the time limit, and RunTool throws RunCancelled.
+struct ToolWatch {
+  std::function<void(const std::string&)> Started;
+  std::function<void(const std::string&)> Ended;
+  const std::atomic<bool>* Cancel = nullptr;
+};
+class WatchedRuns {
+ public:
+  explicit WatchedRuns(const ToolWatch& Watch);
+  ~WatchedRuns();
+  WatchedRuns(const WatchedRuns&) = delete;
+  WatchedRuns& operator=(const WatchedRuns&) = delete;
+
+ private:
+  const ToolWatch* Before;
+};
+class RunCancelled : public std::runtime_error {
+ public:
+  RunCancelled() : std::runtime_error("cancelled") {}
 };
 
 // Runs Words (the program first, found on PATH) in Folder, its output and errors appended to

@@ -9,6 +9,7 @@
 #include "Project.h"
 #include "ProjectInputs.h"
 #include "ReportLines.h"
+#include "ToolRun.h"
 
 namespace {
 std::string BuildLine(const std::string& Image, const ProjectBuild& Build, std::size_t ImageSize) {
@@ -42,7 +43,12 @@ std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
 }
 }  // namespace
 
-bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err) {
+bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err,
+                   ProjectProgress* Progress) {
+  const auto Begin = [Progress](ProjectStep Step) {
+    if (Progress != nullptr && Progress->Step) Progress->Step(Step);
+  };
+  const auto Cancelled = [Progress] { return Progress != nullptr && Progress->Cancel.load(); };
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
   Cartridge Read;
@@ -66,8 +72,11 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
     Err << FailureLine(Image, Names.Error) << std::endl;
     return false;
   }
+  Begin(ProjectStep::Analysis);
   const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
   const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
+  if (Cancelled()) return false;
+  Begin(ProjectStep::Writing);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
@@ -82,10 +91,24 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
         << " builds " << ShownName(Made.Name) << ".nes)" << std::endl;
   }
   if (!Options.Verify) return true;
+  if (Cancelled()) return false;
   ProjectBuild Build;
   const std::vector<std::uint8_t> Whole = ReadWhole(Image);
+  // The build's tools, as they start and end, are the steps a front end shows; the last one's
+  // end begins the comparison.
+  ToolWatch Watch;
+  Watch.Cancel = Progress != nullptr ? &Progress->Cancel : nullptr;
+  Watch.Started = [&Begin](const std::string& Program) {
+    Begin(Program == ProjectBuildCommands("").front().front() ? ProjectStep::Assembling : ProjectStep::Linking);
+  };
+  Watch.Ended = [&Begin](const std::string& Program) {
+    if (Program == ProjectBuildCommands("").back().front()) Begin(ProjectStep::Comparing);
+  };
   try {
+    const WatchedRuns Watched(Watch);
     Build = BuildProject(Made, Folder, Whole, Options.VerifySeconds);
+  } catch (const RunCancelled&) {
+    return false;
   } catch (const std::exception& Error) {
     Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
     return false;
