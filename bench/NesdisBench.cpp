@@ -1,6 +1,6 @@
 // The time of one whole Load (read the image, trace, write 1.txt and the listing), and of the
 // trace, the listing pass and the bank's ca65 source alone, for a plausible program and for the
-// tracer's hardest images; and the project of a large cartridge.
+// tracer's hardest images; the project of a large cartridge, and the writing of a small one.
 // Every iteration starts from flag knowledge all Clear, as the first Load after start-up does:
 // the hard images are built for that start.
 
@@ -18,6 +18,7 @@
 #include "CartridgeImage.h"
 #include "Commands.h"
 #include "Project.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -132,6 +133,40 @@ void CartridgeProject(benchmark::State& State) {
   State.counters["ProjectBytes"] = static_cast<double>(Bytes);
 }
 
+// The small project of the realistic program (NROM, 16 KB): its files made once, then written
+// into a folder of their own. New: into a new folder each time; Again: over the project
+// already there, as a rerun does; FileByFile: the same files each written and flushed alone
+// (manifest first and last), as the project was written before the batch.
+enum class ProjectWrite { New, Again, FileByFile };
+
+void SmallProjectWriting(benchmark::State& State, ProjectWrite How) {
+  const std::string ImagePath = Scratch().File("project-image.nes");
+  WriteInesFile(ImagePath, RealisticBank());
+  Cartridge Image;
+  std::string Error;
+  if (!LoadCartridge(ImagePath, Image, Error)) State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+  const Project Made = MakeProject(Image, Layout, Analysed.Analysis, ImagePath, Analysed.Finds);
+  const std::string Folder = Scratch().File("project");
+  std::size_t Round = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    if (How != ProjectWrite::Again || Round == 0) std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    State.ResumeTiming();
+    if (How == ProjectWrite::FileByFile) {
+      WriteTextFile(Folder + "/" + ManifestName, "#\n");
+      for (const ProjectFile& Each : Made.Files) WriteTextFile(Folder + "/" + Each.Name, Each.Bytes);
+      WriteTextFile(Folder + "/" + ManifestName, "#\n");
+    } else {
+      WriteProject(Made, Folder, ImagePath);
+    }
+    ++Round;
+  }
+  State.counters["Files"] = static_cast<double>(Made.Files.size() + 1);
+}
+
 }  // namespace
 
 int main(int ArgumentCount, char** Arguments) {
@@ -146,6 +181,12 @@ int main(int ArgumentCount, char** Arguments) {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ProjectWrite/New", SmallProjectWriting, ProjectWrite::New)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ProjectWrite/Again", SmallProjectWriting, ProjectWrite::Again)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ProjectWrite/FileByFile", SmallProjectWriting, ProjectWrite::FileByFile)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&ArgumentCount, Arguments);
   if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -20,7 +20,8 @@ ProjectBuild BuildProject(const Project& Made, const std::string& Folder, std::s
   for (const ProjectFile& File : Made.Files) fs::copy_file(fs::path(Folder) / File.Name, Work.Path / File.Name);
   ProjectBuild Result;
   for (const auto& Command : ProjectBuildCommands(Made.Name)) {
-    const ToolRun Run = RunTool(Work.Path, Command, "build.log", TimeLimitSeconds);
+    const std::string Log = Command.front() + ".log";
+    const ToolRun Run = RunTool(Work.Path, Command, Log, TimeLimitSeconds);
     switch (Run.Result) {
       case ToolRun::Outcome::NotFound:
         Result.Result = ProjectBuild::Outcome::NoTools;
@@ -36,7 +37,10 @@ ProjectBuild BuildProject(const Project& Made, const std::string& Folder, std::s
       case ToolRun::Outcome::Stopped:
       case ToolRun::Outcome::Exited:
         if (Run.Result == ToolRun::Outcome::Exited && Run.Status == 0) break;
-        Result.Output = ToolMessages(Work.Path / "build.log", Command.front(), BuildLinesShown, BuildBytesShown);
+        // Only the failing tool's own messages: ca65's warnings are not why ld65 failed.
+        if (Run.Result == ToolRun::Outcome::Stopped)
+          Result.Output = Command.front() + " was killed by " + SignalName(Run.Signal) + "\n";
+        Result.Output += ToolMessages(Work.Path / Log, Command.front(), BuildLinesShown, BuildBytesShown);
         return Result;
     }
   }

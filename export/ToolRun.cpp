@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 volatile sig_atomic_t HeldSignal = 0;
 void HoldSignal(int Signal) { HeldSignal = Signal; }
 
+// The watch of this thread's runs, when a front end set one.
+thread_local const ToolWatch* Watching = nullptr;
+
+bool CancelAsked() { return Watching != nullptr && Watching->Cancel != nullptr && Watching->Cancel->load(); }
+
+void Tell(const std::function<void(const std::string&)> ToolWatch::*Hook, const std::string& Program) {
+  if (Watching != nullptr && Watching->*Hook) (Watching->*Hook)(Program);
+}
+
 // As other tools take it: $TMPDIR, unless it is unset or empty.
 fs::path TemporaryRoot() {
   const char* Named = std::getenv("TMPDIR");
@@ -49,7 +58,7 @@ struct SpawnSettings {
 bool WaitFor(pid_t Child, unsigned TimeLimitSeconds, int& Status) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeLimitSeconds);
   const timespec Pause{0, 5'000'000};
-  while (std::chrono::steady_clock::now() < Deadline && !HeldSignals::Arrived()) {
+  while (std::chrono::steady_clock::now() < Deadline && !HeldSignals::Arrived() && !CancelAsked()) {
     const pid_t Ended = waitpid(Child, &Status, WNOHANG);
     if (Ended == Child) return true;
     if (Ended < 0 && errno != EINTR) break;
@@ -62,24 +71,39 @@ bool WaitFor(pid_t Child, unsigned TimeLimitSeconds, int& Status) {
 }
 }  // namespace
 
+std::vector<int> HeldSignalNumbers() {
+  std::vector<int> Signals{SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                           SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+#ifdef SIGSTKFLT
+  Signals.push_back(SIGSTKFLT);
+#endif
+  for (int RealTime = SIGRTMIN; RealTime <= SIGRTMAX; ++RealTime) Signals.push_back(RealTime);
+  return Signals;
+}
+
 HeldSignals::HeldSignals() {
   struct sigaction Holding {};
   Holding.sa_handler = HoldSignal;
   sigemptyset(&Holding.sa_mask);
-  for (std::size_t Index = 0; Index < std::size(Held); ++Index) {
-    sigaction(Held[Index], nullptr, &Before[Index]);
-    if (Before[Index].sa_handler != SIG_IGN) sigaction(Held[Index], &Holding, nullptr);
+  for (const int Signal : HeldSignalNumbers()) {
+    struct sigaction Was {};
+    if (sigaction(Signal, nullptr, &Was) != 0 || (!(Was.sa_flags & SA_SIGINFO) && Was.sa_handler == SIG_IGN)) continue;
+    if (sigaction(Signal, &Holding, nullptr) == 0) Before.emplace_back(Signal, Was);
   }
 }
 
 HeldSignals::~HeldSignals() {
-  for (std::size_t Index = 0; Index < std::size(Held); ++Index) sigaction(Held[Index], &Before[Index], nullptr);
+  for (const auto& [Signal, Was] : Before) sigaction(Signal, &Was, nullptr);
   const int Signal = HeldSignal;
   HeldSignal = 0;
   if (Signal != 0) raise(Signal);
 }
 
 bool HeldSignals::Arrived() { return HeldSignal != 0; }
+
+WatchedRuns::WatchedRuns(const ToolWatch& Watch) : Before(Watching) { Watching = &Watch; }
+
+WatchedRuns::~WatchedRuns() { Watching = Before; }
 
 ScratchFolder::ScratchFolder(const std::string& Prefix) {
   std::string Template = (TemporaryRoot() / (Prefix + "-XXXXXX")).string();
@@ -116,13 +140,17 @@ ToolRun RunTool(const fs::path& Folder, std::vector<std::string> Words, const st
     Run.Reason = std::string("cannot start ") + Words.front() + ": " + std::strerror(SpawnError);
     return Run;
   }
+  Tell(&ToolWatch::Started, Words.front());
   int Status = 0;
   if (!WaitFor(Child, TimeLimitSeconds, Status)) {
+    if (CancelAsked()) throw RunCancelled();
     Run.Result = ToolRun::Outcome::TimedOut;
     return Run;
   }
+  Tell(&ToolWatch::Ended, Words.front());
   if (!WIFEXITED(Status)) {
     Run.Result = ToolRun::Outcome::Stopped;
+    Run.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
     return Run;
   }
   Run.Result = ToolRun::Outcome::Exited;
@@ -160,4 +188,11 @@ std::string ToolMessages(const fs::path& Log, const std::string& Who, std::size_
   if (End < Head.Size)
     Head.Bytes += "[" + std::to_string(Head.Size - End) + " more bytes of " + Who + "'s messages]\n";
   return Head.Bytes;
+}
+
+std::string SignalName(int Signal) {
+  const char* Abbreviation = sigabbrev_np(Signal);
+  std::string Name = std::string("signal ") + std::to_string(Signal);
+  if (Abbreviation != nullptr) Name += std::string(" (SIG") + Abbreviation + ")";
+  return Name;
 }

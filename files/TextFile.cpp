@@ -126,24 +126,22 @@ std::string IoErrorText(int ErrorCode) {
   }
 }
 
-TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
-  const std::size_t Slash = Path.rfind('/');
-  const std::string Folder =
-      Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  FolderDescriptor = OpenFolder(Folder);
-  if (FolderDescriptor < 0) Fail(errno);
+namespace {
+// Checks Name in the open folder as the writer does and makes a new temporary beside it, with
+// the permission bits (and owner and group where it may) of the file it is to replace. 0, or
+// the system's error number; TemporaryName stays empty when no temporary was made.
+int OpenTemporaryFor(int FolderDescriptor, const std::string& Name, std::string& TemporaryName, int& Descriptor) {
   // A name that ends in "/", ".", or ".." is a folder's.
-  if (Name.empty() || Name == "." || Name == "..") Fail(EISDIR);
+  if (Name.empty() || Name == "." || Name == "..") return EISDIR;
 
   struct stat Existing {};
   const bool Exists = fstatat(FolderDescriptor, Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!Exists && errno != ENOENT) Fail(errno);
+  if (!Exists && errno != ENOENT) return errno;
   const bool Replaces = Exists && S_ISREG(Existing.st_mode);
   if (Exists && !S_ISLNK(Existing.st_mode)) {
-    if (!Replaces) Fail(EISDIR);
+    if (!Replaces) return EISDIR;
     // The rename would go through where writing the file itself would not.
-    if (faccessat(FolderDescriptor, Name.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+    if (faccessat(FolderDescriptor, Name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   }
 
   for (int Try = 1; Descriptor < 0; ++Try) {
@@ -153,7 +151,7 @@ TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath))
     if (Descriptor < 0 && (errno != EEXIST || Try == TemporaryNameTries)) {
       const int Error = errno;
       TemporaryName.clear();
-      Fail(Error);
+      return Error;
     }
   }
 
@@ -162,37 +160,59 @@ TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath))
     const bool OwnerKept = fchown(Descriptor, Existing.st_uid, Existing.st_gid) == 0 ||
                            fchown(Descriptor, static_cast<uid_t>(-1), Existing.st_gid) == 0;
     (void)OwnerKept;
-    if (fchmod(Descriptor, Existing.st_mode & PermissionBits) != 0) Fail(errno);
+    if (fchmod(Descriptor, Existing.st_mode & PermissionBits) != 0) return errno;
   }
+  return 0;
+}
+
+// All of Text, or the system's error number.
+int WriteAll(int Descriptor, std::string_view Text) {
+  while (!Text.empty()) {
+    const ssize_t Put = write(Descriptor, Text.data(), Text.size());
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0) return errno;
+    if (Put == 0) return EIO;
+    Text.remove_prefix(static_cast<std::size_t>(Put));
+  }
+  return 0;
+}
+
+// On this system the descriptor is gone after close() whatever it answers.
+int CloseFile(int Descriptor) { return close(Descriptor) != 0 && errno != EINTR ? errno : 0; }
+
+// The new names are on disk only once the folder is. A folder opened only to be searched
+// cannot be flushed; the files are in place all the same.
+int FlushFolder(int FolderDescriptor) {
+  return fsync(FolderDescriptor) == 0 || FlushUnsupported(errno) || errno == EBADF ? 0 : errno;
+}
+}  // namespace
+
+TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
+  const std::size_t Slash = Path.rfind('/');
+  const std::string Folder =
+      Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+  Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  FolderDescriptor = OpenFolder(Folder);
+  if (FolderDescriptor < 0) Fail(errno);
+  if (const int Error = OpenTemporaryFor(FolderDescriptor, Name, TemporaryName, Descriptor)) Fail(Error);
 }
 
 TextFileWriter::~TextFileWriter() { Discard(); }
 
 void TextFileWriter::Write(std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t Put = write(Descriptor, Text.data(), Text.size());
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put < 0) Fail(errno);
-    if (Put == 0) Fail(EIO);
-    Text.remove_prefix(static_cast<std::size_t>(Put));
-  }
+  if (const int Error = WriteAll(Descriptor, Text)) Fail(Error);
 }
 
 void TextFileWriter::Close() {
   if (fsync(Descriptor) != 0 && !FlushUnsupported(errno)) Fail(errno);
-  // On this system the descriptor is gone after close() whatever it answers, and the data is
-  // already on disk: an error here leaves nothing to undo but the file itself.
-  const int Closed = close(Descriptor);
-  const int CloseError = errno;
+  // The data is already on disk: an error closing leaves nothing to undo but the file itself.
+  const int CloseError = CloseFile(Descriptor);
   Descriptor = -1;
-  if (Closed != 0 && CloseError != EINTR) Fail(CloseError);
+  if (CloseError != 0) Fail(CloseError);
   if (renameat(FolderDescriptor, TemporaryName.c_str(), FolderDescriptor, Name.c_str()) != 0)
     Fail(errno);
   TemporaryName.clear();
-  // The new name is on disk only once the folder is. A folder opened only to be searched
-  // cannot be flushed; the file is in place all the same.
-  const bool Flushed = fsync(FolderDescriptor) == 0 || FlushUnsupported(errno) || errno == EBADF;
-  if (!Flushed) Fail(errno);
+  if (const int Error = FlushFolder(FolderDescriptor)) Fail(Error);
   Discard();
 }
 
@@ -233,8 +253,77 @@ void RemoveStaleTemporaries(const std::string& Folder) {
   closedir(Listing);  // closes the descriptor too
 }
 
+bool IsWritersTemporary(std::string_view Name) { return TemporaryWriter(Name).has_value(); }
+
 void WriteTextFile(const std::string& FilePath, std::string_view Content) {
   TextFileWriter Writer(FilePath);
   Writer.Write(Content);
   Writer.Close();
+}
+
+FileBatch::FileBatch(std::string Folder) : FolderPath(std::move(Folder)) {
+  if (!FolderPath.ends_with('/')) FolderPath += '/';
+}
+
+FileBatch::~FileBatch() { Discard(); }
+
+void FileBatch::Add(const std::string& Name, std::string_view Bytes) {
+  const std::string Path = FolderPath + Name;
+  if (FolderDescriptor < 0) {
+    FolderDescriptor = OpenFolder(FolderPath);
+    if (FolderDescriptor < 0) Fail(errno, Path);
+  }
+  Pending File{Name, {}, GroupCount};
+  int Descriptor = -1;
+  const int OpenError = OpenTemporaryFor(FolderDescriptor, Name, File.TemporaryName, Descriptor);
+  if (!File.TemporaryName.empty()) Files.push_back(File);  // removed with the rest on failure
+  if (OpenError != 0) {
+    if (Descriptor >= 0) close(Descriptor);
+    Fail(OpenError, Path);
+  }
+  int Error = WriteAll(Descriptor, Bytes);
+  // Its writeback starts now, so that the flush of the whole batch finds most of it done.
+  if (Error == 0) sync_file_range(Descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  const int CloseError = CloseFile(Descriptor);
+  if (Error == 0) Error = CloseError;
+  if (Error != 0) Fail(Error, Path);
+}
+
+void FileBatch::Settle() {
+  if (!Files.empty() && Files.back().Group == GroupCount) ++GroupCount;
+}
+
+void FileBatch::Commit() {
+  // One pass over the temporaries: the first flush commits what all of them changed, the
+  // later ones find their writeback done.
+  for (const Pending& File : Files) {
+    const int Descriptor = openat(FolderDescriptor, File.TemporaryName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (Descriptor < 0) Fail(errno, FolderPath + File.Name);
+    const int Error = fsync(Descriptor) != 0 && !FlushUnsupported(errno) ? errno : 0;
+    close(Descriptor);
+    if (Error != 0) Fail(Error, FolderPath + File.Name);
+  }
+  for (std::size_t Next = 0; Next < Files.size(); ++Next) {
+    Pending& File = Files[Next];
+    if (renameat(FolderDescriptor, File.TemporaryName.c_str(), FolderDescriptor, File.Name.c_str()) != 0)
+      Fail(errno, FolderPath + File.Name);
+    File.TemporaryName.clear();
+    const bool GroupEnds = Next + 1 == Files.size() || Files[Next + 1].Group != File.Group;
+    if (GroupEnds)
+      if (const int Error = FlushFolder(FolderDescriptor)) Fail(Error, FolderPath + File.Name);
+  }
+  Discard();
+}
+
+void FileBatch::Fail(int SystemError, const std::string& Path) {
+  Discard();
+  throw IoError(IoCodeFromErrno(SystemError), Path, SystemError);
+}
+
+void FileBatch::Discard() noexcept {
+  for (const Pending& File : Files)
+    if (!File.TemporaryName.empty()) unlinkat(FolderDescriptor, File.TemporaryName.c_str(), 0);
+  Files.clear();
+  if (FolderDescriptor >= 0) close(FolderDescriptor);
+  FolderDescriptor = -1;
 }

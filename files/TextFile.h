@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Carries the code of a failed file operation; what() is the code's text ("Disk full", ...).
 class IoError : public std::runtime_error {
@@ -58,7 +59,44 @@ class TextFileWriter {
 
 void WriteTextFile(const std::string& FilePath, std::string_view Content);
 
+// Several files of one folder, each whole as TextFileWriter makes it, flushed to disk together
+// instead of one by one. Add checks the name as TextFileWriter does and writes the bytes to a
+// temporary beside it; no name changes until Commit, which flushes every temporary, then
+// renames them in the order they were added and flushes the folder. Settle makes the files
+// added so far land, and the folder be flushed, before any added later, for a file (a
+// manifest) that must be on disk before the others appear. A batch given up (destroyed
+// without Commit, or failing) removes its temporaries; one that fails while renaming leaves the
+// files renamed so far in place. Throws IoError, with the path Folder/Name of the file.
+class FileBatch {
+ public:
+  explicit FileBatch(std::string Folder);
+  ~FileBatch();
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+
+  void Add(const std::string& Name, std::string_view Bytes);
+  void Settle();
+  void Commit();
+
+ private:
+  struct Pending {
+    std::string Name;
+    std::string TemporaryName;  // empty once renamed
+    std::size_t Group = 0;      // files of one group are renamed before one flush of the folder
+  };
+  [[noreturn]] void Fail(int SystemError, const std::string& Path);
+  void Discard() noexcept;
+  std::string FolderPath;
+  int FolderDescriptor = -1;  // opened by the first Add, kept until the batch ends
+  std::vector<Pending> Files;
+  std::size_t GroupCount = 0;
+};
+
 // Removes from Folder the temporaries of writers that will never finish them: files named as
 // this writer names them (".nesdis-<process>-<8 hex digits>.tmp") whose process is gone, or
 // that are more than a day old. Nothing else is touched; a folder that cannot be read is left.
 void RemoveStaleTemporaries(const std::string& Folder);
+
+// True for a name this writer gives its temporaries, and only such: ".nesdis-<process>-<8 hex
+// digits>.tmp". A folder that may hold only the tool's files takes these as its own.
+bool IsWritersTemporary(std::string_view Name);

@@ -9,9 +9,10 @@
 #include "Project.h"
 #include "ProjectInputs.h"
 #include "ReportLines.h"
+#include "ToolRun.h"
 
 namespace {
-std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
+std::string BuildLine(const std::string& Image, const ProjectBuild& Build, std::size_t ImageSize) {
   const std::string Head = ShownName(Image) + ": round trip: ";
   switch (Build.Result) {
     case ProjectBuild::Outcome::Identical:
@@ -19,6 +20,10 @@ std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
     case ProjectBuild::Outcome::Differs:
       if (Build.FirstDifference == Build.BuiltSize && Build.FirstDifference != 0)
         return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, the image has more";
+      // Every byte of the image came out right, and then more: the difference is the length.
+      if (Build.FirstDifference < Build.BuiltSize && Build.FirstDifference == ImageSize)
+        return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, " +
+               std::to_string(Build.BuiltSize - ImageSize) + " more than the image (the build is longer)";
       return Head + std::string("first difference at file offset ") + std::to_string(Build.FirstDifference) +
              (Build.FirstDifference >= Build.BuiltSize ? " (the build is shorter)" : "");
     case ProjectBuild::Outcome::NoTools:
@@ -38,7 +43,12 @@ std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
 }
 }  // namespace
 
-bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err) {
+bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err,
+                   ProjectProgress* Progress) {
+  const auto Begin = [Progress](ProjectStep Step) {
+    if (Progress != nullptr && Progress->Step) Progress->Step(Step);
+  };
+  const auto Cancelled = [Progress] { return Progress != nullptr && Progress->Cancel.load(); };
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
   Cartridge Read;
@@ -62,8 +72,11 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
     Err << FailureLine(Image, Names.Error) << std::endl;
     return false;
   }
+  Begin(ProjectStep::Analysis);
   const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
   const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
+  if (Cancelled()) return false;
+  Begin(ProjectStep::Writing);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
@@ -78,15 +91,30 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
         << " builds " << ShownName(Made.Name) << ".nes)" << std::endl;
   }
   if (!Options.Verify) return true;
+  if (Cancelled()) return false;
   ProjectBuild Build;
+  const std::vector<std::uint8_t> Whole = ReadWhole(Image);
+  // The build's tools, as they start and end, are the steps a front end shows; the last one's
+  // end begins the comparison.
+  ToolWatch Watch;
+  Watch.Cancel = Progress != nullptr ? &Progress->Cancel : nullptr;
+  Watch.Started = [&Begin](const std::string& Program) {
+    Begin(Program == ProjectBuildCommands("").front().front() ? ProjectStep::Assembling : ProjectStep::Linking);
+  };
+  Watch.Ended = [&Begin](const std::string& Program) {
+    if (Program == ProjectBuildCommands("").back().front()) Begin(ProjectStep::Comparing);
+  };
   try {
-    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
+    const WatchedRuns Watched(Watch);
+    Build = BuildProject(Made, Folder, Whole, Options.VerifySeconds);
+  } catch (const RunCancelled&) {
+    return false;
   } catch (const std::exception& Error) {
     Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
     return false;
   }
   const bool Identical = Build.Result == ProjectBuild::Outcome::Identical;
-  if (!Identical) Err << BuildLine(Image, Build) << std::endl;
-  else if (!Quiet) Out << BuildLine(Image, Build) << std::endl;
+  if (!Identical) Err << BuildLine(Image, Build, Whole.size()) << std::endl;
+  else if (!Quiet) Out << BuildLine(Image, Build, Whole.size()) << std::endl;
   return Identical;
 }

@@ -3,6 +3,8 @@
 // its report, the window's Export ca65 Project shows the same lines. The whole cartridge as a
 // ca65 project, and with Verify its build compared with the image.
 
+#include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,8 +18,23 @@ struct ProjectOptions {
   std::vector<std::string> Labels;  // the user's label files, in order
 };
 
+// The steps of an export, in order; Assembling and later only with Verify.
+enum class ProjectStep { Analysis, Writing, Assembling, Linking, Comparing };
+
+// Lets a front end follow an export that runs on a thread of its own, and stop it. Step is
+// called on the export's thread as each step begins. Cancel may be set from any thread: the
+// export stops before it writes anything when the analysis is under way, after the files when
+// they are being written (each file whole, the folder as a rerun takes it), and at once during
+// the build, whose tools are stopped with all they started and whose folder goes.
+struct ProjectProgress {
+  std::function<void(ProjectStep)> Step;
+  std::atomic<bool> Cancel{false};
+};
+
 // Reads the image whole (trainers and trailing bytes included), analyses every bank (with what
 // the code/data log tells) and writes the project into Folder, with the names of the label
 // files; reports on Out and Err. True when the project was written (and, with Verify, rebuilt
 // the image identically).
-bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err);
+// A cancelled export returns false and reports nothing.
+bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err,
+                   ProjectProgress* Progress = nullptr);

@@ -28,6 +28,7 @@
 #include "ExportProject.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
+#include "ProjectExportDialog.h"
 #include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
@@ -306,14 +307,16 @@ void TForma::ExportProjectCommand() {
     const QString Folder = AskFileName(&Dialog);
     Memo->setFocus();
     if (Folder.isEmpty()) return;
-    // The export nesdis-cli --project runs, its lines shown as they would be printed.
-    std::ostringstream Out;
-    std::ostringstream Err;
+    // The export nesdis-cli --project runs, off this thread so that the window goes on
+    // drawing, its lines shown as they would be printed. A cancelled one says nothing more.
     ProjectOptions Options;
     Options.Folder = LocalPath(Folder);
     Options.Verify = true;
-    const bool Made = ExportProject(LocalPath(ListedImage), Options, Out, Err);
-    QString Text = QString::fromLocal8Bit(Out.str() + Err.str()).trimmed();
+    ProjectExportDialog Progress(LocalPath(ListedImage), Options, this);
+    const bool Made = Progress.Run();
+    Memo->setFocus();
+    if (Progress.Cancelled()) return;
+    QString Text = QString::fromLocal8Bit(Progress.Report).trimmed();
     if (Made) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
     ShowMessage(this, Made ? QMessageBox::Information : QMessageBox::Warning, Text);
     Memo->setFocus();

@@ -446,6 +446,60 @@ TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
   }
 }
 
+// Stand-ins for ca65 and ld65: what --project --verify says of the build they make. game.nes is
+// 16400 bytes, all zeros after the header but one.
+TEST_F(Verify, AProjectBuildTellsHowItsImageDiffersOrWhichToolFailed) {
+  const std::string Image = (Folder / "game.nes").string();
+  const struct {
+    const char* Ca65;
+    const char* Ld65;
+    const char* Err;
+  } Cases[] = {
+      {"echo 'main.s(1): Warning: a warning'\n", "kill -9 $$\n",
+       "game.nes: round trip: the build failed:\nld65 was killed by signal 9 (SIGKILL)\n"},
+      {"echo 'main.s(1): Warning: a warning'\n", "echo 'ld65: Error: no room' >&2; exit 1\n",
+       "game.nes: round trip: the build failed:\nld65: Error: no room\n"},
+      {"", "{ cat '%I'; printf x; } > game.nes\n",
+       "game.nes: round trip: the build made 16401 bytes, 1 more than the image (the build is longer)\n"},
+      {"", "head -c 100 '%I' > game.nes\n", "game.nes: round trip: the build made 100 bytes, the image has more\n"},
+      {"", "head -c 16400 /dev/zero > game.nes\n", "game.nes: round trip: first difference at file offset 0\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Ld65);
+    std::string Linker = Case.Ld65;
+    if (const std::size_t At = Linker.find("%I"); At != std::string::npos) Linker.replace(At, 2, Image);
+    StandIn(Case.Ca65, "ca65");
+    StandIn(Linker, "ld65");
+    fs::remove_all(Folder / "p");
+    const ProgramRun Got = Run({"-q", "--project", "p", "--verify", "game.nes"});
+    EXPECT_EQ(Got.Status, 1);
+    EXPECT_EQ(Got.Err, Case.Err);
+  }
+}
+
+// Any signal that would end the run, arriving while the project's build runs, stops the tools
+// with all they started, removes the build's folder and then ends the run as it would have.
+TEST_F(Verify, ASignalDuringTheProjectBuildLeavesNothingBehind) {
+  const fs::path Temporary = UseOwnTemporaryFolder();
+  const fs::path Sleeper = Folder / "sleeper";
+  for (const int Signal : {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGRTMIN + 2}) {
+    SCOPED_TRACE(Signal);
+    StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
+                " $PPID\nwait\n",
+            "ca65");
+    fs::remove_all(Folder / "p");
+
+    const ProgramRun Got = RunCli({"-q", "--project", "p", "--verify", "game.nes"}, Folder,
+                                  {.Output = {}, .TimeLimitSeconds = 60});
+
+    EXPECT_EQ(Got.Signal, Signal);
+    EXPECT_TRUE(fs::is_empty(Temporary));
+    ASSERT_TRUE(fs::exists(Sleeper));
+    EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
+    fs::remove(Sleeper);
+  }
+}
+
 // However much cl65 writes, the run reads no more of bank.bin than a bank, and passes on a
 // screenful of its messages with a note of how much more there was.
 TEST_F(Verify, Cl65sOutputIsReadOnlyAsFarAsItIsUsed) {

@@ -2,14 +2,18 @@
 // --verify, and with make), on assembled cartridges of each wiring, on generated ones of every
 // mapper row, and with a trainer and trailing bytes; the folder rules; what the source says.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CartridgeBytes.h"
+#include "GoneProcess.h"
 #include "OpcodeUse.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"
+#include "Project.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -150,6 +154,88 @@ TEST_F(ProjectExport, AProjectFileThatIsTheImageIsRefused) {
     EXPECT_EQ(ReadFileBytes(Folder / "Uxrom.nes"), Image);
     EXPECT_EQ(fs::exists(Folder / "project" / "prg00.s"), Case.AfterARun);
   }
+}
+
+// After a run, the folder may hold only the project's own files, as plain files: a user's file
+// that looks like the writer's temporary, or a link at a name the project or make writes (which
+// would send the next write outside the folder), is refused, and nothing is written.
+TEST_F(ProjectExport, LinksAndLookalikesInItsOwnFolderAreRefused) {
+  CopyFixture("Nrom32");
+  const fs::path Outside = Folder / "outside.txt";
+  const struct {
+    const char* Name;
+    bool Link;  // a symbolic link to Outside, else a file of the user's
+    bool Dangling;
+  } Cases[] = {{".nesdis-my-notes.tmp", false, false}, {".nesdis-1-0123ABCD.tmp", false, false},
+               {"main.o", true, false},                {"Nrom32.nes", true, true},
+               {"Makefile", true, false},              {".nesdis-project", true, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    fs::remove_all(Folder / "project");
+    ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+    const fs::path At = Folder / "project" / Case.Name;
+    // The manifest's link leads to a true copy of it: only being a link is wrong.
+    const std::string Kept = Case.Name == std::string(ManifestName) ? ReadFileBytes(At) : "the user's";
+    WriteFileBytes(Outside, Kept);
+    if (Case.Link) {
+      fs::remove(At);
+      if (Case.Dangling) fs::remove(Outside);
+      fs::create_symlink(Outside, At);
+    } else {
+      WriteFileBytes(At, "notes");
+    }
+    fs::remove(Folder / "project" / "main.s");  // a run that writes brings it back
+    const ProgramRun Refused = Run({"--project", "project", "Nrom32.nes"});
+    EXPECT_EQ(Refused.Status, 1);
+    EXPECT_EQ(Refused.Err, "Nrom32.nes: project holds files nesdis did not write (" + std::string(Case.Name) +
+                               "); give a new or empty folder.\n");
+    EXPECT_FALSE(fs::exists(Folder / "project" / "main.s"));
+    if (Case.Dangling) EXPECT_FALSE(fs::exists(Outside));
+    else EXPECT_EQ(ReadFileBytes(Outside), Kept);
+  }
+}
+
+// What killed runs left in the folder (the writer's temporaries, by their exact name) is taken
+// as the tool's own and goes; a live writer's stays.
+TEST_F(ProjectExport, TemporariesOfKilledRunsInTheFolderAreSwept) {
+  CopyFixture("Nrom32");
+  ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+  const pid_t Gone = GoneProcessId();
+  ASSERT_GT(Gone, 0);
+  const fs::path Stale = Folder / "project" / (".nesdis-" + std::to_string(Gone) + "-0123abcd.tmp");
+  const fs::path Alive = Folder / "project" / (".nesdis-" + std::to_string(getpid()) + "-0123abcd.tmp");
+  WriteFileBytes(Stale, "half");
+  WriteFileBytes(Alive, "half");
+  const ProgramRun Got = Run({"-q", "--project", "project", "Nrom32.nes"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_FALSE(fs::exists(Stale));
+  EXPECT_TRUE(fs::exists(Alive));
+}
+
+// A manifest edited to name itself is still the folder's manifest after the next run, and
+// the run after that takes the folder as its own.
+TEST_F(ProjectExport, AManifestThatNamesItselfStays) {
+  CopyFixture("Nrom32");
+  ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+  const fs::path Manifest = Folder / "project" / ManifestName;
+  const std::string Written = ReadFileBytes(Manifest);
+  WriteFileBytes(Manifest, Written + ManifestName + "\n.\n..\n");
+  ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
+  EXPECT_EQ(ReadFileBytes(Manifest), Written);
+  const ProgramRun Again = Run({"-q", "--project", "project", "Nrom32.nes"});
+  EXPECT_EQ(Again.Status, 0) << Again.Err;
+}
+
+// A folder named by a link that leads nowhere is told as that, not as the error creating it
+// gives.
+TEST_F(ProjectExport, AFolderThatIsALinkToNothingIsToldAsSuch) {
+  CopyFixture("Nrom32");
+  fs::create_symlink(Folder / "gone", Folder / "project");
+  const ProgramRun Got = Run({"--project", "project", "Nrom32.nes"});
+  EXPECT_EQ(Got.Status, 1);
+  EXPECT_EQ(Got.Err, "Nrom32.nes: project is a symbolic link to " + (Folder / "gone").string() +
+                         ", which does not exist.\n");
+  EXPECT_FALSE(fs::exists(Folder / "gone"));
 }
 
 // A run over its own folder removes what the earlier run wrote and it does not, but never the

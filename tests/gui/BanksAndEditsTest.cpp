@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <unistd.h>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,7 @@ class BanksAndEditsTest : public QObject {
     }
     ModalDriver Driver;
     Driver.TypeFileName(Folder);
+    Driver.LetRun("ProjectExportDialog");
     Driver.AcknowledgeMessage();
     Fixture.Window->ExportProjectAction->trigger();
     QVERIFY(Driver.AllAnswered());
@@ -124,6 +126,55 @@ class BanksAndEditsTest : public QObject {
     for (const QString& Name : Files)
       QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
                ReadBytes(Reference + QStringLiteral("/project/") + Name));
+  }
+
+  // The export runs off the window's thread behind a dialog that names its step; Cancel while
+  // a slow ca65 runs stops it with all it started, removes the build's folder, says nothing
+  // more, and leaves a project folder that a rerun takes as its own.
+  void ExportProjectCancelStopsTheBuild() {
+    WriteTwoBanks();
+    {
+      ModalDriver Driver;
+      LoadTwoBanks(Driver);
+      QVERIFY(Driver.AllAnswered());
+    }
+    const QDir Temp(Fixture.Temp->path());
+    for (const char* Name : {"tools", "tmp", "project"}) QVERIFY(Temp.mkdir(QString::fromLatin1(Name)));
+    const QString Sleeper = Fixture.InTemp(QStringLiteral("sleeper"));
+    WriteBytes(Fixture.InTemp(QStringLiteral("tools/ca65")),
+               ("#!/bin/sh\nsleep 600 & echo $! > '" + Sleeper + "'\nwait\n").toUtf8());
+    QVERIFY(QFile::setPermissions(Fixture.InTemp(QStringLiteral("tools/ca65")), QFile::ExeOwner | QFile::ReadOwner));
+    const QByteArray SavedPath = qgetenv("PATH");
+    const QByteArray SavedTemporary = qgetenv("TMPDIR");
+    qputenv("PATH", Fixture.InTemp(QStringLiteral("tools")).toLocal8Bit() + ":" + SavedPath);
+    qputenv("TMPDIR", Fixture.InTemp(QStringLiteral("tmp")).toLocal8Bit());
+
+    const QString Folder = Fixture.InTemp(QStringLiteral("project"));
+    QStringList Steps;
+    ModalDriver Driver;
+    Driver.TypeFileName(Folder);
+    Driver.LetRun("ProjectExportDialog", [&Steps, &Sleeper](QDialog* Dialog) {
+      auto* Step = Dialog->findChild<QLabel*>();
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Sleeper) && Step->text().contains(QStringLiteral("ca65")), 20000);
+      Steps << Step->text();
+      Dialog->findChild<QPushButton*>()->click();
+    });
+    Fixture.Window->ExportProjectAction->trigger();
+    qputenv("PATH", SavedPath);
+    if (SavedTemporary.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", SavedTemporary);
+
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 0);
+    QCOMPARE(Steps, QStringList({QStringLiteral("Assembling with ca65...")}));
+    const QString Stat = QStringLiteral("/proc/%1/stat").arg(ReadBytes(Sleeper).trimmed().toInt());
+    QTRY_VERIFY(!QFile::exists(Stat) || ReadBytes(Stat).contains(") Z "));
+    QCOMPARE(QDir(Fixture.InTemp(QStringLiteral("tmp"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QVERIFY(QFile::exists(Folder + QStringLiteral("/main.s")));
+    QCOMPARE(RunCli({QStringLiteral("-q"), QStringLiteral("--project"), QStringLiteral("project"), QStringLiteral("two.nes")},
+                    Fixture.Temp->path()),
+             0);
   }
 
   // A Load clears the temporaries that a killed run left where it writes, and only those.

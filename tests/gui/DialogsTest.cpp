@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QFile>
 #include <QTest>
 
 #include "ModalDriver.h"
@@ -25,6 +27,23 @@ class DialogsTest : public QObject {
  private slots:
   void init() { Fixture.Start(); }
   void cleanup() { Fixture.Stop(); }
+
+  // What the dialogs remember goes to the tests' own settings, never to the user's.
+  void DialogHistoryStaysInTheTestsOwnSettings() {
+    const QString Config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QCOMPARE(QDir(Config).absolutePath(), QDir(QStringLiteral(NESDIS_TEST_CONFIG)).absolutePath());
+    QFile::remove(Config + QStringLiteral("/QtProject.conf"));
+    WriteBytes(Fixture.InTemp(QStringLiteral("game.nes")), SmallProgramImage());
+    {
+      ModalDriver Driver;
+      Driver.TypeFileName(Fixture.InTemp(QStringLiteral("game.nes")));
+      Fixture.Click(Fixture.Window->Button1);
+      QVERIFY(Driver.AllAnswered());
+    }
+    Fixture.Stop();  // the dialogs write their history as they go
+    Fixture.Start();
+    QVERIFY(QFile::exists(Config + QStringLiteral("/QtProject.conf")));
+  }
 
   // Neither dialog is built before it is first needed; once built, each is kept.
   void DialogsAreSetUp() {

@@ -130,6 +130,13 @@ void ModalDriver::CancelInput() {
                 }});
 }
 
+void ModalDriver::LetRun(const char* ClassName, std::function<void(QDialog*)> Look) {
+  Steps.append({ClassName, [this, Look](QDialog* Dialog) {
+                  LeftRunning.append(Dialog);
+                  if (Look) Look(Dialog);
+                }});
+}
+
 void ModalDriver::AcknowledgeMessage(std::function<void()> Look) {
   Steps.append({"QMessageBox", [this, Look](QDialog* Dialog) {
                   auto* Box = qobject_cast<QMessageBox*>(Dialog);
@@ -143,7 +150,7 @@ void ModalDriver::AcknowledgeMessage(std::function<void()> Look) {
 void ModalDriver::Poll() {
   auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
   if (!Dialog || !Dialog->isVisible()) return;
-  if (InAnswer.contains(Dialog)) return;
+  if (InAnswer.contains(Dialog) || LeftRunning.contains(Dialog)) return;
   if (!Steps.isEmpty() && Dialog->inherits(Steps.first().ClassName)) {
     // Answered from a timer of its own: the ticker does not fire while its own slot runs,
     // and it must see a modal that the answer opens (an unexpected question, say).

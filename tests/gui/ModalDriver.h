@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -53,6 +54,9 @@ class ModalDriver : public QObject {
   // key and press Return; or press Escape.
   void AnswerInput(const QString& Text);
   void CancelInput();
+  // The next modal is the progress of a command that ends by itself (the dialog of class
+  // ClassName): run Look, if given, then leave the dialog be until it closes.
+  void LetRun(const char* ClassName, std::function<void(QDialog*)> Look = {});
 
   bool AllAnswered() const { return Steps.isEmpty(); }
   QList<ShownMessage> Messages;
@@ -71,4 +75,5 @@ class ModalDriver : public QObject {
   QList<Step> Steps;
   QTimer Ticker;
   QList<QDialog*> InAnswer;
+  QList<QPointer<QDialog>> LeftRunning;
 };
