@@ -31,6 +31,13 @@ const SpaceReach& ReachOf(LabelSpace Space) {
 
 constexpr std::size_t NamesShown = 5;
 
+// As Mesen writes an address: four hex digits, more where it needs them.
+int DigitsOf(std::uint32_t Address) {
+  int Digits = 4;
+  while (Digits < 8 && (Address >> (4 * Digits)) != 0) ++Digits;
+  return Digits;
+}
+
 }  // namespace
 
 PlacedLabels PlaceLabels(const LabelTable& Table, std::size_t PrgBytes) {
@@ -55,7 +62,7 @@ std::string IgnoredNamesNote(const LabelTable& Ignored) {
   for (std::size_t Index = 0; Index < std::min(Ignored.size(), NamesShown); ++Index) {
     const LabelEntry& Entry = Ignored[Index];
     Note += std::string(Index == 0 ? " " : ", ") + ReachOf(Entry.Space).Prefix + ":" +
-            HexDigits(Entry.Address, Entry.Address > 0xFFFF ? 8 : 4);
+            HexDigits(Entry.Address, DigitsOf(Entry.Address));
     if (!Entry.Name.empty()) Note += " " + Entry.Name;  // the report escapes what a terminal would obey
   }
   if (Ignored.size() > NamesShown) Note += ", ...";
