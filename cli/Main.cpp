@@ -112,8 +112,9 @@ int main(int ArgumentCount, char** Arguments) {
                  "With --project: names and comments from Mesen's .mlb or FCEUX's <image>.N.nl and "
                  "<image>.ram.nl files, which take the place of the generated names of labels and "
                  "RAM in the project (a name ca65 cannot take is changed, with a comment saying "
-                 "so). Repeatable; where two files name one address the later wins. The project "
-                 "writes its names back as <name>.mlb and FCEUX .nl files")
+                 "so). Names outside the image are ignored, with a note. Repeatable; where two "
+                 "files name one address the later wins. The project writes its names back as "
+                 "<name>.mlb and FCEUX .nl files")
       ->type_name("FILE")
       ->needs(Project);
   Project->excludes(Ca65);

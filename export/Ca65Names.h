@@ -15,7 +15,9 @@
 
 // A name as ca65 takes it. A name ca65 would refuse (not [A-Za-z_][A-Za-z0-9_]*, a '@' that
 // would make it a local label, an instruction's or a register's name) is changed so that
-// the change shows: other characters become '_', a leading digit gets '_' before it, a
+// the change shows: other ASCII characters become '_', one beyond ASCII its code point
+// ("_U30EB" for UTF-8's E3 83 AB; a byte that is not UTF-8 as Latin-1 reads it, 0xFF "_U00FF"),
+// so that a name in Japanese keeps a form of its own; a leading digit gets '_' before it, a
 // reserved word gets '_' after it; Note then says what it was, to stand in a comment.
 struct Ca65Naming {
   std::string Name;
@@ -28,6 +30,7 @@ bool IsCa65Name(std::string_view Name);
 
 // Ca65 names for every entry of the table, in its order, all different: a name that is
 // already taken (also one given in Taken, such as the register names of the source) gets
-// "_2", "_3", ... and a note saying so. An entry without a name gets an empty one.
+// "_2", "_3", ... (the first that is free) and a note saying so. An entry without a name gets
+// an empty one. The time grows with the number of names, however many are equal.
 std::vector<Ca65Naming> UniqueCa65Names(const LabelTable& Table,
                                         const std::vector<std::string>& Taken = {});

@@ -42,22 +42,15 @@ std::vector<std::string> RegisterNames(const PrgLayout& Layout) {
   return Names;
 }
 
-// A file name as a comment shows it: a control character in it would end the comment.
-std::string InComment(std::string Name) {
-  for (char& C : Name)
-    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = '?';
-  return Name;
-}
-
 void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
   const std::string Lines[] = {
-      "; " + InComment(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
+      "; " + CommentText(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
           std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
       "; traced code, data rows elsewhere. Every operand into the bank is a label, so that code",
       "; can be added or taken out. Undocumented opcodes that ca65 has no name for are .byte",
       "; rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
       ";",
-      ";     " + InComment(RebuildCommand(Title.SourceName)),
+      ";     " + CommentText(RebuildCommand(Title.SourceName)),
       "",
       std::string(CodeColumn, ' ') + ".setcpu \"6502X\"",
       "",

@@ -129,6 +129,9 @@ std::string MesenComment(std::string_view Text) {
 
 // ---- FCEUX ----
 
+// The banks whose offsets a label entry can hold: 4 GB of PRG, far more than any image has.
+constexpr std::uint64_t FceuxBanks = (std::uint64_t{1} << 32) / FceuxBankBytes;
+
 std::uint32_t PrgOffsetInBank(std::size_t Bank, std::uint32_t CpuAddress) {
   return static_cast<std::uint32_t>(Bank * FceuxBankBytes + (CpuAddress & (FceuxBankBytes - 1)));
 }
@@ -242,6 +245,7 @@ SpaceAddress SpaceOfCpuAddress(std::uint32_t CpuAddress) {
 }
 
 LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
+  if (Bank != RamFile && Bank >= FceuxBanks) return {};
   LabelMap Map;
   LabelEntry* Last = nullptr;  // the entry a '\' line continues
   for (const std::string_view Line : Lines(Text, false)) {
@@ -332,6 +336,6 @@ LabelFileName KindOfLabelFile(std::string_view Path) {
   const std::string_view Stem = Path.substr(0, Path.size() - 3);
   const std::size_t Dot = Stem.rfind('.');
   std::uint32_t Bank = 0;
-  if (Dot == std::string_view::npos || !ParseHex(Stem.substr(Dot + 1), Bank)) return {};
+  if (Dot == std::string_view::npos || !ParseHex(Stem.substr(Dot + 1), Bank) || Bank >= FceuxBanks) return {};
   return {LabelFileKind::FceuxBank, Bank};
 }

@@ -56,7 +56,8 @@ struct SpaceAddress {
 };
 SpaceAddress SpaceOfCpuAddress(std::uint32_t CpuAddress);
 
-// Reads <image>.N.nl (Bank = N) or, with Bank = RamFile, <image>.ram.nl.
+// Reads <image>.N.nl (Bank = N) or, with Bank = RamFile, <image>.ram.nl. A bank past what a
+// PRG offset of 32 bits reaches (N from 40000 on) holds no entry.
 constexpr std::size_t RamFile = static_cast<std::size_t>(-1);
 constexpr std::size_t FceuxBankBytes = 0x4000;
 LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank);
@@ -75,7 +76,8 @@ std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, cons
 std::string FceuxFileName(const std::string& ImagePath, std::size_t Bank);
 
 // What a label file's name says it holds: Mesen's .mlb, an FCEUX bank file (its bank) or
-// FCEUX's RAM file; Unknown for any other name.
+// FCEUX's RAM file; Unknown for any other name, and for a bank number that no PRG offset of 32
+// bits reaches ("game.nes.FFFFFFFF.nl").
 enum class LabelFileKind { Unknown, Mesen, FceuxBank, FceuxRam };
 struct LabelFileName {
   LabelFileKind Kind = LabelFileKind::Unknown;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "LabelPlaces.h"
 #include "NesRegisters.h"
 #include "ProjectSource.h"
 #include "SourceText.h"
@@ -54,7 +55,7 @@ std::string HeaderSource(const Cartridge& Image) {
 
 std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLayout& Layout,
                        const std::string& ImageName) {
-  std::string Out = std::string("; ") + Printable(std::filesystem::path(ImageName).filename().string()) +
+  std::string Out = std::string("; ") + CommentText(std::filesystem::path(ImageName).filename().string()) +
                     ": the whole cartridge as one ca65 module, written by nesdis.\n";
   Out += std::string("; ") + Made.LayoutNote + "\n";
   Out += "; Instructions where the analysis found code the console runs, .byte rows elsewhere;\n";
@@ -85,14 +86,6 @@ std::string RegistersSource(const PrgLayout& Layout) {
     for (const MapperRegister& Register : Layout.Row->Registers) Define(Register.Name, Register.At);
   }
   return Out;
-}
-
-// Every name a RAM name may not take: the registers' and the user's PRG labels.
-std::vector<std::string> TakenNames(const PrgLayout& Layout, const ProjectLabels& Labels) {
-  std::vector<std::string> Taken = Labels.UserNames();
-  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
-  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
-  return Taken;
 }
 
 std::string RamSource(const RamNames& Ram) {
@@ -236,14 +229,17 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const Cartr
     if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
     if (Roles & Role::DataRead) ++Made.DataBytes;
   }
-  const ProjectLabels Labels(Layout, Analysis, Finds, Names);
-  RamNames Ram(Names, TakenNames(Layout, Labels));
+  // A name outside the image is never written: not in a source, not back into a label file.
+  const PlacedLabels Placed = PlaceLabels(Names, Image.Prg.size());
+  Made.IgnoredNames = IgnoredNamesNote(Placed.Ignored);
+  const ProjectLabels Labels(Layout, Analysis, Finds, Placed.Kept);
+  RamNames Ram = Labels.ProjectRam();
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
   Made.Files.push_back({"ram.inc", RamSource(Ram)});
-  const LabelTable Out = NamesOut(Names, Labels, Ram, Image.Prg.size());
+  const LabelTable Out = NamesOut(Placed.Kept, Labels, Ram, Image.Prg.size());
   Made.Files.push_back({Made.Name + ".mlb", WriteMesenLabels(Out)});
   const PrgPlacing Window = [&Labels](std::uint32_t Offset) { return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset)); };
   for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))

@@ -28,6 +28,7 @@ struct ProjectFile {
 struct Project {
   std::string Name;  // the image's file name without extension: make builds Name.nes
   std::string LayoutNote;  // how the PRG is wired, said as an assumption for an unknown mapper
+  std::string IgnoredNames;  // the user's names that lie outside the image, in a note; or empty
   std::vector<ProjectFile> Files;
   std::size_t CodeBytes = 0;  // PRG bytes inside instructions the analysis found
   std::size_t DataBytes = 0;  // PRG bytes read as data
@@ -39,7 +40,8 @@ constexpr const char* ManifestName = ".nesdis-project";
 // ImageName is the image's file name (a path is fine: only its last part counts). Finds are
 // the addresses the code builds (analysis/Pointers.h), written as labels. Names are the user's
 // (label files): they take the place of generated names of PRG labels and RAM, and with the
-// generated ones they are written out again as <Name>.mlb and FCEUX's <Name>.nes.N.nl files.
+// generated ones they are written out again as <Name>.mlb and FCEUX's <Name>.nes.N.nl files;
+// those outside the image are left out (LabelPlaces.h) and named in IgnoredNames.
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
                     const std::string& ImageName, const PointerFinds& Finds = {},
                     const LabelTable& Names = {});

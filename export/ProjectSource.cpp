@@ -310,18 +310,28 @@ ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& 
     Given& Each = GivenAt[Prg[Index].Address];
     Each.Name = Named[Index].Name;
     if (!Named[Index].Note.empty()) Each.Comment.push_back(Named[Index].Note);
-    // A comment's lines stand as comment lines: no other control character may end one.
+    // A comment's lines stand as comment lines, each as a source can hold it.
     std::string Line;
     for (const char C : Prg[Index].Comment + "\n") {
       if (C == '\n') {
-        if (!Line.empty()) Each.Comment.push_back(Line);
+        if (!Line.empty()) Each.Comment.push_back(CommentText(Line));
         Line.clear();
       } else {
-        Line += static_cast<unsigned char>(C) < 0x20 || C == 0x7F ? ' ' : C;
+        Line += C;
       }
     }
     GivenNames.insert(Each.Name);
   }
+  for (const LabelEntry& Entry : Names)
+    if (Entry.Space == LabelSpace::Ram) UserRam.push_back(Entry);
+  for (const LabelEntry& Ram : ProjectRam().UserEntries()) UserRamNames.insert(Ram.Name);
+}
+
+RamNames ProjectLabels::ProjectRam() const {
+  std::vector<std::string> Taken = UserNames();
+  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
+  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
+  return RamNames(UserRam, Taken);
 }
 
 bool ProjectLabels::Labelled(std::size_t Offset) const {
@@ -348,7 +358,7 @@ std::string ProjectLabels::Name(std::size_t Offset) const {
   const std::string Digits = HexDigits(CpuAddressOf(Offset), 4);
   std::string Made = Layout.Fixed[Bank] ? std::string("L") + Digits
                                         : std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
-  while (GivenNames.count(Made) != 0) Made += '_';
+  while (GivenNames.count(Made) != 0 || UserRamNames.count(Made) != 0) Made += '_';
   return Made;
 }
 

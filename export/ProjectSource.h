@@ -36,13 +36,17 @@ class ProjectLabels {
 
   bool Labelled(std::size_t Offset) const;
   // The user's name; else "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and
-  // its address (with "_" after it where a user's name is the same).
+  // its address (with "_" after it where a name the user gave, a label's or RAM's, is the same).
   std::string Name(std::size_t Offset) const;
   // The user's comment for the label at Offset, with what a changed name was: lines without
   // their line ends, empty when there is none.
   std::vector<std::string> Comment(std::size_t Offset) const;
   // The user's PRG names as ca65 takes them, for the RAM names not to take them again.
   std::vector<std::string> UserNames() const;
+  // The names of the project's RAM: the user's RAM entries, never a register's name or one of
+  // UserNames. The generated labels keep clear of these names too, so that every name the
+  // project defines is defined once.
+  RamNames ProjectRam() const;
   // How an operand naming the CPU address Target, known to be the byte at Offset, is written:
   // the label, or the label and the distance where Target is a mirror of it or a later byte of
   // a table.
@@ -62,6 +66,8 @@ class ProjectLabels {
   };
   std::map<std::size_t, Given> GivenAt;  // by PRG offset
   std::set<std::string> GivenNames;
+  LabelTable UserRam;                  // the user's RAM entries
+  std::set<std::string> UserRamNames;  // as ProjectRam names them
 };
 
 // How the lines read: where a line's instruction (or data row) and its comment begin, and what

@@ -37,10 +37,10 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
   const std::vector<Ca65Naming> Names = UniqueCa65Names(Ram, Taken);
   TakenNames = Taken;
   for (std::size_t Index = 0; Index < Ram.size(); ++Index) {
+    // The comment stands on the definition's line: its lines are joined by spaces.
     std::string Comment = Ram[Index].Comment;
-    // The comment stands on the definition's line: no character of it may end that line.
-    for (char& C : Comment)
-      if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = ' ';
+    std::replace(Comment.begin(), Comment.end(), '\n', ' ');
+    Comment = CommentText(Comment);
     if (!Names[Index].Note.empty()) Comment = Names[Index].Note + (Comment.empty() ? "" : "; ") + Comment;
     // A name stops at the end of RAM, and where the next one starts.
     const std::uint32_t Length = std::min<std::uint32_t>(Ram[Index].Length, 0x0800 - Ram[Index].Address);
@@ -93,5 +93,12 @@ LabelTable RamNames::Entries() const {
   LabelTable Table;
   for (const auto& [Address, Entry] : Used)
     Table.push_back({LabelSpace::Ram, Address, Entry->Length, Entry->Name, Entry->Comment});
+  return Table;
+}
+
+LabelTable RamNames::UserEntries() const {
+  LabelTable Table;
+  for (const auto& [Address, Entry] : UserNames)
+    Table.push_back({LabelSpace::Ram, Address, Entry.Length, Entry.Name, Entry.Comment});
   return Table;
 }

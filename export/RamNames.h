@@ -34,6 +34,8 @@ class RamNames {
 
   // The names used, as label entries of RAM (for the emulators' label files).
   LabelTable Entries() const;
+  // The user's names, used or not, as label entries of RAM.
+  LabelTable UserEntries() const;
 
  private:
   struct Named {

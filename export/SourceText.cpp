@@ -19,3 +19,12 @@ std::string Lower(std::string Text) {
   for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   return Text;
 }
+
+std::string CommentText(std::string_view Text) {
+  std::string Shown(Text);
+  for (char& C : Shown) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x20 || Byte == 0x7F || Byte == 0xFF) C = '?';
+  }
+  return Shown;
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Value in exactly Digits upper-case hexadecimal digits, the higher ones dropped: "0A3F".
 std::string HexDigits(unsigned Value, int Digits);
@@ -17,3 +18,11 @@ inline std::string Hex4(unsigned Value) { return HexNumber(Value, 4); }
 void PadTo(std::string& Line, std::size_t Column);
 
 std::string Lower(std::string Text);
+
+// Text from outside (a file name, a user's comment or name) as it stands in a comment of a
+// source. ca65 ends the whole file, silently, at a byte 0xFF, and a line at a line feed; every
+// other byte passes (NUL too), but an editor breaks lines at a carriage return and shows other
+// controls as nothing or not at all. So every control character (a line break too: a caller
+// with a text of several lines splits it first), DEL and 0xFF becomes a '?'. Every writer of a
+// ca65 text puts such text through this, and nowhere else decides it.
+std::string CommentText(std::string_view Text);

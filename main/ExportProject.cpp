@@ -85,6 +85,7 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
   }
   if (!Quiet) {
     if (Layout.Assumed) Err << NoteLine(Image, Made.LayoutNote) << std::endl;
+    if (!Made.IgnoredNames.empty()) Err << NoteLine(Image, Made.IgnoredNames) << std::endl;
     Out << ShownName(Image) << ": project -> " << ShownName(Folder) << " (" << Layout.BankCount
         << " PRG bank" << (Layout.BankCount == 1 ? "" : "s") << ", " << Made.CodeBytes
         << " bytes of code, " << Made.DataBytes << " read as data; make -C " << ShownName(Folder)

@@ -2,6 +2,8 @@
 // the analysis where code runs and where only data lies; label files (--labels) give names and
 // comments, which the project writes back as the emulators' files, the same after another run.
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,13 +94,16 @@ TEST_F(EmulatorKnowledge, RefusesALogOfAnotherImageAndALabelFileOfNoKnownKind) {
   WriteFileBytes(Folder / "game.nes", Image({{0xC000, {0x4C, 0x00, 0xC0}}}));
   WriteFileBytes(Folder / "short.cdl", std::string(PrgBytes - 1, '\x01'));
   WriteFileBytes(Folder / "names.txt", "P:0000:Start\n");
+  // A bank no PRG offset of 32 bits reaches: no image has it.
+  WriteFileBytes(Folder / "game.nes.FFFFFFFF.nl", "$8000#far_away#\n");
   struct Case {
     std::vector<std::string> Arguments;
     const char* Named;  // the file the message names
   };
   for (const Case& Each : std::vector<Case>{{{"--cdl", "short.cdl"}, "short.cdl"},
                                             {{"--cdl", "missing.cdl"}, "missing.cdl"},
-                                            {{"--labels", "names.txt"}, "names.txt"}}) {
+                                            {{"--labels", "names.txt"}, "names.txt"},
+                                            {{"--labels", "game.nes.FFFFFFFF.nl"}, "game.nes.FFFFFFFF.nl"}}) {
     std::vector<std::string> Arguments{"--project", "p"};
     Arguments.insert(Arguments.end(), Each.Arguments.begin(), Each.Arguments.end());
     Arguments.push_back("game.nes");
@@ -142,5 +147,120 @@ TEST_F(EmulatorKnowledge, NamesInAndOutAgainAfterEachRun) {
   Made({"--labels", "second/game.nes.0.nl", "--labels", "second/game.nes.ram.nl"}, "third");
   EXPECT_EQ(ProjectFile("third", "game.mlb"), Names);
   EXPECT_EQ(ProjectFile("third", "prg00.s"), ProjectFile("second", "prg00.s"));
+}
+
+// The code of NamesInAndOutAgainAfterEachRun: RAM $10 and $11, labels LC000 and LC100.
+std::string NamedImage() {
+  return Image({{0xC000, {0x78, 0xA5, 0x10, 0x85, 0x11, 0x20, 0x00, 0xC1, 0x4C, 0x00, 0xC0}},
+                {0xC100, {0xA9, 0x01, 0x8D, 0x15, 0x40, 0x60}}});
+}
+
+std::set<std::string> FilesIn(const fs::path& Folder) {
+  std::set<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Folder)) Names.insert(Entry.path().filename().string());
+  return Names;
+}
+
+// A name outside the image (a label file of another game, a bank this one lacks) has no byte to
+// stand on: it is left out of the sources and of the label files written back, and a note says
+// so. The project is the one without it, file for file.
+TEST_F(EmulatorKnowledge, NamesOutsideTheImageAreIgnoredWithANoteAndNeverWritten) {
+  WriteFileBytes(Folder / "game.nes", NamedImage());
+  Made({}, "plain");
+  const std::set<std::string> PlainFiles = FilesIn(Folder / "plain");
+  std::string Many;
+  for (unsigned Offset = 0x10000; Offset < 0x10000 + 300 * 0x4000; Offset += 0x4000) {
+    char Line[40];
+    std::snprintf(Line, sizeof Line, "P:%X:far_%X\n", Offset, Offset);
+    Many += Line;
+  }
+  struct Case {
+    const char* File;
+    std::string Text;
+    const char* Note;
+  };
+  const Case Cases[] = {
+      {"game.mlb", "P:FFFFFFFF:far_away\n", "1 name lies outside the image and is ignored: P:FFFFFFFF far_away"},
+      {"game.mlb", "P:FFFFFF:far_away\n", "1 name lies outside the image and is ignored: P:FFFFFF far_away"},
+      {"game.mlb", "P:4000:far_away\nR:0800:far_ram\nG:10000:far_register\n",
+       "3 names lie outside the image and are ignored: P:4000 far_away, R:0800 far_ram, G:10000 far_register"},
+      {"game.nes.5.nl", "$8000#far_away#in bank 5\n", "1 name lies outside the image and is ignored: P:14000 far_away"},
+      {"game.mlb", Many, "300 names lie outside the image and are ignored: P:10000 far_10000, P:14000 far_14000"},
+  };
+  int Index = 0;
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Text.substr(0, 40));
+    WriteFileBytes(Folder / Each.File, Each.Text);
+    const std::string Project = "far" + std::to_string(++Index);
+    const ProgramRun Got = Run({"--project", Project, "--verify", "--labels", Each.File, "game.nes"});
+    EXPECT_EQ(Got.Status, 0) << Got.Err;
+    EXPECT_TRUE(Holds(Got.Err, std::string("game.nes: note: ") + Each.Note)) << Got.Err;
+    EXPECT_EQ(FilesIn(Folder / Project), PlainFiles);
+    for (const std::string& Name : FilesIn(Folder / Project))
+      EXPECT_FALSE(Holds(ProjectFile(Project, Name), "far_")) << Name;
+    fs::remove(Folder / Each.File);
+  }
+  // A range that runs past the PRG's end is cut there; the name stands.
+  WriteFileBytes(Folder / "game.mlb", "P:3FF0-4010:Tail\n");
+  const ProgramRun Cut = Run({"--project", "cut", "--verify", "--labels", "game.mlb", "game.nes"});
+  EXPECT_EQ(Cut.Status, 0) << Cut.Err;
+  EXPECT_FALSE(Holds(Cut.Err, "note:")) << Cut.Err;
+  EXPECT_TRUE(Holds(ProjectFile("cut", "game.mlb"), "P:3FF0-3FFF:Tail\n"));
+}
+
+// ca65 ends a source at a byte 0xFF without a word, so a build from it is wrong but made. No
+// byte of a name or comment from outside reaches a source as it is: the image's name (in main.s),
+// label names and comments of PRG and RAM, in UTF-8 and not.
+TEST_F(EmulatorKnowledge, NamesAndCommentsOfAnyBytesGiveSourcesThatBuildTheImage) {
+  const std::string Image = "game\xFF.nes";
+  WriteFileBytes(Folder / Image, NamedImage());
+  using namespace std::string_literals;  // the text holds a NUL
+  WriteFileBytes(Folder / "game.mlb",
+                 "P:0000:\xFFreset:starts \xFF here\x01\x7F\x00too\n"
+                 "P:0100:\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0:\xE3\x82\xB2 in UTF-8\n"
+                 "R:0010:\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0:\xFF in RAM\n"
+                 "R:0011:\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0:a name the PRG has\n"s);
+  const ProgramRun Got = Run({"--project", "p", "--verify", "--labels", "game.mlb", Image});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_TRUE(Holds(Got.Out, "round trip: identical")) << Got.Out << Got.Err;
+  for (const std::string& Name : FilesIn(Folder / "p")) {
+    if (Name.ends_with(".s") || Name.ends_with(".inc")) {
+      EXPECT_EQ(ProjectFile("p", Name).find('\xFF'), std::string::npos) << Name;
+    }
+  }
+  EXPECT_TRUE(ProjectFile("p", "main.s").starts_with("; game?.nes: the whole cartridge"));
+  const std::string Source = ProjectFile("p", "prg00.s");
+  for (const char* Line : {"; was \"?reset\"\n; starts ? here???too\n_U00FFreset:    sei\n",
+                           "_U30B2_U30FC_U30E0: lda #$01\n", "lda _U30EB_U30FC_U30E0\n", "sta _U30B2_U30FC_U30E0_2\n"})
+    EXPECT_TRUE(Holds(Source, Line)) << Line << "\n" << Source;
+  EXPECT_TRUE(Holds(ProjectFile("p", "ram.inc"),
+                    "_U30EB_U30FC_U30E0 := $10  ; was \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0\"; ? in RAM\n"));
+}
+
+// ca65 refuses a name defined twice ("already defined"): the user's names, of labels and RAM,
+// and the generated ones (LC000, ZP_10) are all told apart, whichever meets which.
+TEST_F(EmulatorKnowledge, EveryNameTheProjectDefinesIsDefinedOnce) {
+  WriteFileBytes(Folder / "game.nes", NamedImage());
+  struct Case {
+    const char* Labels;
+    std::vector<const char*> Lines;  // in prg00.s or ram.inc
+  };
+  const Case Cases[] = {
+      {"R:0010:LC000\n", {"LC000_:         sei\n", "lda LC000\n", "LC000       := $10\n"}},
+      {"R:0010:LC100\nP:0000:LC100\n", {"LC100:          sei\n", "LC100_:         lda #$01\n", "lda LC100_2\n"}},
+      {"R:0011:ZP_10\n", {"lda ZP_10_\n", "sta ZP_10\n"}},
+      {"P:0100:ZP_10\n", {"ZP_10:          lda #$01\n", "lda ZP_10_\n"}},
+      {"R:0010:PPUCTRL\n", {"lda PPUCTRL_2\n"}},
+      {"R:0010:Same\nP:0100:Same\n", {"Same:           lda #$01\n", "lda Same_2\n"}},
+  };
+  int Index = 0;
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Labels);
+    WriteFileBytes(Folder / "game.mlb", Each.Labels);
+    const std::string Project = "once" + std::to_string(++Index);
+    Made({"--labels", "game.mlb"}, Project);
+    const std::string Text = ProjectFile(Project, "prg00.s") + ProjectFile(Project, "ram.inc");
+    for (const char* Line : Each.Lines) EXPECT_TRUE(Holds(Text, Line)) << Line << "\n" << Text;
+  }
 }
 }  // namespace

@@ -252,7 +252,15 @@ TEST(Ca65Names, ANameCa65WouldRefuseIsChangedVisibly) {
       {"player x", "player_x", "was \"player x\""},
       {"a.b", "a_b", "was \"a.b\""},
       {"tab\there", "tab_here", "was \"tab?here\""},
-      {"\xC3\xA4", "__", "was \"\xC3\xA4\""},
+      {"\xC3\xA4", "_U00E4", "was \"\xC3\xA4\""},
+      // Beyond ASCII each character by its code point; a byte that is not UTF-8 as Latin-1.
+      {"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0", "_U30EB_U30FC_U30E0", "was \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0\""},
+      {"smile\xF0\x9F\x98\x80", "smile_U1F600", "was \"smile\xF0\x9F\x98\x80\""},
+      {"\xFF", "_U00FF", "was \"?\""},
+      {"cut\xE3\x83", "cut_U00E3_U0083", "was \"cut\xE3\x83\""},
+      {"\xC0\x80", "_U00C0_U0080", "was \"\xC0\x80\""},          // NUL, overlong
+      {"\xED\xA0\x80", "_U00ED_U00A0_U0080", "was \"\xED\xA0\x80\""},  // a surrogate
+      {"9\xC3\xA4", "_9_U00E4", "was \"9\xC3\xA4\""},
   };
   for (const Case& Each : Cases) {
     const Ca65Naming Got = Ca65Name(Each.Wanted);
@@ -267,9 +275,17 @@ TEST(Ca65Names, NamesGivenTwiceOrTakenElsewhereGetANumber) {
       {Prg, 0, 1, "Loop", ""}, {Prg, 1, 1, "Loop", ""},  {Prg, 2, 1, "", "comment"},
       {Prg, 3, 1, "Loop", ""}, {Prg, 4, 1, "PPUCTRL", ""}, {Prg, 5, 1, "lda", ""},
       {Prg, 6, 1, "lda_", ""},
+      // A number a later name already has is passed over; one the numbering gave is a name
+      // given before.
+      {Prg, 7, 1, "Loop_4", ""}, {Prg, 8, 1, "Loop", ""}, {Prg, 9, 1, "Loop_2", ""},
+      // Names with no ASCII letter stay apart.
+      {Prg, 10, 1, "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", ""},
+      {Prg, 11, 1, "\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0", ""},
   };
   const std::vector<Ca65Naming> Names = UniqueCa65Names(Table, {"PPUCTRL"});
-  const std::vector<std::string> Expected = {"Loop", "Loop_2", "", "Loop_3", "PPUCTRL_2", "lda_", "lda__2"};
+  const std::vector<std::string> Expected = {"Loop",   "Loop_2", "",       "Loop_3",   "PPUCTRL_2",
+                                             "lda_",   "lda__2", "Loop_4", "Loop_5",   "Loop_2_2",
+                                             "_U30B2_U30FC_U30E0", "_U30EB_U30FC_U30E0"};
   ASSERT_EQ(Names.size(), Expected.size());
   for (std::size_t Index = 0; Index < Names.size(); ++Index) EXPECT_EQ(Names[Index].Name, Expected[Index]);
   EXPECT_EQ(Names[1].Note, "was \"Loop\", a name given before");

@@ -1,6 +1,7 @@
 // An FCEUX name list (.nl) of arbitrary bytes, read as the file of the bank the first byte
 // names (0xFF: the RAM file): every entry lies where that file can put one, the table comes
-// back the same when written and read again, and its names all become ca65 names.
+// back the same when written and read again, its names all become ca65 names, and a small
+// cartridge's project made with them defines each name once, in sources ca65 reads whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       },
       [&](const std::string& Again) { return ReadFceuxNames(Again, Bank); });
   CheckCa65Names(Table);
+  CheckProjectOfLabels(Table);
   return 0;
 }

@@ -1,5 +1,6 @@
 // A Mesen label file (.mlb) of arbitrary bytes: the table read from it is sorted and whole,
-// comes back the same when written and read again, and its names all become ca65 names.
+// comes back the same when written and read again, its names all become ca65 names, and a
+// small cartridge's project made with them defines each name once, in sources ca65 reads whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   CheckTableShape(Table);
   CheckRoundTrip(Table, WriteMesenLabels, [](const std::string& Again) { return ReadMesenLabels(Again); });
   CheckCa65Names(Table);
+  CheckProjectOfLabels(Table);
   return 0;
 }
