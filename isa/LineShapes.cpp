@@ -17,13 +17,7 @@ constexpr std::array<LineShape, 256> MakeInstructionShapes() {
   for (std::size_t Opcode = 0; Opcode < Shapes.size(); ++Opcode) {
     const OpcodeRow& Row = OpcodeRows[Opcode];
     const OperandDecoration& Around = OperandDecorations[static_cast<std::size_t>(Row.Form)];
-    const std::string_view Mnemonic = Row.Text;
-    // The row's text and the decoration before the digits make one part of the line.
-    std::array<char, ShapeWidth> Before{};
-    std::size_t BeforeLength = 0;
-    for (const std::string_view Part : {Mnemonic, std::string_view(Around.Before)})
-      for (const char Character : Part) Before[BeforeLength++] = Character;
-    Shapes[Opcode] = MakeShape({Before.data(), BeforeLength}, DigitsOf(Row.Form), Around.After,
+    Shapes[Opcode] = MakeShape(Row.Text, Around.Before, DigitsOf(Row.Form), Around.After,
                                1 + OperandLength(Row.Form));
   }
   return Shapes;

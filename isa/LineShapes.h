@@ -43,15 +43,17 @@ struct LineShape {
   constexpr bool NamesAddress() const { return DigitCount() == 4; }
 };
 
-// A TAB, Before, the gap of Fill's digits, After, CR LF.
-constexpr LineShape MakeShape(std::string_view Before, OperandDigits Fill, std::string_view After,
-                              int Step) {
+// A TAB, Text, Before, the gap of Fill's digits, After, CR LF. A line too long for the shape
+// stops the compilation.
+constexpr LineShape MakeShape(std::string_view Text, std::string_view Before, OperandDigits Fill,
+                              std::string_view After, int Step) {
   LineShape Shape;
   std::size_t Length = 0;
   const auto Put = [&](std::string_view Part) {
-    for (const char Character : Part) Shape.Text[Length++] = Character;
+    for (const char Character : Part) Shape.Text.at(Length++) = Character;
   };
   Put("\t");
+  Put(Text);
   Put(Before);
   Shape.Fill = Fill;
   Shape.DigitsAt = static_cast<Byte>(Length);
@@ -68,4 +70,4 @@ constexpr LineShape MakeShape(std::string_view Before, OperandDigits Fill, std::
 extern const std::array<LineShape, 256> InstructionShapes;
 // A byte outside the code blocks: "\t.DB ##\r\n", one byte. In the open, so that the listing
 // can make its 256 data lines from it at compile time.
-inline constexpr LineShape DataShape = MakeShape(".DB ", OperandDigits::OneByte, "", 1);
+inline constexpr LineShape DataShape = MakeShape(".DB ", "", OperandDigits::OneByte, "", 1);

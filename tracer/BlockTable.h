@@ -7,6 +7,9 @@
 
 #include "AddressSpace.h"
 
+// Whether a block was begun at a branch target or at a subroutine entry is read by nothing (not
+// the queries, the listing or the block file), so a record keeps no kind; the reference trace
+// of the tests still tells it.
 struct CodeBlock {
   Address Start = 0;
   Address Stop = 0;  // exclusive; a Stop at or below Start covers nothing
