@@ -23,7 +23,7 @@ constexpr std::array<std::array<char, 2>, 256> MakeHex() {
     Hex[Value] = {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
   return Hex;
 }
-constinit const std::array<std::array<char, 2>, 256> Hex = MakeHex();
+constexpr std::array<std::array<char, 2>, 256> Hex = MakeHex();
 
 // The data line of every byte value, its digits already in place: most of a bank's bytes are
 // listed as data, and these lines are copied without a gap to fill.
