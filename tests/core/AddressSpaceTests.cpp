@@ -115,7 +115,8 @@ TEST(AddressSpaceTests, FetchWordReadsLowThenHighAndWraps) {
     EXPECT_EQ(FetchWord(*Cpu), Case.Expected) << HexWord(Case.Start);
     EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start);
     // The tracer reads the vectors with ReadWord, at the word's own address, PC left alone.
-    EXPECT_EQ(Cpu->ReadWord(static_cast<Address>(Case.Start + 1)), Case.Expected) << HexWord(Case.Start);
+    EXPECT_EQ(Cpu->ReadWord(static_cast<Address>(Case.Start + 1)), Case.Expected)
+        << HexWord(Case.Start);
     EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start);
   }
 }

@@ -106,7 +106,8 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
 TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
   CartridgeAnalysis Analysis;
   Analysis.Roles = {Role::CodeStart, Role::CodeInside, Role::DataRead,
-                    Role::CodeStart | Role::DataRead | Role::Entry, Role::Vector | Role::DataStart, 0};
+                    Role::CodeStart | Role::DataRead | Role::Entry,
+                    Role::Vector | Role::DataStart, 0};
   const std::string File = CodeDataLog(Analysis, 3);
   EXPECT_EQ(File, std::string("\x01\x01\x02\x03\x00\x00\x00\x00\x00", 9));
   const PrgLogRead Again = ReadCodeDataLog(

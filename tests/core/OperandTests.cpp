@@ -151,8 +151,9 @@ TEST(Group1Tests, EveryGroup1RowHasTheRulesMnemonicAndForm) {
   for (std::size_t Opcode = 0x01; Opcode < 0x100; Opcode += 4) {
     if (Opcode == 0x89) continue;
     ++Group1;
-    EXPECT_STREQ(OpcodeRows[Opcode].Text, Group1Mnemonics[Opcode >> 5]) << Hex2(static_cast<int>(Opcode));
-    EXPECT_EQ(OpcodeRows[Opcode].Form, Group1Forms[Opcode & 0x1F]) << Hex2(static_cast<int>(Opcode));
+    const std::string Name = Hex2(static_cast<int>(Opcode));
+    EXPECT_STREQ(OpcodeRows[Opcode].Text, Group1Mnemonics[Opcode >> 5]) << Name;
+    EXPECT_EQ(OpcodeRows[Opcode].Form, Group1Forms[Opcode & 0x1F]) << Name;
   }
   EXPECT_EQ(Group1, 63);
 }

@@ -13,8 +13,9 @@
 // The fetch cursor. None takes an address: each reads from where the one before left PC.
 // FetchByte steps PC onto the next byte and gives it as two hex digits, so that after the
 // operand PC stands on the instruction's last byte. FetchWord reads the little-endian word at
-// PC+1 and leaves PC just past it (PC+3): with PC at $FFF9 it reads the NMI vector. FetchBranchTarget
-// reads the signed offset at PC+1, leaves PC at PC+2 and gives PC+2 plus the offset.
+// PC+1 and leaves PC just past it (PC+3): with PC at $FFF9 it reads the NMI vector.
+// FetchBranchTarget reads the signed offset at PC+1, leaves PC at PC+2 and gives PC+2 plus the
+// offset.
 std::string FetchByte(AddressSpace& Space);
 Address FetchWord(AddressSpace& Space);
 Address FetchBranchTarget(AddressSpace& Space);

@@ -4,9 +4,9 @@
 // searched one node at a time, the add rule's three clauses, the opcode actions one by one, and
 // every instruction the walk does not interpret itself stepped through DecodeInstruction and the
 // cursor (ReferenceDecoder.h). It shares no code with the tracer beyond the address space and
-// the flag effects. Besides the walk as described it keeps the tool's two closing rules: a walk that
-// comes back to where it began an instruction with the same flag knowledge is closed there, and
-// a full block table ends the trace.
+// the flag effects. Besides the walk as described it keeps the tool's two closing rules: a walk
+// that comes back to where it began an instruction with the same flag knowledge is closed
+// there, and a full block table ends the trace.
 
 #include <cstddef>
 #include <optional>
