@@ -89,7 +89,7 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
   std::size_t Bytes = 0;
   for (auto _ : State) {
     Cpu->Flags = AfterTrace;
-    const std::string Text = ListingText(*Cpu);
+    const std::string Text = ListingPass(*Cpu);
     Bytes = Text.size();
     benchmark::DoNotOptimize(Text.data());
   }

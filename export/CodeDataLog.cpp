@@ -81,11 +81,3 @@ PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBy
                  [&](std::uint8_t Value) { return Bits[Value]; });
   return Read;
 }
-
-std::string WriteCodeDataLog(std::span<const std::uint8_t> Prg, std::size_t ChrBytes) {
-  std::string File(Prg.size() + ChrBytes, '\0');
-  for (std::size_t At = 0; At < Prg.size(); ++At)
-    File[At] = static_cast<char>(((Prg[At] & LogBit::Code) != 0 ? 0x01 : 0) |
-                                 ((Prg[At] & LogBit::Data) != 0 ? 0x02 : 0));
-  return File;
-}

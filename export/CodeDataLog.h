@@ -1,7 +1,7 @@
 #pragma once
 // Code/data logs: the .cdl files FCEUX and Mesen write while a game runs, one byte per PRG
-// byte telling whether the CPU ran it as code or read it as data, and the same kind of file
-// written from what nesdis found.
+// byte telling whether the CPU ran it as code or read it as data. The project writes its own
+// log from what nesdis found (CodeDataLog, Project.h).
 //
 // The files. Bit 0 (code) and bit 1 (data) mean the same in every one; the other bits do not:
 //   FCEUX    PRG mask, then the CHR mask when the image has CHR ROM, no header.
@@ -17,7 +17,6 @@
 // Where each decision is made:
 //   - which sizes are accepted, and the message for the others: ReadCodeDataLog
 //   - what each maker's bits become: the table of bits in CodeDataLog.cpp
-//   - what the project's own log holds: WriteCodeDataLog
 
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +48,3 @@ struct PrgLogRead {
 // A file of any other size is refused, saying the sizes it could have had.
 PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
                                 std::size_t ChrBytes);
-
-// A log in the layout FCEUX and both Mesens read: the PRG mask with bit 0 on code and bit 1
-// on data (the other bits mean different things to each, so none is written), then ChrBytes
-// of zeros for the CHR mask, nothing logged there. The file has the image's size without
-// its header, as FCEUX expects.
-std::string WriteCodeDataLog(std::span<const std::uint8_t> Prg, std::size_t ChrBytes);

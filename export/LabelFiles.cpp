@@ -281,14 +281,6 @@ LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
   return TableOf(std::move(Map));
 }
 
-PrgPlacing LastBankFixedWindow(std::size_t PrgBytes) {
-  const std::size_t LastBank = PrgBytes == 0 ? 0 : (PrgBytes - 1) / FceuxBankBytes;
-  return [LastBank](std::uint32_t PrgOffset) {
-    const std::uint32_t Base = PrgOffset / FceuxBankBytes == LastBank ? 0xC000 : 0x8000;
-    return Base + (PrgOffset & static_cast<std::uint32_t>(FceuxBankBytes - 1));
-  };
-}
-
 std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgPlacing& Window) {
   std::map<std::size_t, std::string> Files;
   for (const LabelEntry& Entry : Table) {

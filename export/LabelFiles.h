@@ -64,8 +64,6 @@ LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank);
 
 // The CPU address at which the PRG byte at an offset runs, for the bank files.
 using PrgPlacing = std::function<std::uint32_t(std::uint32_t PrgOffset)>;
-// The window most cartridges have: the last 16 KB bank at $C000, the others at $8000.
-PrgPlacing LastBankFixedWindow(std::size_t PrgBytes);
 
 // The FCEUX files of a table: the text of each, by bank (RamFile for <image>.ram.nl). Only
 // what FCEUX can hold is written: registers at $8000 and above and comment lines that are

@@ -1,39 +1,18 @@
 #include "AddressSpace.h"
 
 #include <algorithm>
+#include <string_view>
 
-std::string HexByte(Byte Value) {
-  ShortText Text;
-  AppendHexByte(Text, Value);
-  return std::string(Text.View());
-}
+namespace {
+constexpr std::string_view HexDigits = "0123456789ABCDEF";
+}  // namespace
+
+std::string HexByte(Byte Value) { return {HexDigits[Value >> 4], HexDigits[Value & 0x0F]}; }
 
 std::string HexWord(Address Value) {
-  ShortText Text;
-  AppendHexWord(Text, Value);
-  return std::string(Text.View());
+  return HexByte(static_cast<Byte>(Value >> 8)) + HexByte(static_cast<Byte>(Value & 0xFF));
 }
 
 void AddressSpace::PlaceBank(std::span<const Byte, BankWindowSize> Bank) {
   std::copy(Bank.begin(), Bank.end(), Memory.begin() + BankWindowBase);
-}
-
-std::string AddressSpace::FetchByte() {
-  ++PC;
-  return HexByte(ReadByte(PC));
-}
-
-Address AddressSpace::FetchWord() {
-  ++PC;
-  const Byte Low = ReadByte(PC);
-  ++PC;
-  const Byte High = ReadByte(PC);
-  ++PC;
-  return static_cast<Address>(Low | High << 8);
-}
-
-Address AddressSpace::FetchBranchTarget() {
-  const Address At = PC;
-  PC = static_cast<Address>(PC + 2);
-  return BranchTarget(At, ReadByte(static_cast<Address>(At + 1)));
 }

@@ -1,25 +1,11 @@
 #pragma once
-// What each of the 256 opcode values prints as, its length and its walk rule: tables derived
-// from the opcode rows (OpcodeRows.h) in OpcodeMap.cpp.
+// The length and the walk rule of each of the 256 opcode values: tables derived from the opcode
+// rows (OpcodeRows.h) in OpcodeMap.cpp. What each prints as is its line shape (LineShapes.h).
 
 #include <array>
 
 #include "FlagKnowledge.h"
 #include "Operands.h"
-
-enum class EntryKind : Byte {
-  Implied,   // Text is the whole instruction, no operand byte
-  WithForm,  // Text is a mnemonic and a blank, followed by Form's operand
-  Group1,    // the mnemonic and form follow from bit fields (Group1Mnemonics, Group1Forms)
-};
-
-struct OpcodeEntry {
-  EntryKind Kind;
-  const char* Text;
-  OperandForm Form;
-};
-
-extern const std::array<OpcodeEntry, 256> OpcodeMap;
 
 // Bytes the instruction takes: 1, 2 or 3.
 int InstructionLength(Byte Opcode);

@@ -1,6 +1,6 @@
 #pragma once
-// Operand texts of the thirteen 6502 operand forms, and the group-1 opcodes (low bits 01)
-// whose mnemonic and form follow from bit fields of the opcode.
+// The thirteen 6502 operand forms (OperandForm): how many bytes each reads after the opcode and
+// what its text puts around their digits.
 
 #include <array>
 
@@ -38,21 +38,30 @@ constexpr int OperandLength(OperandForm Form) {
   }
 }
 
-// What a form prints around its digits (two for a byte, four for a word or a branch target).
+// What a form prints around its digits: two for a byte, four for a word (high byte first) or a
+// branch target (the address it goes to, not the offset). The zero-page forms indexed by X or Y,
+// the one-byte indirect forms, the word of JSR and JMP and the branch target carry no "$"; a
+// plain zero-page address carries "<" before it.
 struct OperandDecoration {
   const char* Before;
   const char* After;
 };
-extern const std::array<OperandDecoration, 13> OperandDecorations;  // indexed by OperandForm
 
-// Appends the operand text. Called with PC on the opcode; reads the operand through PC and
-// leaves PC on the last operand byte (the caller takes the final step past the instruction).
-void AppendOperand(ShortText& Text, AddressSpace& Space, OperandForm Form);
-
-// Indexed by opcode >> 5 and by opcode & 0x1F; only the eight odd group-1 columns are set.
-// Read from the opcode rows (OpcodeRows.h), where every group-1 opcode has its own row.
-extern const std::array<const char*, 8> Group1Mnemonics;
-extern const std::array<OperandForm, 32> Group1Forms;
-
-// Mnemonic then operand, for an opcode whose two low bits are 01; PC as AppendOperand leaves it.
-void AppendGroup1(ShortText& Text, AddressSpace& Space, Byte Opcode);
+// Indexed by OperandForm. The two-byte forms build on each other: Absolute is "$" and the
+// JumpTarget digits, the indexed forms add ", X" or ", Y", Indirect puts the Absolute text in
+// parentheses.
+inline constexpr std::array<OperandDecoration, 13> OperandDecorations = {{
+    {"", ""},          // Implied
+    {"#$", ""},        // Immediate
+    {"<$", ""},        // ZeroPage
+    {"", ", X"},       // ZeroPageX
+    {"", ", Y"},       // ZeroPageY
+    {"(", ", X)"},     // IndirectX
+    {"(", "), Y"},     // IndirectY
+    {"", ""},          // Relative
+    {"", ""},          // JumpTarget
+    {"$", ""},         // Absolute
+    {"$", ", X"},      // AbsoluteX
+    {"$", ", Y"},      // AbsoluteY
+    {"($", ")"},       // Indirect
+}};

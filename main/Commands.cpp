@@ -52,8 +52,6 @@ std::string BaseName(const std::string& Name) {
   return Name.substr(0, Dot + 1);
 }
 
-std::string ListingText(CPU6502& Cpu) { return ListingPass(Cpu); }
-
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath, BankChoice Choice) {
   LoadResult Result;

@@ -57,9 +57,6 @@ std::string BaseName(const std::string& Name);
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath = "1.txt", BankChoice Choice = {});
 
-// The listing of $C000-$FFF9 as the listing file holds it, lines ending in CR LF.
-std::string ListingText(CPU6502& Cpu);
-
 // The listing file as read back for the text view, at most MaxSize bytes of it (what was
 // written). Throws FileError when it cannot be opened or is not a regular file.
 std::string ReadTextFile(const std::string& Path, std::size_t MaxSize);

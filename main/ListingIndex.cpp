@@ -4,7 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
-#include "OpcodeMap.h"
+#include "LineShapes.h"
 
 namespace {
 // An item as the listing prints it with its hexadecimal digits written as "#": "LDA $####, X",
@@ -15,38 +15,15 @@ struct ItemShape {
   std::size_t Digits = 0;     // the "#" that stand for digits, not for themselves ("#$##": 2)
 };
 
-bool NamesAddress(OperandForm Form) {
-  switch (Form) {
-    case OperandForm::Relative:
-    case OperandForm::JumpTarget:
-    case OperandForm::Absolute:
-    case OperandForm::AbsoluteX:
-    case OperandForm::AbsoluteY:
-    case OperandForm::Indirect:
-      return true;
-    default:
-      return false;
-  }
+ItemShape ShapeFacts(const LineShape& Shape) {
+  return {Shape.Step, Shape.NamesAddress(), Shape.DigitCount()};
 }
 
-// Made from the opcode table the listing itself prints from.
+// The shapes the listing itself prints from, by their items.
 std::unordered_map<std::string, ItemShape> MakeShapes() {
   std::unordered_map<std::string, ItemShape> Shapes;
-  Shapes.emplace(".DB ##", ItemShape{1, false, 2});
-  for (std::size_t Value = 0; Value < OpcodeMap.size(); ++Value) {
-    const auto Opcode = static_cast<Byte>(Value);
-    const OpcodeEntry& Entry = OpcodeMap[Opcode];
-    const bool Group1 = Entry.Kind == EntryKind::Group1;
-    const OperandForm Form = Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
-    std::string Shape = Group1 ? Group1Mnemonics[Opcode >> 5] : Entry.Text;
-    const bool Word = OperandLength(Form) == 2 || Form == OperandForm::Relative;
-    if (Entry.Kind != EntryKind::Implied) {
-      const OperandDecoration& Around = OperandDecorations[static_cast<std::size_t>(Form)];
-      Shape += std::string(Around.Before) + (Word ? "####" : "##") + Around.After;
-    }
-    const std::size_t Digits = Entry.Kind == EntryKind::Implied ? 0 : Word ? 4 : 2;
-    Shapes.emplace(Shape, ItemShape{InstructionLengths[Opcode], NamesAddress(Form), Digits});
-  }
+  Shapes.emplace(DataShape.Item(), ShapeFacts(DataShape));
+  for (const LineShape& Shape : InstructionShapes) Shapes.emplace(Shape.Item(), ShapeFacts(Shape));
   return Shapes;
 }
 

@@ -5,8 +5,9 @@
 //
 // Where things are decided:
 //  - what a line is (an optional "C000:" label, a TAB, then an item): ReadLine;
-//  - how many bytes an item takes and whether its operand names an address: the item shapes
-//    made once from the opcode table (ShapeOf), so every opcode the listing can print is known;
+//  - how many bytes an item takes and whether its operand names an address: the line shapes the
+//    listing prints from (LineShapes.h), looked up by item (ShapeOf), so every opcode the
+//    listing can print is known;
 //  - which line holds an address: the last item that starts at or before it (LineOfAddress).
 
 #include <cstddef>

@@ -92,8 +92,6 @@ std::string Hex4(unsigned Value) {
 }
 }  // namespace
 
-std::span<const MapperRow> MapperTable() { return Rows; }
-
 const PrgWindow& PrgLayout::WindowAt(CpuAddress At) const {
   for (const PrgWindow& Window : Windows)
     if (At >= Window.Base && static_cast<std::size_t>(At - Window.Base) < Window.Size) return Window;

@@ -16,7 +16,6 @@
 using CpuAddress = std::uint16_t;
 
 constexpr CpuAddress RomStart = 0x8000;
-constexpr std::size_t RomSpan = 0x8000;  // $8000-$FFFF
 
 // A register of the mapper, written by the CPU at any address of Start-End whose bits under
 // Mask equal those of At (the address programmers write it at).
@@ -37,8 +36,6 @@ struct MapperRow {
   const char* Windows;
   std::span<const MapperRegister> Registers;
 };
-
-std::span<const MapperRow> MapperTable();
 
 struct PrgWindow {
   CpuAddress Base;

@@ -8,10 +8,9 @@ void BlockTable::Clear() {
   CoverMap.fill(0);
 }
 
-void BlockTable::Begin(Address Start, Byte Kind) {
+void BlockTable::Begin(Address Start) {
   assert(Count < BlockCapacity);
   Records[Count].Start = Start;
-  Records[Count].Kind = Kind;
 }
 
 bool BlockTable::Close(Address Stop) {

@@ -7,10 +7,12 @@
 
 #include "AddressSpace.h"
 
+// Whether a block was begun at a branch target or at a subroutine entry is read by nothing (not
+// the queries, the listing or the block file), so a record keeps no kind; the reference trace
+// of the tests still tells it.
 struct CodeBlock {
   Address Start = 0;
   Address Stop = 0;  // exclusive; a Stop at or below Start covers nothing
-  Byte Kind = 0;     // 1: begun at a branch target; 0: at a subroutine entry or the IRQ vector
 };
 
 constexpr std::size_t BlockCapacity = 16384;
@@ -21,7 +23,7 @@ constexpr std::size_t BlockCapacity = 16384;
 class BlockTable {
  public:
   void Clear();                          // a new trace: no completed blocks
-  void Begin(Address Start, Byte Kind);  // the record at BlockCount() is under construction
+  void Begin(Address Start);  // the record at BlockCount() is under construction
   bool Close(Address Stop);              // completes it; true when it added covered addresses
 
   bool IsBlockStart(Address At) const { return Test(StartMap, At); }

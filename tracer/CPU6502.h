@@ -1,14 +1,14 @@
 #pragma once
 // The 6502 analysis: address space and cursor, block table, operand texts, flag knowledge,
-// the instruction decoder and the code-flow tracer.
+// the listing lines and the code-flow tracer.
 
-#include "AddressSpace.h"   // Memory, PC, ReadByte, FetchByte, FetchWord, FetchBranchTarget, HexByte, HexWord
+#include "AddressSpace.h"   // Memory, PC, ReadByte, ReadWord, HexByte, HexWord
 #include "AnalysisState.h"  // CPU6502: the one state object
 #include "BlockTable.h"     // CodeBlock, BlockTable, IsBlockStart, IsInsideBlock
-#include "Decoder.h"        // DecodeMode, DecodeInstruction
 #include "FlagKnowledge.h"  // FlagState, FlagKnowledge, ApplyFlagEffect
-#include "Listing.h"        // Listing: the listing pass
-#include "OpcodeMap.h"      // OpcodeMap, InstructionLength, WalkRules
-#include "Operands.h"       // OperandForm, AppendOperand, AppendGroup1
+#include "LineShapes.h"     // LineShape, InstructionShapes, DataShape: each item's line
+#include "Listing.h"        // ListingPass: the listing
+#include "OpcodeMap.h"      // InstructionLength, WalkRules
+#include "Operands.h"       // OperandForm, OperandDecorations
 #include "TextFile.h"       // IoError, TextFileWriter (files/)
 #include "Tracer.h"         // TraceCode, TraceReport

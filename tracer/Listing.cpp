@@ -3,48 +3,41 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
-#include "OpcodeMap.h"
+#include "LineShapes.h"
 
 namespace {
 
-// Every line is copied whole from its shape, then its digits are filled in. A shape is wide
-// enough for the longest line ("\tLDA ($34), Y\r\n" is 15 characters), so each copy is one
-// fixed-size move and no line is ever measured.
-constexpr std::size_t ShapeWidth = 16;
 // "C000:" in front of a line that starts a block.
 constexpr std::size_t LabelWidth = 5;
 // The most a line of the listing can take: a label and the widest shape.
 constexpr std::size_t MostPerLine = LabelWidth + ShapeWidth;
 
-enum class Digits : Byte {
-  None,
-  Byte,    // the operand byte: two digits
-  Word,    // the little-endian operand word: four digits
-  Branch,  // the branch target, from the offset byte: four digits
-};
-
-struct LineShape {
-  std::array<char, ShapeWidth> Text{};
-  Byte Length = 0;     // characters of the line, line end included
-  Byte DigitsAt = 0;   // where the operand's digits go
-  Digits Fill = Digits::None;
-  Byte Step = 1;       // bytes the item takes
-};
-
-Digits DigitsOf(OperandForm Form) {
-  switch (Form) {
-    case OperandForm::Implied:
-      return Digits::None;
-    case OperandForm::Relative:
-      return Digits::Branch;
-    default:
-      return OperandLength(Form) == 2 ? Digits::Word : Digits::Byte;
-  }
+constexpr std::array<std::array<char, 2>, 256> MakeHex() {
+  constexpr std::string_view HexDigits = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> Hex{};
+  for (std::size_t Value = 0; Value < Hex.size(); ++Value)
+    Hex[Value] = {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
+  return Hex;
 }
+constexpr std::array<std::array<char, 2>, 256> Hex = MakeHex();
+
+// The data line of every byte value, its digits already in place: most of a bank's bytes are
+// listed as data, and these lines are copied without a gap to fill.
+constexpr std::array<LineShape, 256> MakeDataLines() {
+  std::array<LineShape, 256> Lines{};
+  for (std::size_t Value = 0; Value < Lines.size(); ++Value) {
+    Lines[Value] = DataShape;
+    Lines[Value].Text[DataShape.DigitsAt] = Hex[Value][0];
+    Lines[Value].Text[DataShape.DigitsAt + 1u] = Hex[Value][1];
+    Lines[Value].Fill = OperandDigits::None;
+  }
+  return Lines;
+}
+constinit const std::array<LineShape, 256> DataLines = MakeDataLines();
 
 // The flag knowledge as one word (its four fields, one byte each), and an opcode's effect on it
 // as fields kept and fields put, for the effects that do not depend on the operand byte.
@@ -88,66 +81,22 @@ WordEffect EffectOnWord(Byte Opcode) {
   return Result;
 }
 
-struct Shapes {
-  std::array<LineShape, 256> Instruction;
-  std::array<LineShape, 256> Data;  // ".DB " and the byte, digits already in place
-  std::array<std::array<char, 2>, 256> Hex;
-  std::array<WordEffect, 256> Effects;
-
-  // A TAB, the texts of Parts with a gap of Fill's digits after the first GapAfter of them,
-  // then CR LF.
-  static LineShape Make(std::initializer_list<std::string_view> Parts, std::size_t GapAfter,
-                        Digits Fill, int Step) {
-    LineShape Shape;
-    std::size_t Length = 0;
-    auto Put = [&](std::string_view Text) {
-      Text.copy(Shape.Text.data() + Length, Text.size());
-      Length += Text.size();
-    };
-    Put("\t");
-    std::size_t Index = 0;
-    for (const std::string_view Part : Parts) {
-      if (Index++ == GapAfter) {
-        Shape.DigitsAt = static_cast<Byte>(Length);
-        Length += Fill == Digits::None ? 0 : Fill == Digits::Byte ? 2 : 4;
-      }
-      Put(Part);
-    }
-    Put("\r\n");
-    Shape.Length = static_cast<Byte>(Length);
-    Shape.Fill = Fill;
-    Shape.Step = static_cast<Byte>(Step);
-    return Shape;
-  }
-
-  Shapes() {
-    constexpr std::string_view HexDigits = "0123456789ABCDEF";
-    for (std::size_t Value = 0; Value < 256; ++Value)
-      Hex[Value] = {HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
-    for (std::size_t Value = 0; Value < 256; ++Value) {
-      const auto Opcode = static_cast<Byte>(Value);
-      Effects[Value] = EffectOnWord(Opcode);
-      const OpcodeEntry& Entry = OpcodeMap[Opcode];
-      const bool Group1 = Entry.Kind == EntryKind::Group1;
-      const OperandForm Form = Group1 ? Group1Forms[Opcode & 0x1F] : Entry.Form;
-      const std::string_view Mnemonic = Group1 ? Group1Mnemonics[Opcode >> 5] : Entry.Text;
-      const OperandDecoration& Around = OperandDecorations[static_cast<std::size_t>(Form)];
-      Instruction[Value] = Make({Mnemonic, Around.Before, Around.After}, 2, DigitsOf(Form),
-                                InstructionLength(Opcode));
-      Data[Value] = Make({".DB ", {Hex[Value].data(), 2}}, 2, Digits::None, 1);
-    }
-  }
-};
-
-const Shapes& LineShapes() {
-  static const Shapes Prepared;
-  return Prepared;
+// Made on the first pass: ApplyFlagEffect is no constant expression, so this table cannot be
+// made at compile time as the shapes are.
+const std::array<WordEffect, 256>& WordEffects() {
+  static const std::array<WordEffect, 256> Effects = [] {
+    std::array<WordEffect, 256> Made;
+    for (std::size_t Opcode = 0; Opcode < Made.size(); ++Opcode)
+      Made[Opcode] = EffectOnWord(static_cast<Byte>(Opcode));
+    return Made;
+  }();
+  return Effects;
 }
 
 }  // namespace
 
 std::string ListingPass(CPU6502& Cpu) {
-  const Shapes& Lookup = LineShapes();
+  const std::array<WordEffect, 256>& Effects = WordEffects();
   const auto& Bytes = Cpu.Memory;
   const BlockTable& Blocks = Cpu.Blocks;
   // Enough for one line per address from $C000, each as long as a line can be, plus the slack
@@ -157,7 +106,7 @@ std::string ListingPass(CPU6502& Cpu) {
   constexpr std::size_t Capacity = (ListingEnd - BankWindowBase) * MostPerLine + ShapeWidth;
   const auto Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
   char* Out = Buffer.get();
-  auto PutHex = [&](char* At, Byte Value) { std::memcpy(At, Lookup.Hex[Value].data(), 2); };
+  auto PutHex = [&](char* At, Byte Value) { std::memcpy(At, Hex[Value].data(), 2); };
 
   // 64 addresses that hold no block start and lie in no block are 64 data lines: the common
   // case of tables and unused space, listed without asking the block table byte by byte.
@@ -172,7 +121,7 @@ std::string ListingPass(CPU6502& Cpu) {
       std::uint32_t Flags = AsWord(Cpu.Flags);
       for (const Address GroupEnd = static_cast<Address>(At + Group); At != GroupEnd; ++At) {
         const Byte Opcode = Bytes[At];
-        const WordEffect& Effect = Lookup.Effects[Opcode];
+        const WordEffect& Effect = Effects[Opcode];
         if (Effect.NeedsOperand) {
           Cpu.Flags = std::bit_cast<FlagKnowledge>(Flags);
           Cpu.Flags.ApplyFlagEffect(Opcode, Bytes[At + 1u]);
@@ -180,8 +129,8 @@ std::string ListingPass(CPU6502& Cpu) {
         } else {
           Flags = (Flags & Effect.Keep) | Effect.Put;
         }
-        std::memcpy(Out, Lookup.Data[Opcode].Text.data(), ShapeWidth);
-        Out += Lookup.Data[Opcode].Length;
+        std::memcpy(Out, DataLines[Opcode].Text.data(), ShapeWidth);
+        Out += DataLines[Opcode].Length;
       }
       Cpu.Flags = std::bit_cast<FlagKnowledge>(Flags);
       continue;
@@ -196,20 +145,20 @@ std::string ListingPass(CPU6502& Cpu) {
     // Below $FFFA, neither the flag effect's operand nor an instruction's operand bytes wrap.
     Cpu.Flags.ApplyFlagEffect(Opcode, Bytes[At + 1u]);
     const LineShape& Shape =
-        Blocks.IsInsideBlock(At) ? Lookup.Instruction[Opcode] : Lookup.Data[Opcode];
+        Blocks.IsInsideBlock(At) ? InstructionShapes[Opcode] : DataLines[Opcode];
     std::memcpy(Out, Shape.Text.data(), ShapeWidth);
     char* const Holes = Out + Shape.DigitsAt;
     switch (Shape.Fill) {
-      case Digits::None:
+      case OperandDigits::None:
         break;
-      case Digits::Byte:
+      case OperandDigits::OneByte:
         PutHex(Holes, Bytes[At + 1u]);
         break;
-      case Digits::Word:
+      case OperandDigits::Word:
         PutHex(Holes, Bytes[At + 2u]);
         PutHex(Holes + 2, Bytes[At + 1u]);
         break;
-      case Digits::Branch: {
+      case OperandDigits::Branch: {
         const Address Target = BranchTarget(At, Bytes[At + 1u]);
         PutHex(Holes, static_cast<Byte>(Target >> 8));
         PutHex(Holes + 2, static_cast<Byte>(Target & 0xFF));

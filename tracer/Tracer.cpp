@@ -66,13 +66,10 @@ TraceReport Tracer::Run() {
   BlockTable& Blocks = Cpu.Blocks;
   Blocks.Clear();
 
-  Cpu.PC = static_cast<Address>(VectorsAddress - 1);  // FetchWord reads the word after PC
-  AddPending(SubroutineEntries, Cpu.FetchWord());  // NMI
-  --Cpu.PC;
-  AddPending(SubroutineEntries, Cpu.FetchWord());  // RESET
-  --Cpu.PC;
-  Cpu.PC = Cpu.FetchWord();  // IRQ: walked first, without the add rule
-  Blocks.Begin(Cpu.PC, 0);
+  AddPending(SubroutineEntries, Cpu.ReadWord(NmiVector));
+  AddPending(SubroutineEntries, Cpu.ReadWord(ResetVector));
+  Cpu.PC = Cpu.ReadWord(IrqVector);  // walked first, without the add rule
+  Blocks.Begin(Cpu.PC);
   PendingList* TakenFrom = nullptr;
 
   for (;;) {
@@ -99,9 +96,8 @@ TraceReport Tracer::Run() {
                                      TakenFrom->Size() > TakenFromBefore &&
                                      TakenFrom->Top() == Start;
     if (PutBackJustItsStart && Walked.EndFlags == FlagsBefore && !Covered) {
-      const Byte BlockKind = Blocks[Blocks.BlockCount() - 1].Kind;
       while (!Blocks.IsFull()) {
-        Blocks.Begin(Start, BlockKind);
+        Blocks.Begin(Start);
         Blocks.Close(Walked.Stop);
         if (Walked.Looped) ++Report.LoopsClosed;
       }
@@ -114,10 +110,10 @@ TraceReport Tracer::Run() {
     Address Next = 0;
     if (BranchTargets.Pop(Next)) {
       TakenFrom = &BranchTargets;
-      Blocks.Begin(Next, 1);
+      Blocks.Begin(Next);
     } else if (SubroutineEntries.Pop(Next)) {
       TakenFrom = &SubroutineEntries;
-      Blocks.Begin(Next, 0);
+      Blocks.Begin(Next);
     } else {
       break;
     }

@@ -213,14 +213,14 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
 // PRG byte is walked at most five times.
 TEST(CartridgeAnalysis, EndsOnAnyBytesWithFewVisitsPerAddress) {
   std::uint32_t Seed = 12345;
-  for (const MapperRow& Row : MapperTable()) {
-    CartridgeBytes Made(Row.Number, 128);
+  for (const MapperRow* Row : MapperRows()) {
+    CartridgeBytes Made(Row->Number, 128);
     for (std::uint8_t& Each : Made.Prg) {
       Seed = Seed * 1664525u + 1013904223u;
       Each = static_cast<std::uint8_t>(Seed >> 24);
     }
     const Analysed Result = Analyse(Made.Read());
-    EXPECT_LE(Result.Result.Visits, 5 * Made.Prg.size()) << Row.Name;
+    EXPECT_LE(Result.Result.Visits, 5 * Made.Prg.size()) << Row->Name;
   }
 }
 }  // namespace

@@ -38,3 +38,12 @@ Cartridge CartridgeBytes::Read() const {
   EXPECT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()}, Image, Error)) << Error;
   return Image;
 }
+
+std::vector<const MapperRow*> MapperRows() {
+  std::vector<const MapperRow*> Rows;
+  CartridgeHeader Header;
+  Header.PrgSize = 512 * 1024;  // a whole number of banks of every size a row has
+  for (Header.Mapper = 0; Header.Mapper < 4096; ++Header.Mapper)  // NES 2.0's 12 bits
+    if (const PrgLayout Layout = LayoutOf(Header); !Layout.Assumed) Rows.push_back(Layout.Row);
+  return Rows;
+}

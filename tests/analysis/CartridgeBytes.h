@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Cartridge.h"
 #include "Mappers.h"
@@ -28,3 +29,7 @@ struct CartridgeBytes {
 // A 16-bit address as the two bytes of an operand.
 inline std::uint8_t Lo(unsigned Value) { return static_cast<std::uint8_t>(Value & 0xFF); }
 inline std::uint8_t Hi(unsigned Value) { return static_cast<std::uint8_t>(Value >> 8); }
+
+// The rows of the mapper table, in the order of their numbers: each mapper number that LayoutOf
+// gives a row of its own rather than the assumed one.
+std::vector<const MapperRow*> MapperRows();

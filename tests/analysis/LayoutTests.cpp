@@ -45,9 +45,9 @@ TEST(Layout, EachFamilyPlacesItsBanksAsTheBoardWiresThem) {
 // Every row, at every size it can take: the windows tile $8000-$FFFF, every bank has a home
 // inside them of its own size, and a fixed window's bank is homed there.
 TEST(Layout, EveryRowTilesTheRomWindowAndHomesEveryBank) {
-  for (const MapperRow& Row : MapperTable()) {
+  for (const MapperRow* Row : MapperRows()) {
     for (const std::size_t PrgKb : {16u, 32u, 64u, 512u}) {
-      const PrgLayout Layout = LayoutOf(HeaderOf(Row.Number, PrgKb));
+      const PrgLayout Layout = LayoutOf(HeaderOf(Row->Number, PrgKb));
       SCOPED_TRACE(LayoutDescription(Layout));
       unsigned Next = RomStart;
       for (const PrgWindow& Window : Layout.Windows) {

@@ -48,7 +48,7 @@ TEST_F(ProjectExport, AssembledCartridgesOfEachWiringRebuildIdentically) {
 // ones, overlapping instructions, jumps between banks and inferred entries.
 TEST_F(ProjectExport, GeneratedCartridgesOfEveryMapperRowRebuildIdentically) {
   std::vector<unsigned> Mappers{99};
-  for (const MapperRow& Row : MapperTable()) Mappers.push_back(Row.Number);
+  for (const MapperRow* Row : MapperRows()) Mappers.push_back(Row->Number);
   std::uint32_t Seed = 2026;
   for (const unsigned Mapper : Mappers) {
     SCOPED_TRACE(Mapper);

@@ -1,4 +1,5 @@
-// The address space, its cursor and the hexadecimal texts.
+// The address space, the hexadecimal texts, and the fetch cursor the reference decoder and trace
+// read through (tests/support).
 
 #include <gtest/gtest.h>
 
@@ -64,22 +65,22 @@ TEST(AddressSpaceTests, FetchByteStepsOntoTheByteItReads) {
   const auto Cpu = MakeCpu();
   Cpu->Memory[0xC001] = 0x3F;
   Cpu->PC = 0xC000;
-  EXPECT_EQ(Cpu->FetchByte(), "3F");
+  EXPECT_EQ(FetchByte(*Cpu), "3F");
   EXPECT_EQ(Cpu->PC, 0xC001);
-  EXPECT_EQ(Cpu->FetchByte(), "00");
+  EXPECT_EQ(FetchByte(*Cpu), "00");
   EXPECT_EQ(Cpu->PC, 0xC002);
 }
 
 TEST(AddressSpaceTests, FetchByteAtTheTopWrapsToZero) {
   const auto Cpu = MakeCpu();
   Cpu->PC = 0xFFFF;
-  EXPECT_EQ(Cpu->FetchByte(), "00");
+  EXPECT_EQ(FetchByte(*Cpu), "00");
   EXPECT_EQ(Cpu->PC, 0x0000);
 
   // A marked byte at $0000 shows that the read really went there.
   Cpu->Memory[0x0000] = 0x5A;
   Cpu->PC = 0xFFFF;
-  EXPECT_EQ(Cpu->FetchByte(), "5A");
+  EXPECT_EQ(FetchByte(*Cpu), "5A");
   EXPECT_EQ(Cpu->PC, 0x0000);
 }
 
@@ -111,7 +112,11 @@ TEST(AddressSpaceTests, FetchWordReadsLowThenHighAndWraps) {
   };
   for (const WordCase& Case : Cases) {
     Cpu->PC = Case.Start;
-    EXPECT_EQ(Cpu->FetchWord(), Case.Expected) << HexWord(Case.Start);
+    EXPECT_EQ(FetchWord(*Cpu), Case.Expected) << HexWord(Case.Start);
+    EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start);
+    // The tracer reads the vectors with ReadWord, at the word's own address, PC left alone.
+    EXPECT_EQ(Cpu->ReadWord(static_cast<Address>(Case.Start + 1)), Case.Expected)
+        << HexWord(Case.Start);
     EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start);
   }
 }
@@ -136,7 +141,7 @@ TEST(AddressSpaceTests, BranchTargetCountsFromTheNextInstruction) {
     const auto Cpu = MakeCpu();
     Cpu->Memory[static_cast<Address>(Case.Start + 1)] = Case.Offset;
     Cpu->PC = Case.Start;
-    EXPECT_EQ(Cpu->FetchBranchTarget(), Case.Target)
+    EXPECT_EQ(FetchBranchTarget(*Cpu), Case.Target)
         << HexWord(Case.Start) << " offset " << HexByte(Case.Offset);
     EXPECT_EQ(Cpu->PC, Case.PcAfter) << HexWord(Case.Start) << " offset " << HexByte(Case.Offset);
     EXPECT_EQ(BranchTarget(Case.Start, Case.Offset), Case.Target)
@@ -148,7 +153,7 @@ TEST(AddressSpaceTests, FetchBranchTargetAtTheTopReadsItsOffsetFromZero) {
   const auto Cpu = MakeCpu();
   Cpu->Memory[0x0000] = 0x10;
   Cpu->PC = 0xFFFF;
-  EXPECT_EQ(Cpu->FetchBranchTarget(), 0x0011);
+  EXPECT_EQ(FetchBranchTarget(*Cpu), 0x0011);
   EXPECT_EQ(Cpu->PC, 0x0001);
 }
 

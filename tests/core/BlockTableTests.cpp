@@ -47,7 +47,7 @@ TEST(BlockTableTests, FreshTableAnswersFalseEverywhere) {
 
 TEST(BlockTableTests, OneBlockCoversFromStartUpToItsExclusiveStop) {
   const auto Table = MakeTable();
-  AddBlock(*Table, 0xC000, 0xC003, 1);
+  AddBlock(*Table, 0xC000, 0xC003);
   EXPECT_EQ(Table->BlockCount(), 1u);
   EXPECT_TRUE(Table->IsInsideBlock(0xC000));
   EXPECT_TRUE(Table->IsInsideBlock(0xC001));
@@ -61,7 +61,6 @@ TEST(BlockTableTests, OneBlockCoversFromStartUpToItsExclusiveStop) {
   const CodeBlock& Record = (*Table)[0];
   EXPECT_EQ(Record.Start, 0xC000);
   EXPECT_EQ(Record.Stop, 0xC003);
-  EXPECT_EQ(Record.Kind, 1);
 }
 
 TEST(BlockTableTests, WrappedRecordCoversNothingButStillStartsALabel) {
@@ -94,7 +93,7 @@ TEST(BlockTableTests, WrappedRecordCoversNothingButStillStartsALabel) {
 TEST(BlockTableTests, BlockUnderConstructionIsInvisibleUntilClosed) {
   const auto Table = MakeTable();
   AddBlock(*Table, 0xC000, 0xC004);
-  Table->Begin(0xD000, 1);
+  Table->Begin(0xD000);
   EXPECT_EQ(Table->BlockCount(), 1u);
   EXPECT_FALSE(Table->IsBlockStart(0xD000));
   EXPECT_FALSE(Table->IsInsideBlock(0xD000));
@@ -118,7 +117,7 @@ TEST(BlockTableTests, ClearedTableForgetsTheEarlierTrace) {
   ExpectEmpty(*Table);
 
   // A block begun after the clear and not yet closed still shows nothing.
-  Table->Begin(0xC000, 0);
+  Table->Begin(0xC000);
   ExpectEmpty(*Table);
 
   // The next trace's blocks answer alone; nothing of the earlier trace comes back.
@@ -150,15 +149,15 @@ TEST(BlockTableTests, OverlapsAndRepeatedStartsGiveTheAnswersOfTheUnion) {
 
 TEST(BlockTableTests, CloseTellsWhetherTheBlockCoveredAnythingNew) {
   const auto Table = MakeTable();
-  Table->Begin(0xC000, 0);
+  Table->Begin(0xC000);
   EXPECT_TRUE(Table->Close(0xC010));
-  Table->Begin(0xC004, 1);
+  Table->Begin(0xC004);
   EXPECT_FALSE(Table->Close(0xC010));  // wholly inside the first
-  Table->Begin(0xC00F, 1);
+  Table->Begin(0xC00F);
   EXPECT_TRUE(Table->Close(0xC011));  // one new address at $C010
-  Table->Begin(0xFFF0, 0);
+  Table->Begin(0xFFF0);
   EXPECT_FALSE(Table->Close(0x0000));  // covers nothing
-  Table->Begin(0xC000, 0);
+  Table->Begin(0xC000);
   EXPECT_FALSE(Table->Close(0xC000));
 }
 

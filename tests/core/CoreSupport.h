@@ -8,25 +8,14 @@
 #include <vector>
 
 #include "CPU6502.h"
+#include "ReferenceDecoder.h"
 
 // The state is about 200 KB, too much for the stack of a test body.
 inline std::unique_ptr<CPU6502> MakeCpu() { return std::make_unique<CPU6502>(); }
 
-// The operand and group-1 texts as strings, the form in which the tests state them.
-inline std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
-  ShortText Text;
-  AppendOperand(Text, Space, Form);
-  return std::string(Text.View());
-}
-inline std::string DecodeGroup1(AddressSpace& Space, Byte Opcode) {
-  ShortText Text;
-  AppendGroup1(Text, Space, Opcode);
-  return std::string(Text.View());
-}
-
 // Records a completed block the way the tracer does: begin it, then close it.
-inline void AddBlock(BlockTable& Blocks, Address Start, Address Stop, Byte Kind = 0) {
-  Blocks.Begin(Start, Kind);
+inline void AddBlock(BlockTable& Blocks, Address Start, Address Stop) {
+  Blocks.Begin(Start);
   Blocks.Close(Stop);
 }
 

@@ -1,5 +1,5 @@
-// Listing lines of the decoder: every opcode in every placement, and the cases that differ
-// from their neighbours.
+// Listing lines of the reference decoder: every opcode in every placement, and the cases that
+// differ from their neighbours; and the line shapes the listing pass prints from.
 
 #include <gtest/gtest.h>
 
@@ -76,29 +76,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "C000:\t", true}),
     [](const testing::TestParamInfo<Placement>& Info) { return std::string(Info.param.Name); });
 
-TEST(OpcodeMapTests, EntryKindsHaveTheStatedCounts) {
-  int Implied = 0, WithForm = 0, Group1 = 0;
+// The shapes the listing pass and the window's index print and read by: each, its gap filled
+// with the digits of the bytes 34 12 at $C000, is the opcode's line; 47 opcodes take no operand.
+TEST(LineShapeTests, EveryShapeFilledIsTheOpcodesLineAndStep) {
+  int WithoutDigits = 0;
   for (int Opcode = 0; Opcode < 256; ++Opcode) {
-    const OpcodeEntry& Entry = OpcodeMap[static_cast<std::size_t>(Opcode)];
-    switch (Entry.Kind) {
-      case EntryKind::Implied:
-        ++Implied;
-        EXPECT_EQ(Entry.Form, OperandForm::Implied) << Hex2(Opcode);
-        break;
-      case EntryKind::WithForm:
-        ++WithForm;
-        EXPECT_NE(Entry.Form, OperandForm::Implied) << Hex2(Opcode);
-        break;
-      case EntryKind::Group1:
-        ++Group1;
-        EXPECT_EQ(Opcode & 3, 1) << Hex2(Opcode);
-        break;
-    }
+    const LineShape& Shape = InstructionShapes[static_cast<std::size_t>(Opcode)];
+    const ExpectedInstruction& Expected = ExpectedAtC000[static_cast<std::size_t>(Opcode)];
+    const char* const Digits = Shape.Fill == OperandDigits::None     ? ""
+                               : Shape.Fill == OperandDigits::OneByte   ? "34"
+                               : Shape.Fill == OperandDigits::Word   ? "1234"
+                                                                     : "C036";
+    std::string Line(Shape.Text.data(), Shape.Length);
+    ASSERT_EQ(Line.substr(Shape.DigitsAt, Shape.DigitCount()), std::string(Shape.DigitCount(), '#'))
+        << Hex2(Opcode);
+    Line.replace(Shape.DigitsAt, Shape.DigitCount(), Digits);
+    EXPECT_EQ(Line, "\t" + std::string(Expected.Text) + "\r\n") << Hex2(Opcode);
+    EXPECT_EQ(Shape.Step, Expected.Length) << Hex2(Opcode);
+    if (Shape.Fill == OperandDigits::None) ++WithoutDigits;
   }
-  EXPECT_EQ(Implied, 47);
-  EXPECT_EQ(WithForm, 146);
-  EXPECT_EQ(Group1, 63);
-  EXPECT_EQ(OpcodeMap[0x89].Kind, EntryKind::WithForm);
+  EXPECT_EQ(WithoutDigits, 47);
+
+  EXPECT_EQ(std::string(DataShape.Text.data(), DataShape.Length), "\t.DB ##\r\n");
+  EXPECT_EQ(DataShape.Item(), ".DB ##");
+  EXPECT_EQ(DataShape.Step, 1);
 }
 
 TEST(OpcodeMapTests, InstructionLengthOfEveryOpcode) {

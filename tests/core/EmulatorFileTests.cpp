@@ -12,6 +12,7 @@
 #include "CodeDataLog.h"
 #include "Ca65Names.h"
 #include "LabelFiles.h"
+#include "Project.h"
 #include "RamNames.h"
 
 // An entry as a failing test shows it.
@@ -103,13 +104,16 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
 }
 
 TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
-  using namespace LogBit;
-  const std::vector<std::uint8_t> Prg = {Code, Data, Code | Data | Entry, Sample, 0};
-  EXPECT_EQ(WriteCodeDataLog(Prg, 3), std::string("\x01\x02\x03\x00\x00\x00\x00\x00", 8));
-  const std::string File = WriteCodeDataLog(Prg, 3);
+  CartridgeAnalysis Analysis;
+  Analysis.Roles = {Role::CodeStart, Role::CodeInside, Role::DataRead,
+                    Role::CodeStart | Role::DataRead | Role::Entry,
+                    Role::Vector | Role::DataStart, 0};
+  const std::string File = CodeDataLog(Analysis, 3);
+  EXPECT_EQ(File, std::string("\x01\x01\x02\x03\x00\x00\x00\x00\x00", 9));
   const PrgLogRead Again = ReadCodeDataLog(
-      std::vector<std::uint8_t>(File.begin(), File.end()), Prg.size(), 3);
-  EXPECT_EQ(Again.Log.Prg, (std::vector<std::uint8_t>{Code, Data, Code | Data, 0, 0}));
+      std::vector<std::uint8_t>(File.begin(), File.end()), Analysis.Roles.size(), 3);
+  using namespace LogBit;
+  EXPECT_EQ(Again.Log.Prg, (std::vector<std::uint8_t>{Code, Code, Data, Code | Data, 0, 0}));
 }
 
 // ---- Mesen ----
@@ -202,7 +206,9 @@ TEST(FceuxNames, AreWrittenOneFilePerBankAtTheAddressTheBankRunsAt) {
       {Register, 0x8000, 1, "MMC1_CTRL", ""},  // no place in FCEUX's files
       {SaveRam, 0x0010, 1, "Save", ""},
   };
-  const auto Files = WriteFceuxNames(Table, LastBankFixedWindow(0x8000));
+  // 32 KB of PRG at $8000-$FFFF: bank 1 runs at $C000.
+  const PrgPlacing Nrom32 = [](std::uint32_t Offset) { return 0x8000 + Offset; };
+  const auto Files = WriteFceuxNames(Table, Nrom32);
   ASSERT_EQ(Files.size(), 3u);
   EXPECT_EQ(Files.at(0), "$8010/10#Table#\n");
   EXPECT_EQ(Files.at(1), "$FFFC#Reset#first\n\\  second\n");

@@ -1,9 +1,11 @@
-// Operand texts of the thirteen forms, where they leave the cursor, and the group-1 rule.
+// Operand texts of the thirteen forms as the reference decoder reads them, where they leave the
+// cursor, and the group-1 rule.
 
 #include <gtest/gtest.h>
 
 #include "CoreSupport.h"
 #include "ExpectedOpcodes.h"
+#include "OpcodeRows.h"
 
 namespace {
 
@@ -140,6 +142,20 @@ TEST(Group1Tests, DecodeGroup1PrintsMnemonicAndOperand) {
   Cpu->PC = 0xC000;
   EXPECT_EQ(DecodeGroup1(*Cpu, 0x6D), "ADC $C000");
   EXPECT_EQ(Cpu->PC, 0xC002);
+}
+
+// The listing takes every opcode's text and form from its row alone: the rows of the group-1
+// opcodes must say what the bit-field rule says.
+TEST(Group1Tests, EveryGroup1RowHasTheRulesMnemonicAndForm) {
+  int Group1 = 0;
+  for (std::size_t Opcode = 0x01; Opcode < 0x100; Opcode += 4) {
+    if (Opcode == 0x89) continue;
+    ++Group1;
+    const std::string Name = Hex2(static_cast<int>(Opcode));
+    EXPECT_STREQ(OpcodeRows[Opcode].Text, Group1Mnemonics[Opcode >> 5]) << Name;
+    EXPECT_EQ(OpcodeRows[Opcode].Form, Group1Forms[Opcode & 0x1F]) << Name;
+  }
+  EXPECT_EQ(Group1, 63);
 }
 
 TEST(Group1Tests, EveryGroup1OpcodeDecodesAsTheOpcodeTableSays) {

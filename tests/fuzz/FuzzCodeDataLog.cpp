@@ -1,9 +1,9 @@
 // A code/data log of arbitrary bytes, for an image whose sizes the first byte chooses from the
 // log's own size (so that every layout comes up): it is taken exactly at the sizes FCEUX and
-// the Mesens write, its code and data bits are the file's bits 0 and 1, and the log nesdis
-// writes of it reads back with the same code and data. The hints the project's analysis takes
-// from it (with the log's own bytes as the PRG) start code only on logged code, at the start of
-// every run of it, and keep exactly the bytes logged only as data from the walk.
+// the Mesens write, its code and data bits are the file's bits 0 and 1, and the log a project
+// writes of the same code and data reads back with them. The hints the project's analysis
+// takes from it (with the log's own bytes as the PRG) start code only on logged code, at the
+// start of every run of it, and keep exactly the bytes logged only as data from the walk.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CodeDataLog.h"
+#include "Project.h"
 #include "ProjectInputs.h"
 #include "FuzzSupport.h"
 
@@ -58,7 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Require(((Bits & LogBit::Data) != 0) == ((File[Skip + At] & 0x02) != 0), "bit 1 is not the data bit");
   }
 
-  const std::string Written = WriteCodeDataLog(Read.Log.Prg, Chr);
+  // The project's own log of an analysis that found code and data where this log has them.
+  CartridgeAnalysis Found;
+  Found.Roles.resize(Prg);
+  for (std::size_t At = 0; At < Prg; ++At)
+    Found.Roles[At] = static_cast<std::uint8_t>(
+        ((Read.Log.Prg[At] & LogBit::Code) != 0 ? Role::CodeStart : 0) |
+        ((Read.Log.Prg[At] & LogBit::Data) != 0 ? Role::DataRead : 0));
+  const std::string Written = CodeDataLog(Found, Chr);
   Require(Written.size() == Prg + Chr, "the written log is not the image's size");
   const PrgLogRead Again =
       ReadCodeDataLog(std::vector<std::uint8_t>(Written.begin(), Written.end()), Prg, Chr);

@@ -39,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const LabelTable Table = ReadFceuxNames(Text, Bank);
   CheckTableShape(Table);
   CheckPlaces(Table, Bank);
-  const PrgPlacing Window = LastBankFixedWindow((Bank == RamFile ? 1 : Bank + 1) * FceuxBankBytes);
+  // The bank read is the last one, at $C000, as most cartridges place their last bank.
+  const std::size_t LastBank = Bank == RamFile ? 0 : Bank;
+  const PrgPlacing Window = [LastBank](std::uint32_t Offset) {
+    const std::uint32_t Base = Offset / FceuxBankBytes == LastBank ? 0xC000 : 0x8000;
+    return Base + (Offset & static_cast<std::uint32_t>(FceuxBankBytes - 1));
+  };
   CheckRoundTrip(
       Table,
       [&](const LabelTable& Written) {

@@ -48,8 +48,7 @@ void CheckAgainstHandTrace(const CPU6502& Cpu, const LoadResult& Result,
           "the tracer found a different number of blocks than a plain walk");
   for (std::size_t I = 0; I < Blocks.BlockCount(); ++I)
     Require(Blocks[I].Start == Expected.Blocks[I].Start &&
-                Blocks[I].Stop == Expected.Blocks[I].Stop &&
-                Blocks[I].Kind == Expected.Blocks[I].Kind,
+                Blocks[I].Stop == Expected.Blocks[I].Stop,
             "a block differs from the one a plain walk finds");
   Require(Result.Trace.LoopsClosed == Expected.LoopsClosed,
           "the tracer closed a different number of looping walks than a plain walk");
@@ -80,9 +79,8 @@ void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
   Require(Blocks.BlockCount() >= 1 && Blocks.BlockCount() <= BlockCapacity,
           "BlockCount is outside 1 to 16384");
   Require(Result.BlockCount == Blocks.BlockCount(), "the result tells another BlockCount");
-  Require(
-      Blocks[0].Start == (Cpu.ReadByte(0xFFFE) | Cpu.ReadByte(0xFFFF) << 8) && Blocks[0].Kind == 0,
-      "the first block does not start at the IRQ vector");
+  Require(Blocks[0].Start == (Cpu.ReadByte(0xFFFE) | Cpu.ReadByte(0xFFFF) << 8),
+          "the first block does not start at the IRQ vector");
   Require(!Result.Trace.TableFull || Blocks.IsFull(), "TableFull without a full table");
   CheckBlockFile(Blocks, ReadWholeFile(BlockPath));
 

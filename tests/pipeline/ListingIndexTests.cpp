@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
-#include "Decoder.h"
+#include "ReferenceDecoder.h"
 #include "FollowTrail.h"
 #include "ListingIndex.h"
 
@@ -23,7 +23,7 @@ std::unique_ptr<CPU6502> RandomBank(const std::vector<std::pair<Address, Address
   for (std::size_t At = BankWindowBase; At < Cpu->Memory.size(); ++At)
     Cpu->Memory[At] = static_cast<Byte>(Random());
   for (const auto& [Start, Stop] : Blocks) {
-    Cpu->Blocks.Begin(Start, 0);
+    Cpu->Blocks.Begin(Start);
     Cpu->Blocks.Close(Stop);
   }
   return Cpu;
@@ -53,7 +53,7 @@ TEST_P(ListingIndexBanks, EveryLineAndEveryAddressAgreeWithTheDecoder) {
   for (unsigned Seed = 1; Seed <= 4; ++Seed) {
     const auto Cpu = RandomBank(GetParam().Blocks, Seed);
     const std::vector<Address> Expected = DecoderAddresses(*Cpu);
-    const ListingIndex Index(ListingText(*std::make_unique<CPU6502>(*Cpu)));
+    const ListingIndex Index(ListingPass(*std::make_unique<CPU6502>(*Cpu)));
 
     // The listing ends with CR LF: one empty line follows the last item.
     ASSERT_EQ(Index.LineCount(), Expected.size() + 1);

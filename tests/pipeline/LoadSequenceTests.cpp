@@ -102,7 +102,6 @@ void ExpectSame(const Snapshot& After, const Snapshot& Before) {
   for (std::size_t I = 0; I < After.Blocks.size(); ++I) {
     EXPECT_EQ(After.Blocks[I].Start, Before.Blocks[I].Start) << "block " << I;
     EXPECT_EQ(After.Blocks[I].Stop, Before.Blocks[I].Stop) << "block " << I;
-    EXPECT_EQ(After.Blocks[I].Kind, Before.Blocks[I].Kind) << "block " << I;
   }
   EXPECT_TRUE(After.Flags == Before.Flags);
   EXPECT_EQ(After.PC, Before.PC);

@@ -27,6 +27,7 @@ std::string SummarisedDifference(const ReferenceResult& Expected, const CPU6502&
 
 TraceReport TracerComparisonTest::TraceChecked() {
   const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  ReferenceBlocks = Expected.Blocks;
   EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "")
       << "with every replay summarised";
   const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
@@ -43,7 +44,8 @@ std::vector<BlockRecord> TracerComparisonTest::TracedBlocks() const {
   std::vector<BlockRecord> Records;
   for (std::size_t Index = 0; Index < Cpu->Blocks.BlockCount(); ++Index) {
     const CodeBlock& Block = Cpu->Blocks[Index];
-    Records.push_back({Block.Start, Block.Stop, Block.Kind});
+    const int Kind = Index < ReferenceBlocks.size() ? ReferenceBlocks[Index].Kind : -1;
+    Records.push_back({Block.Start, Block.Stop, Kind});
   }
   return Records;
 }

@@ -44,8 +44,12 @@ class TracerComparisonTest : public ::testing::Test {
 
   std::string BlockFilePath() const { return Folder.File("1.txt"); }
   std::string ReadBlockFile() const;
+  // The blocks TraceCode recorded, each with the Kind the reference of the last TraceChecked
+  // gave it (the tracer keeps no kind; the comparison has already held their addresses to the
+  // reference's), so that the tests state the kinds of their traces as well.
   std::vector<BlockRecord> TracedBlocks() const;
 
   std::unique_ptr<CPU6502> Cpu = std::make_unique<CPU6502>();
   TempFolder Folder{"nesdis-tracer"};
+  std::vector<ReferenceBlock> ReferenceBlocks;  // of the last TraceChecked
 };

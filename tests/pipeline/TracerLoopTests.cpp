@@ -27,6 +27,9 @@ class TracerLoopTest : public TracerComparisonTest {
     std::vector<BlockRecord> Expected = First;
     while (Expected.size() < BlockCapacity)
       Expected.push_back(Repeated[(Expected.size() - First.size()) % Repeated.size()]);
+    // A trace too long for the reference to follow tells no kinds (TracedBlocks).
+    for (std::size_t Index = ReferenceBlocks.size(); Index < Expected.size(); ++Index)
+      Expected[Index].Kind = -1;
     EXPECT_EQ(TracedBlocks(), Expected);
     std::string ExpectedFile;
     for (const BlockRecord& Block : Expected)

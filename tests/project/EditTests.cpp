@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // documented opcodes so that walks run long, its second half $FF filler.
 std::vector<fs::path> GeneratedImages(const fs::path& Folder) {
   std::vector<unsigned> Mappers{99};
-  for (const MapperRow& Row : MapperTable()) Mappers.push_back(Row.Number);
+  for (const MapperRow* Row : MapperRows()) Mappers.push_back(Row->Number);
   std::vector<fs::path> Images;
   std::uint32_t Seed = 16;
   const auto Random = [&Seed] {

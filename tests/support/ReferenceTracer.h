@@ -3,20 +3,29 @@
 // algorithm's description, against which the tracer's fast walk is checked: linked pending lists
 // searched one node at a time, the add rule's three clauses, the opcode actions one by one, and
 // every instruction the walk does not interpret itself stepped through DecodeInstruction and the
-// cursor. It shares no code with the tracer beyond the address space, the decoder and the flag
-// effects. Besides the walk as described it keeps the tool's two closing rules: a walk that
-// comes back to where it began an instruction with the same flag knowledge is closed there, and
-// a full block table ends the trace.
+// cursor (ReferenceDecoder.h). It shares no code with the tracer beyond the address space and
+// the flag effects. Besides the walk as described it keeps the tool's two closing rules: a walk
+// that comes back to where it began an instruction with the same flag knowledge is closed
+// there, and a full block table ends the trace.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "CPU6502.h"
+#include "ReferenceDecoder.h"
+
+// A completed block as the trace records it. Kind is 1 for a block begun at a branch target,
+// 0 for one begun at a subroutine entry or the IRQ vector; nothing reads it, so the tool's own
+// block table keeps no such field and only the reference tells it.
+struct ReferenceBlock {
+  Address Start = 0;
+  Address Stop = 0;
+  Byte Kind = 0;
+};
 
 struct ReferenceResult {
-  std::vector<CodeBlock> Blocks;  // the completed blocks, in the order they were closed
+  std::vector<ReferenceBlock> Blocks;  // the completed blocks, in the order they were closed
   FlagKnowledge Flags;            // the flag knowledge the trace left
   Address PC = 0;                 // where the trace left the cursor
   std::size_t LoopsClosed = 0;
