@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -15,29 +13,11 @@ namespace {
 constexpr int UsageError = 2;
 constexpr unsigned MostCl65Seconds = 24 * 60 * 60;
 
-bool IsLast(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
-  return Text == "last";
-}
-
 // The whole text is a number in decimal digits.
 template <typename Number>
 bool ParseWhole(const std::string& Text, Number& Value) {
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
   return !Text.empty() && Error == std::errc() && End == Text.data() + Text.size();
-}
-
-// "last" in any case, or a bank number counted from 0.
-bool ParseBank(const std::string& Text, BankChoice& Choice) {
-  if (IsLast(Text)) {
-    Choice = BankChoice{true, 0};
-    return true;
-  }
-  std::size_t Number = 0;
-  if (!ParseWhole(Text, Number)) return false;
-  Choice = BankChoice{false, Number};
-  return true;
 }
 }  // namespace
 
@@ -60,7 +40,7 @@ int main(int ArgumentCount, char** Arguments) {
          [&Options](const std::vector<std::string>& Texts) {
            if (Texts.size() != 1)
              throw CLI::ValidationError("--bank", "is given more than once; give one bank");
-           if (!ParseBank(Texts.front(), Options.Bank))
+           if (!ParseBankChoice(Texts.front(), Options.Bank))
              throw CLI::ValidationError("--bank", "expects a bank number from 0, or last");
          },
          "Place PRG bank N (counted from 0), or the image's last bank, at $C000-$FFFF "

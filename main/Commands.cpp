@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "Cartridge.h"
 #include "ImageGuard.h"
@@ -26,6 +30,19 @@ unsigned MapperOf(const RomHeader& Header) {
 std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
   return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
+}
+
+std::string FolderOf(const std::string& Path) {
+  const std::string Parent = std::filesystem::path(Path).parent_path().string();
+  return Parent.empty() ? "." : Parent;
+}
+
+// Each folder once, before the first write there.
+void SweepFolders(const std::vector<OutputFile>& Outputs) {
+  std::set<std::string> Swept;
+  for (const OutputFile& Output : Outputs)
+    if (const std::string Folder = FolderOf(Output.Path); Swept.insert(Folder).second)
+      RemoveStaleTemporaries(Folder);
 }
 
 class DescriptorCloser {
@@ -54,15 +71,37 @@ std::string BaseName(const std::string& Name) {
 
 std::string ListingText(CPU6502& Cpu) { return ListingPass(Cpu); }
 
+void WriteBlockFile(const std::string& Path, const BlockTable& Blocks) {
+  WriteTextFile(Path, BlockFileText(Blocks));
+}
+
+void StartAfresh(Workspace& Work) { Work.Cpu.Flags = FlagKnowledge{}; }
+
+bool ParseBankChoice(std::string_view Text, BankChoice& Choice) {
+  const bool Last = Text.size() == 4 && std::equal(Text.begin(), Text.end(), "last", [](char Got, char Want) {
+                      return std::tolower(static_cast<unsigned char>(Got)) == Want;
+                    });
+  if (Last) {
+    Choice = BankChoice{true, 0};
+    return true;
+  }
+  std::size_t Number = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size()) return false;
+  Choice = BankChoice{false, Number};
+  return true;
+}
+
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath, BankChoice Choice) {
   LoadResult Result;
   NES& Cartridge = Work.Cartridge;
   CPU6502& Cpu = Work.Cpu;
   const std::string ListingPath = BaseName(ImagePath) + "txt";
+  const std::vector<OutputFile> Outputs = LoadOutputs(ImagePath, BlockFilePath);
+  SweepFolders(Outputs);
 
-  const std::string Clash =
-      RunImageFiles({ImagePath}).Clash(ImagePath, LoadOutputs(ImagePath, BlockFilePath));
+  const std::string Clash = RunImageFiles({ImagePath}).Clash(ImagePath, Outputs);
   if (!Clash.empty()) {
     Cartridge.RomError = Result.RomError = Clash;
     return Result;
@@ -88,15 +127,17 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   Result.Accepted = true;
 
   Cpu.PlaceBank(*Cartridge.PrgBanks[Result.Bank]);
-  Result.Trace = TraceCode(Cpu, BlockFilePath);
+  Result.Trace = TraceCode(Cpu);
   Result.BlockCount = Cpu.Blocks.BlockCount();
+  WriteBlockFile(BlockFilePath, Cpu.Blocks);
 
+  // The listing's name is checked before its pass runs: a refused name leaves the flag
+  // knowledge as the trace left it.
   Result.ListingPath = ListingPath;
   TextFileWriter ListingFile(Result.ListingPath);
-  const std::string Listed = ListingPass(Cpu);
-  ListingFile.Write(Listed);
+  Result.Listing = ListingPass(Cpu);
+  ListingFile.Write(Result.Listing);
   ListingFile.Close();
-  Result.ListingSize = Listed.size();
   return Result;
 }
 

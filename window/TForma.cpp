@@ -21,13 +21,13 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <exception>
-#include <sstream>
 #include <string>
 
 #include "Commands.h"
 #include "ExportProject.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
+#include "ReportLines.h"
 #include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
@@ -56,7 +56,7 @@ void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text) {
 
 std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// The listing file ends every line with CR LF; the view wants bare line breaks.
+// The listing ends every line with CR LF, as its file does; the view wants bare line breaks.
 QString ViewText(const std::string& FileText) {
   QString Text = QString::fromLatin1(FileText.data(), static_cast<qsizetype>(FileText.size()));
   Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -88,6 +88,15 @@ QString FailureText(const std::exception& Error) {
   if (!Io || Io->Path.empty()) return ReportText(Error.what());
   return QFile::decodeName(QByteArray::fromStdString(Io->Path)) + QStringLiteral(": ") +
          ReportText(Error.what());
+}
+
+// A command's report as nesdis-cli would print it, what it did before what went wrong.
+QString ReportShown(const CommandReport& Report) {
+  std::string Printed;
+  for (const bool Errors : {false, true})
+    for (const ToldLine& Line : Report.Lines)
+      if (Line.Error == Errors) Printed += Line.Text + "\n";
+  return QString::fromLocal8Bit(Printed).trimmed();
 }
 
 // The view's commands: one row each, in the order of the context menu; a row without a name
@@ -307,15 +316,13 @@ void TForma::ExportProjectCommand() {
     Memo->setFocus();
     if (Folder.isEmpty()) return;
     // The export nesdis-cli --project runs, its lines shown as they would be printed.
-    std::ostringstream Out;
-    std::ostringstream Err;
     ProjectOptions Options;
     Options.Folder = LocalPath(Folder);
     Options.Verify = true;
-    const bool Made = ExportProject(LocalPath(ListedImage), Options, Out, Err);
-    QString Text = QString::fromLocal8Bit(Out.str() + Err.str()).trimmed();
-    if (Made) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
-    ShowMessage(this, Made ? QMessageBox::Information : QMessageBox::Warning, Text);
+    const CommandReport Made = ExportProject(LocalPath(ListedImage), Options);
+    QString Text = ReportShown(Made);
+    if (Made.Done) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
     Memo->setFocus();
   });
 }
@@ -323,22 +330,18 @@ void TForma::ExportProjectCommand() {
 // The command line lists one image from the analysis state a program starts with; so does
 // this Load, and the flag knowledge of the Loads before it is not carried into its trace.
 void TForma::LoadBank(BankChoice Choice) {
-  Work.Cpu.Flags = FlagKnowledge{};
+  StartAfresh(Work);
   LoadChosen(ListedImage, Choice);
 }
 
 void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
-  // Temporaries that killed runs left where this Load writes (beside the image, and 1.txt's
-  // folder) go first, as the command line's runs do.
-  RemoveStaleTemporaries(LocalPath(QFileInfo(ImagePath).absolutePath()));
-  RemoveStaleTemporaries(".");
-  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), "1.txt", Choice);
+  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), BlockFileName, Choice);
   if (!Result.Accepted) {
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
   Memo->clear();
-  Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath, Result.ListingSize)));
+  Memo->setPlainText(ViewText(Result.Listing));
   Memo->document()->setModified(false);
   Navigator->Restart();
   ListedImage = ImagePath;
