@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -32,6 +35,15 @@ std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
 }
 
+static_assert(std::is_aggregate_v<CPU6502> && std::is_trivially_destructible_v<CPU6502>,
+              "calloc makes the analysis state only as long as it is an implicit-lifetime type");
+
+CPU6502* ZeroedAnalysis() {
+  void* Storage = std::calloc(1, sizeof(CPU6502));
+  if (Storage == nullptr) throw std::bad_alloc();
+  return static_cast<CPU6502*>(Storage);
+}
+
 std::string FolderOf(const std::string& Path) {
   const std::string Parent = std::filesystem::path(Path).parent_path().string();
   return Parent.empty() ? "." : Parent;
@@ -56,6 +68,10 @@ class DescriptorCloser {
   int Held;
 };
 }  // namespace
+
+Workspace::Workspace() : Analysis(ZeroedAnalysis()) {}
+
+void Workspace::FreeAnalysis::operator()(CPU6502* Held) const { std::free(Held); }
 
 std::string WithFullStop(const std::string& Text) {
   if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') return Text + ".";

@@ -3,6 +3,7 @@
 // once the user has named a file.
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,13 +11,24 @@
 #include "CPU6502.h"
 #include "NES.h"
 
-// Everything a Load needs that lives from one command to the next. The constructor is written
-// out so that make_unique<Workspace>() leaves zeroing to the members' own initialisers instead of
-// clearing the whole workspace first and then again member by member.
-struct Workspace {
-  Workspace() {}  // NOLINT(modernize-use-equals-default): "= default" would zero twice
+// Everything a Load needs that lives from one command to the next. The analysis state starts
+// zeroed, as a fresh start needs it: it is taken from calloc, which hands out fresh pages from
+// the system as they come (zero) instead of clearing 180 KB by hand, as value-initialising it
+// would. CPU6502 is an aggregate (an implicit-lifetime type) whose all-zero bytes are its
+// initial state, so the allocation itself makes it.
+class Workspace {
+  struct FreeAnalysis {
+    void operator()(CPU6502* Held) const;
+  };
+  std::unique_ptr<CPU6502, FreeAnalysis> Analysis;
+
+ public:
+  Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
   NES Cartridge;
-  CPU6502 Cpu;
+  CPU6502& Cpu = *Analysis;
 };
 
 // A start as if the program had just started: no flag knowledge carried over from the Loads
