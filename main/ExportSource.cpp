@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Ca65Source.h"
+#include "ImageGuard.h"
 #include "TextFile.h"
 
 namespace {
@@ -16,6 +17,10 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image, cons
                            const ExportOptions& Options) {
   CommandReport Report;
   const std::string SourcePath = Ca65SourcePath(Image);
+  if (const std::string Clash = RunImageFiles({Image}).Clash(Image, {{"source file", SourcePath}}); !Clash.empty()) {
+    Report.Warn(RefusalLine(Image, Clash));
+    return Report;
+  }
   const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper, FileName(SourcePath)};
   try {
     WriteTextFile(SourcePath, Ca65Source(Work.Cpu, Title));

@@ -14,9 +14,10 @@ struct ExportOptions {
   unsigned TimeLimitSeconds = DefaultCl65Seconds;  // for cl65
 };
 
-// Called after a Load of Image that was accepted; the source goes to Ca65SourcePath (Ca65Source.h).
-// Tells "-> game.s" and "round trip: identical"
-// unless Quiet, and always a file failure, a difference, or cl65 missing, failing or too slow;
-// Done is false on any of those.
+// Called after a Load of Image that was accepted, with the workspace as that Load left it; the
+// source goes to Ca65SourcePath (Ca65Source.h), and is refused when that file is the image under
+// another name (ImageGuard.h). Tells "-> game.s" and "round trip: identical" unless Quiet, and
+// always a refusal, a file failure, a difference, or cl65 missing, failing or too slow; Done is
+// false on any of those.
 CommandReport ExportSource(const Workspace& Work, const std::string& Image, const LoadResult& Result,
                            const ExportOptions& Options);

@@ -25,6 +25,7 @@
 
 #include "Commands.h"
 #include "ExportProject.h"
+#include "ExportSource.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
 #include "ReportLines.h"
@@ -164,6 +165,10 @@ void TForma::MakeViewActions() {
   ListBankAction->setEnabled(false);  // until a Load of an image with more than one bank
   connect(ListBankAction, &QAction::triggered, this, &TForma::ListBankCommand);
   Memo->MenuActions.append(ListBankAction);
+  ExportSourceAction = new QAction(QStringLiteral("Export ca65 &Source"), this);
+  ExportSourceAction->setEnabled(false);  // until a Load
+  connect(ExportSourceAction, &QAction::triggered, this, &TForma::ExportSourceCommand);
+  Memo->MenuActions.append(ExportSourceAction);
   ExportProjectAction = new QAction(QStringLiteral("Export ca65 &Project..."), this);
   ExportProjectAction->setEnabled(false);  // until a Load
   connect(ExportProjectAction, &QAction::triggered, this, &TForma::ExportProjectCommand);
@@ -301,6 +306,18 @@ void TForma::ListBankCommand() {
   });
 }
 
+void TForma::ExportSourceCommand() {
+  RunCommand([this] {
+    if (!ExportSourceAction->isEnabled()) return;
+    // The export nesdis-cli --ca65 --verify runs after its Load, its lines shown as printed.
+    ExportOptions Options;
+    Options.Verify = true;
+    const CommandReport Made = ExportSource(Work, LocalPath(ListedImage), Listed, Options);
+    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, ReportShown(Made));
+    Memo->setFocus();
+  });
+}
+
 void TForma::ExportProjectCommand() {
   RunCommand([this] {
     if (ListedImage.isEmpty()) return;
@@ -335,8 +352,14 @@ void TForma::LoadBank(BankChoice Choice) {
 }
 
 void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
-  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), BlockFileName, Choice);
+  // A Load that fails after its trace leaves another image's bank in the workspace than the
+  // view lists: the source export waits for the next Load that succeeds. A refused image
+  // changes nothing.
+  const bool SourceWasExportable = ExportSourceAction->isEnabled();
+  ExportSourceAction->setEnabled(false);
+  LoadResult Result = LoadImage(Work, LocalPath(ImagePath), BlockFileName, Choice);
   if (!Result.Accepted) {
+    ExportSourceAction->setEnabled(SourceWasExportable);
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
@@ -347,10 +370,13 @@ void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
   ListedImage = ImagePath;
   ListedBanks = Result.PrgCount;
   ListBankAction->setEnabled(ListedBanks > 1);
+  ExportSourceAction->setEnabled(true);
   ExportProjectAction->setEnabled(true);
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
-  ShowLoadNotes(Result);
+  Result.Listing.clear();  // in the view now
+  Listed = std::move(Result);
+  ShowLoadNotes(Listed);
 }
 
 void TForma::ShowLoadNotes(const LoadResult& Result) {
