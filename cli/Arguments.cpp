@@ -32,7 +32,9 @@ bool ReadPlainCommandLine(int ArgumentCount, char** Arguments, CommandLine& Read
   CommandLine Plain;
   for (int Index = 1; Index < ArgumentCount; ++Index) {
     const std::string_view Argument = Arguments[Index];
-    if (Argument.empty()) return false;
+    // The full parser reads "[a.nes,b.nes]" as a list of the names in it: a name that starts
+    // with "[" is left to it.
+    if (Argument.empty() || Argument.front() == '[') return false;
     if (Argument.front() != '-') {
       Plain.Images.emplace_back(Argument);
       continue;

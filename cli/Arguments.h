@@ -24,7 +24,8 @@ CommandLine ReadCommandLine(int ArgumentCount, char** Arguments);
 // The common command, images alone or with the flags -q, --quiet, --fresh, --ca65 and
 // --verify, each at most once, is read without the full parser, whose set-up costs a tenth of
 // a whole Load of a small image. False for anything else (any other option, "--", an empty
-// argument, a flag given twice, no image), which is left to the full parser and its messages.
+// argument, one that starts with "[", a flag given twice, no image), which is left to the full
+// parser and its messages.
 // What it reads is what the full parser reads of the same command line.
 bool ReadPlainCommandLine(int ArgumentCount, char** Arguments, CommandLine& Read);
 

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <new>
-#include <type_traits>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
-#include <set>
+#include <new>
+#include <type_traits>
 
 #include "Cartridge.h"
 #include "ImageGuard.h"
@@ -42,19 +40,6 @@ CPU6502* ZeroedAnalysis() {
   void* Storage = std::calloc(1, sizeof(CPU6502));
   if (Storage == nullptr) throw std::bad_alloc();
   return static_cast<CPU6502*>(Storage);
-}
-
-std::string FolderOf(const std::string& Path) {
-  const std::string Parent = std::filesystem::path(Path).parent_path().string();
-  return Parent.empty() ? "." : Parent;
-}
-
-// Each folder once, before the first write there.
-void SweepFolders(const std::vector<OutputFile>& Outputs) {
-  std::set<std::string> Swept;
-  for (const OutputFile& Output : Outputs)
-    if (const std::string Folder = FolderOf(Output.Path); Swept.insert(Folder).second)
-      RemoveStaleTemporaries(Folder);
 }
 
 class DescriptorCloser {

@@ -5,6 +5,7 @@
 
 #include "Ca65Source.h"
 #include "ImageGuard.h"
+#include "LoadFiles.h"
 #include "TextFile.h"
 
 namespace {
@@ -17,10 +18,12 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image, cons
                            const ExportOptions& Options) {
   CommandReport Report;
   const std::string SourcePath = Ca65SourcePath(Image);
-  if (const std::string Clash = RunImageFiles({Image}).Clash(Image, {{"source file", SourcePath}}); !Clash.empty()) {
+  const std::vector<OutputFile> Outputs{{"source file", SourcePath}};
+  if (const std::string Clash = RunImageFiles({Image}).Clash(Image, Outputs); !Clash.empty()) {
     Report.Warn(RefusalLine(Image, Clash));
     return Report;
   }
+  SweepFolders(Outputs);
   const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper, FileName(SourcePath)};
   try {
     WriteTextFile(SourcePath, Ca65Source(Work.Cpu, Title));

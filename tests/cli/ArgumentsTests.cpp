@@ -64,13 +64,15 @@ TEST(Arguments, ThePlainReaderReadsWhatTheFullParserReads) {
 }
 
 // Left whole to the full parser: other options and values, a flag twice (under one name or
-// two), the end of options, an empty argument and a command line without an image.
+// two), the end of options, an empty argument, a name that may be the full parser's list of
+// names ("[a.nes,b.nes]" is two images to it) and a command line without an image.
 TEST(Arguments, ThePlainReaderLeavesEveryOtherCommandLineAlone) {
   const std::vector<std::vector<std::string>> Cases{
       {"--bank", "1", "game.nes"}, {"--bank=last", "game.nes"}, {"-q", "-q", "game.nes"},
       {"-q", "--quiet", "game.nes"}, {"--", "game.nes"}, {"-", "game.nes"}, {"", "game.nes"},
       {"--quiet"}, {}, {"--help"}, {"--Quiet", "game.nes"}, {"-qq", "game.nes"},
       {"--project", "out", "game.nes"}, {"--quiet=1", "game.nes"},
+      {"[a.nes,b.nes]"}, {"[st-]", "game.nes"}, {"game.nes", "[x"},  // the full parser's lists
   };
   for (const auto& Words : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Words));

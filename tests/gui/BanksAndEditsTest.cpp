@@ -95,7 +95,8 @@ class BanksAndEditsTest : public QObject {
   }
 
   // The source export writes the listed bank's source as nesdis-cli --ca65 --bank writes it,
-  // rebuilds the bank and says so.
+  // rebuilds the bank and says so; the temporaries that killed runs left where it writes go
+  // first.
   void ExportSourceWritesWhatTheCommandLineWrites() {
     WriteTwoBanks();
     QVERIFY(!Fixture.Window->ExportSourceAction->isEnabled());
@@ -107,11 +108,16 @@ class BanksAndEditsTest : public QObject {
       QVERIFY(Driver.AllAnswered());
       QCOMPARE(Driver.Unexpected, QStringList());
     }
+    const pid_t Gone = GoneProcessId();
+    QVERIFY(Gone > 0);
+    const QString Stale = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(Gone));
+    WriteBytes(Stale, "half");
     ModalDriver Driver;
     Driver.AcknowledgeMessage();
     Fixture.Window->ExportSourceAction->trigger();
     QVERIFY(Driver.AllAnswered());
     QCOMPARE(Driver.Unexpected, QStringList());
+    QVERIFY(!QFile::exists(Stale));
     const ShownMessage& Told = Driver.Messages.first();
     QCOMPARE(Told.Icon, QMessageBox::Information);
     const QString Source = Fixture.InTemp(QStringLiteral("two.s"));
