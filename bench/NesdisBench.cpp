@@ -75,7 +75,8 @@ void TraceAlone(benchmark::State& State, const BenchImage& Image) {
   TraceReport Report;
   for (auto _ : State) {
     Cpu->Flags = FlagKnowledge{};
-    Report = TraceCode(*Cpu, BlockFile);
+    Report = TraceCode(*Cpu);
+    WriteBlockFile(BlockFile, Cpu->Blocks);
     benchmark::DoNotOptimize(Report);
   }
   ReportTrace(State, *Cpu, Report);
@@ -84,7 +85,7 @@ void TraceAlone(benchmark::State& State, const BenchImage& Image) {
 void ListingAlone(benchmark::State& State, const BenchImage& Image) {
   auto Cpu = std::make_unique<CPU6502>();
   Cpu->PlaceBank(Image.Bank);
-  TraceCode(*Cpu, Scratch().File("1.txt"));
+  TraceCode(*Cpu);
   const FlagKnowledge AfterTrace = Cpu->Flags;
   std::size_t Bytes = 0;
   for (auto _ : State) {
@@ -101,7 +102,7 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
 void BankSource(benchmark::State& State, const BenchImage& Image) {
   auto Cpu = std::make_unique<CPU6502>();
   Cpu->PlaceBank(Image.Bank);
-  TraceCode(*Cpu, Scratch().File("1.txt"));
+  TraceCode(*Cpu);
   std::size_t Bytes = 0;
   for (auto _ : State) {
     const std::string Text = Ca65Source(*Cpu, {Image.Name + ".nes", 0, 1, 0, Image.Name + ".s"});

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchImages.h"
+#include "Commands.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ int main(int ArgumentCount, char** Arguments) {
     auto Cpu = std::make_unique<CPU6502>();
     Cpu->PlaceBank(Bank);
     const auto Began = std::chrono::steady_clock::now();
-    const TraceReport Report = TraceCode(*Cpu, BlockFile);
+    const TraceReport Report = TraceCode(*Cpu);
+    WriteBlockFile(BlockFile, Cpu->Blocks);
     const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Began;
     std::printf("blocks %zu, loops closed %zu, table full %s, %.3f ms\n", Cpu->Blocks.BlockCount(),
                 Report.LoopsClosed, Report.TableFull ? "yes" : "no", Took.count());

@@ -1,139 +1,20 @@
 // nesdis-cli IMAGE...: lists each NES image beside it, as the window's Load does.
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <iostream>
-#include <string>
-#include <vector>
 
+#include "Arguments.h"
 #include "RunImages.h"
 
-namespace {
-constexpr int UsageError = 2;
-constexpr unsigned MostCl65Seconds = 24 * 60 * 60;
-
-bool IsLast(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char Letter) { return static_cast<char>(std::tolower(Letter)); });
-  return Text == "last";
-}
-
-// The whole text is a number in decimal digits.
-template <typename Number>
-bool ParseWhole(const std::string& Text, Number& Value) {
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  return !Text.empty() && Error == std::errc() && End == Text.data() + Text.size();
-}
-
-// "last" in any case, or a bank number counted from 0.
-bool ParseBank(const std::string& Text, BankChoice& Choice) {
-  if (IsLast(Text)) {
-    Choice = BankChoice{true, 0};
-    return true;
-  }
-  std::size_t Number = 0;
-  if (!ParseWhole(Text, Number)) return false;
-  Choice = BankChoice{false, Number};
-  return true;
-}
-}  // namespace
-
 int main(int ArgumentCount, char** Arguments) {
-  CLI::App App{
-      "Disassembles NES cartridge images (iNES). Each image's listing of $C000-$FFF9 is\n"
-      "written beside it with the extension txt, and the block table of the last traced\n"
-      "image to 1.txt in the current directory. The images are loaded in turn in one\n"
-      "session, so each trace starts from the flag knowledge the previous one left\n"
-      "(unless --fresh). No file is written over an image of the run. With more than one\n"
-      "image, a last line counts the images listed, refused and failed.",
-      "nesdis-cli"};
-  std::vector<std::string> Images;
-  RunOptions Options;
-  App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")
-      ->required();
-  App.add_flag("-q,--quiet", Options.Quiet, "Print only errors (no summaries, warnings or notes)");
-  App.add_option_function<std::vector<std::string>>(
-         "--bank",
-         [&Options](const std::vector<std::string>& Texts) {
-           if (Texts.size() != 1)
-             throw CLI::ValidationError("--bank", "is given more than once; give one bank");
-           if (!ParseBank(Texts.front(), Options.Bank))
-             throw CLI::ValidationError("--bank", "expects a bank number from 0, or last");
-         },
-         "Place PRG bank N (counted from 0), or the image's last bank, at $C000-$FFFF "
-         "instead of bank 0; an image without that bank is not listed")
-      ->type_name("N|last")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  App.add_flag("--fresh", Options.Fresh,
-               "List each image as if the program had just started: no flag knowledge "
-               "carries over from the image before");
-  CLI::Option* Ca65 = App.add_flag(
-      "--ca65", Options.Ca65,
-      "Also write ca65 source of the listed bank beside each image (game.nes -> game.s), with "
-      "every operand into the bank a label so that it can be changed; "
-      "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
-  CLI::Option* Project = App.add_option(
-      "--project", Options.Project,
-      "Write a ca65 project of the whole cartridge (every PRG bank where the mapper puts it, "
-      "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead of "
-      "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
-      "holds files nesdis did not write. Takes one image.")
-      ->type_name("DIR");
-  App.add_flag("--verify", Options.Verify,
-               "Check the export by building it in a temporary folder: alone or with --ca65, "
-               "write the ca65 source as --ca65 does, run that cl65 command and compare its "
-               "bank.bin with the bank; with --project, build the project with ca65 and ld65 as "
-               "its Makefile does and compare the whole image (exit status 1 on a difference, "
-               "without the assembler, or when it takes too long)");
-  App.add_option("--verify-timeout", Options.VerifySeconds,
-                 "Stop cl65 (with --project: ca65, ld65) and all it started after SECONDS; default " +
-                     std::to_string(DefaultCl65Seconds))
-      ->type_name("SECONDS")
-      ->check(CLI::Validator(
-          [](const std::string& Text) -> std::string {
-            unsigned Seconds = 0;
-            if (ParseWhole(Text, Seconds) && Seconds >= 1 && Seconds <= MostCl65Seconds) return {};
-            return "expects a whole number of seconds from 1 to " + std::to_string(MostCl65Seconds);
-          },
-          ""));
-  App.add_option("--cdl", Options.CodeDataLog,
-                 "With --project: a code/data log from FCEUX or Mesen (.cdl). Every byte it logged "
-                 "as code is analysed as code from where its instruction starts; bytes it logged "
-                 "only as data are never walked as code. --ca65 lists what the Load's own trace "
-                 "finds and does not read it")
-      ->type_name("FILE")
-      ->needs(Project);
-  App.add_option("--labels", Options.Labels,
-                 "With --project: names and comments from Mesen's .mlb or FCEUX's <image>.N.nl and "
-                 "<image>.ram.nl files, which take the place of the generated names of labels and "
-                 "RAM in the project (a name ca65 cannot take is changed, with a comment saying "
-                 "so). Names outside the image are ignored, with a note. Repeatable; where two "
-                 "files name one address the later wins. The project writes its names back as "
-                 "<name>.mlb and FCEUX .nl files")
-      ->type_name("FILE")
-      ->needs(Project);
-  Project->excludes(Ca65);
-  App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
-
-  try {
-    App.parse(ArgumentCount, Arguments);
-  } catch (const CLI::ParseError& Error) {
-    // --help and --version end here too, with status 0; usage errors give 2.
-    const int Status = App.exit(Error);
-    if (Status != 0) return UsageError;
-    return OutputWritten(std::cout, std::cerr) ? 0 : 1;
-  }
-  if (!Options.Project.empty() && Images.size() != 1) {
+  CommandLine Read = ReadCommandLine(ArgumentCount, Arguments);
+  if (Read.Status) return *Read.Status;
+  RunOptions& Options = Read.Options;
+  if (!Options.Project.empty() && Read.Images.size() != 1) {
     std::cerr << "nesdis-cli: --project takes one image" << std::endl;
     return UsageError;
   }
   // The round trip checks the source: asking for it asks for the source, unless it checks the
   // project.
   Options.Ca65 = Options.Ca65 || (Options.Verify && Options.Project.empty());
-  return RunImages(Images, Options, std::cout, std::cerr);
+  return RunImages(Read.Images, Options, std::cout, std::cerr);
 }

@@ -1,10 +1,8 @@
 #include "RunImages.h"
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <ostream>
-#include <set>
 
 #include "Ca65Source.h"
 #include "Commands.h"
@@ -14,37 +12,16 @@
 #include "LoadFiles.h"
 #include "Messages.h"
 #include "ReportLines.h"
-#include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
 
 namespace {
-const std::string BlockFileName = "1.txt";  // in the current directory
-
 // Every file the run writes for Image, in the order it writes them.
 std::vector<OutputFile> RunOutputs(const std::string& Image, const RunOptions& Options) {
   std::vector<OutputFile> Outputs = LoadOutputs(Image, BlockFileName);
   if (Options.Ca65) Outputs.push_back({"source file", Ca65SourcePath(Image)});
   return Outputs;
 }
-
-std::string FolderOf(const std::string& Path) {
-  const std::string Parent = std::filesystem::path(Path).parent_path().string();
-  return Parent.empty() ? "." : Parent;
-}
-
-// Temporaries left by killed runs go from each folder the first time the run writes there.
-class FolderSweeper {
- public:
-  void Before(const std::vector<OutputFile>& Outputs) {
-    for (const OutputFile& Output : Outputs)
-      if (const std::string Folder = FolderOf(Output.Path); Swept.insert(Folder).second)
-        RemoveStaleTemporaries(Folder);
-  }
-
- private:
-  std::set<std::string> Swept;
-};
 }  // namespace
 
 bool OutputWritten(std::ostream& Out, std::ostream& Err) {
@@ -59,9 +36,10 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
   if (!Options.Project.empty()) {
     const ProjectOptions Project{Options.Project, Options.Verify,      Options.Quiet,
                                  Options.VerifySeconds, Options.CodeDataLog, Options.Labels};
-    const bool Made = ExportProject(Images.front(), Project, Out, Err);
+    const CommandReport Made = ExportProject(Images.front(), Project);
+    PrintReport(Made, Out, Err);
     const bool Printed = OutputWritten(Out, Err);
-    return Made && Printed ? 0 : 1;
+    return Made.Done && Printed ? 0 : 1;
   }
   // Every output against every image, before the first write: an image named later in the
   // run must still be there when its turn comes.
@@ -73,17 +51,15 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
   // One workspace for the whole run: flag knowledge carries from image to image, as in the
   // window, unless each image is to start afresh.
   auto Work = std::make_unique<Workspace>();
-  FolderSweeper Sweeper;
   RunCount Count;
   for (std::size_t Index = 0; Index < Images.size(); ++Index) {
     const std::string& Image = Images[Index];
-    if (Options.Fresh && Index > 0) Work = std::make_unique<Workspace>();
+    if (Options.Fresh) StartAfresh(*Work);
     if (!Clashes[Index].empty()) {
       Err << RefusalLine(Image, Clashes[Index]) << std::endl;
       ++Count.Refused;
       continue;
     }
-    Sweeper.Before(RunOutputs(Image, Options));
     LoadResult Result;
     try {
       Result = LoadImage(*Work, Image, BlockFileName, Options.Bank);
@@ -104,10 +80,13 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
       Out << SummaryLine(Image, Result) << std::endl;
     }
-    const bool Exported =
-        !Options.Ca65 ||
-        ExportSource(*Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds},
-                     Out, Err);
+    bool Exported = true;
+    if (Options.Ca65) {
+      const CommandReport Source =
+          ExportSource(*Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds});
+      PrintReport(Source, Out, Err);
+      Exported = Source.Done;
+    }
     ++(Exported ? Count.Listed : Count.Failed);
   }
   if (Images.size() > 1 && !Options.Quiet) Out << CountLine(Count) << std::endl;

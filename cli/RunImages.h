@@ -25,7 +25,7 @@ struct RunOptions {
 // Out (summaries, and for more than one image a count of how they went) and Err (refusals,
 // file failures, warnings). Before the first write, every file the run will write is checked
 // against every image of the run (ImageGuard.h); an image that one of its files would replace
-// is refused. Temporaries that killed runs left in a folder go before the first write there.
+// is refused. Each Load removes the temporaries that killed runs left where it writes.
 // Returns the exit status: 0 when every image was listed and everything printed was written,
 // 1 otherwise.
 int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,

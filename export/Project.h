@@ -19,6 +19,7 @@
 #include "CartridgeAnalysis.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
+#include "RoundTrip.h"
 
 struct ProjectFile {
   std::string Name;   // in the project folder
@@ -70,15 +71,8 @@ std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Na
 // and a later run may replace them.
 std::vector<std::string> ProjectBuildOutputs(const std::string& Name);
 
-struct ProjectBuild {
-  enum class Outcome { Identical, Differs, NoTools, BuildFailed } Result = Outcome::BuildFailed;
-  std::size_t FirstDifference = 0;  // file offset, when it Differs
-  std::size_t BuiltSize = 0;
-  std::string Output;  // what ca65 or ld65 printed, when the build failed
-};
-
 // Copies the project's files from Folder into a temporary folder, runs the build commands
-// there (each stopped with all it started after TimeLimitSeconds, as the round trip's cl65 is)
-// and compares the image they make with Image, the whole file.
-ProjectBuild BuildProject(const Project& Made, const std::string& Folder,
-                          std::span<const std::uint8_t> Image, unsigned TimeLimitSeconds = 120);
+// there (each stopped with all it started after TimeLimitSeconds) and compares the image they
+// make with Image, the whole file: a RoundTrip of the whole image (RoundTrip.h).
+RoundTrip BuildProject(const Project& Made, const std::string& Folder, std::span<const std::uint8_t> Image,
+                       unsigned TimeLimitSeconds = DefaultCl65Seconds);

@@ -1,54 +1,70 @@
 #include "RoundTrip.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Ca65Source.h"
 #include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
-RoundTrip AssembleAndCompare(const std::string& SourcePath,
-                             std::span<const Byte, BankWindowSize> Bank,
-                             unsigned TimeLimitSeconds) {
+RoundTrip RunRoundTrip(const RoundTripJob& Job) {
   // Declared first, so that the folder is gone before a held signal is delivered.
   const HeldSignals Signals;
-  const ScratchFolder Folder("nesdis-round-trip");
+  const ScratchFolder Folder(Job.FolderPrefix);
+  for (const auto& [From, Name] : Job.Copies) fs::copy_file(From, Folder.Path / Name);
+
+  RoundTrip Result;
+  Result.What = Job.What;
+  Result.TimeLimitSeconds = Job.TimeLimitSeconds;
+  for (const std::vector<std::string>& Command : Job.Commands) {
+    const std::string Log = Command.front() + ".log";
+    const ToolRun Run = RunTool(Folder.Path, Command, Log, Job.TimeLimitSeconds);
+    Result.Tool = Command.front();
+    switch (Run.Result) {
+      case ToolRun::Outcome::NotFound:
+        Result.Result = RoundTrip::Outcome::ToolMissing;
+        return Result;
+      case ToolRun::Outcome::CannotStart:
+        Result.ToolOutput = Run.Reason;
+        return Result;
+      case ToolRun::Outcome::TimedOut:
+        Result.Result = RoundTrip::Outcome::TimedOut;
+        return Result;
+      case ToolRun::Outcome::Stopped:
+      case ToolRun::Outcome::Exited:
+        if (Run.Result == ToolRun::Outcome::Exited && Run.Status == 0) break;
+        if (Run.Result == ToolRun::Outcome::Stopped) {
+          Result.Signal = Run.Signal;
+          Result.ToolOutput = Result.Tool + " was killed by " + SignalName(Run.Signal) + "\n";
+        }
+        Result.ToolOutput += ToolMessages(Folder.Path / Log, Result.Tool, ToolLinesShown, ToolBytesShown);
+        return Result;
+    }
+  }
+
+  const FileHead Built = ReadHead(Folder.Path / Job.BuiltName, Job.Wanted.size() + 1);
+  Result.BuiltSize = Built.Size;
+  Result.WantedSize = Job.Wanted.size();
+  const auto FirstOther = std::mismatch(
+      Built.Bytes.begin(), Built.Bytes.end(), Job.Wanted.begin(), Job.Wanted.end(),
+      [](char Made, std::uint8_t Wanted) { return static_cast<std::uint8_t>(Made) == Wanted; });
+  Result.FirstDifference = static_cast<std::size_t>(FirstOther.first - Built.Bytes.begin());
+  Result.Result = Built.Size == Job.Wanted.size() && Result.FirstDifference == Job.Wanted.size()
+                      ? RoundTrip::Outcome::Identical
+                      : RoundTrip::Outcome::Differs;
+  return Result;
+}
+
+RoundTrip AssembleAndCompare(const std::string& SourcePath, std::span<const std::uint8_t> Bank,
+                             unsigned TimeLimitSeconds) {
   std::string SourceName = fs::path(SourcePath).filename().string();
   if (SourceName.starts_with("-")) SourceName = "./" + SourceName;  // not an option to cl65
-  fs::copy_file(SourcePath, Folder.Path / SourceName);
-
   // The command the source's header shows, as an argument vector: no shell sees the names.
-  RoundTrip Result;
-  const ToolRun Run = RunTool(Folder.Path, RebuildWords(SourceName), "cl65.log", TimeLimitSeconds);
-  switch (Run.Result) {
-    case ToolRun::Outcome::NotFound:
-      Result.Result = RoundTrip::Outcome::NoCl65;
-      return Result;
-    case ToolRun::Outcome::CannotStart:
-      Result.Cl65Output = Run.Reason;
-      return Result;
-    case ToolRun::Outcome::TimedOut:
-      Result.Result = RoundTrip::Outcome::TimedOut;
-      return Result;
-    case ToolRun::Outcome::Stopped:
-    case ToolRun::Outcome::Exited:
-      if (Run.Result == ToolRun::Outcome::Exited && Run.Status == 0) break;
-      Result.Cl65Output = ToolMessages(Folder.Path / "cl65.log", "cl65", Cl65LinesShown, Cl65BytesShown);
-      return Result;
-  }
-
-  const FileHead Built = ReadHead(Folder.Path / "bank.bin", Bank.size());
-  Result.BuiltSize = Built.Size;
-  const auto FirstOther =
-      std::mismatch(Built.Bytes.begin(), Built.Bytes.end(), Bank.begin(), Bank.end(),
-                    [](char Made, Byte Wanted) { return static_cast<Byte>(Made) == Wanted; });
-  const auto Same = static_cast<std::size_t>(FirstOther.first - Built.Bytes.begin());
-  if (Same == Bank.size() && Built.Size == Bank.size()) {
-    Result.Result = RoundTrip::Outcome::Identical;
-  } else {
-    Result.Result = RoundTrip::Outcome::Differs;
-    Result.FirstDifference = static_cast<Address>(BankWindowBase + Same);
-  }
-  return Result;
+  return RunRoundTrip({.What = RoundTrip::Rebuilt::Bank,
+                       .FolderPrefix = "nesdis-round-trip",
+                       .Copies = {{SourcePath, SourceName}},
+                       .Commands = {RebuildWords(SourceName)},
+                       .BuiltName = "bank.bin",
+                       .Wanted = Bank,
+                       .TimeLimitSeconds = TimeLimitSeconds});
 }

@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "Cartridge.h"
 #include "ImageGuard.h"
@@ -28,6 +33,15 @@ std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
 }
 
+static_assert(std::is_aggregate_v<CPU6502> && std::is_trivially_destructible_v<CPU6502>,
+              "calloc makes the analysis state only as long as it is an implicit-lifetime type");
+
+CPU6502* ZeroedAnalysis() {
+  void* Storage = std::calloc(1, sizeof(CPU6502));
+  if (Storage == nullptr) throw std::bad_alloc();
+  return static_cast<CPU6502*>(Storage);
+}
+
 class DescriptorCloser {
  public:
   explicit DescriptorCloser(int Descriptor) : Held(Descriptor) {}
@@ -39,6 +53,10 @@ class DescriptorCloser {
   int Held;
 };
 }  // namespace
+
+Workspace::Workspace() : Analysis(ZeroedAnalysis()) {}
+
+void Workspace::FreeAnalysis::operator()(CPU6502* Held) const { std::free(Held); }
 
 std::string WithFullStop(const std::string& Text) {
   if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') return Text + ".";
@@ -52,15 +70,37 @@ std::string BaseName(const std::string& Name) {
   return Name.substr(0, Dot + 1);
 }
 
+void WriteBlockFile(const std::string& Path, const BlockTable& Blocks) {
+  WriteTextFile(Path, BlockFileText(Blocks));
+}
+
+void StartAfresh(Workspace& Work) { Work.Cpu.Flags = FlagKnowledge{}; }
+
+bool ParseBankChoice(std::string_view Text, BankChoice& Choice) {
+  const bool Last = Text.size() == 4 && std::equal(Text.begin(), Text.end(), "last", [](char Got, char Want) {
+                      return std::tolower(static_cast<unsigned char>(Got)) == Want;
+                    });
+  if (Last) {
+    Choice = BankChoice{true, 0};
+    return true;
+  }
+  std::size_t Number = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size()) return false;
+  Choice = BankChoice{false, Number};
+  return true;
+}
+
 LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
                      const std::string& BlockFilePath, BankChoice Choice) {
   LoadResult Result;
   NES& Cartridge = Work.Cartridge;
   CPU6502& Cpu = Work.Cpu;
   const std::string ListingPath = BaseName(ImagePath) + "txt";
+  const std::vector<OutputFile> Outputs = LoadOutputs(ImagePath, BlockFilePath);
+  SweepFolders(Outputs);
 
-  const std::string Clash =
-      RunImageFiles({ImagePath}).Clash(ImagePath, LoadOutputs(ImagePath, BlockFilePath));
+  const std::string Clash = RunImageFiles({ImagePath}).Clash(ImagePath, Outputs);
   if (!Clash.empty()) {
     Cartridge.RomError = Result.RomError = Clash;
     return Result;
@@ -86,15 +126,17 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   Result.Accepted = true;
 
   Cpu.PlaceBank(*Cartridge.PrgBanks[Result.Bank]);
-  Result.Trace = TraceCode(Cpu, BlockFilePath);
+  Result.Trace = TraceCode(Cpu);
   Result.BlockCount = Cpu.Blocks.BlockCount();
+  WriteBlockFile(BlockFilePath, Cpu.Blocks);
 
+  // The listing's name is checked before its pass runs: a refused name leaves the flag
+  // knowledge as the trace left it.
   Result.ListingPath = ListingPath;
   TextFileWriter ListingFile(Result.ListingPath);
-  const std::string Listed = ListingPass(Cpu);
-  ListingFile.Write(Listed);
+  Result.Listing = ListingPass(Cpu);
+  ListingFile.Write(Result.Listing);
   ListingFile.Close();
-  Result.ListingSize = Listed.size();
   return Result;
 }
 

@@ -3,98 +3,70 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <vector>
 
 #include "Project.h"
 #include "ProjectInputs.h"
-#include "ReportLines.h"
 #include "ToolRun.h"
 
 namespace {
-std::string BuildLine(const std::string& Image, const ProjectBuild& Build, std::size_t ImageSize) {
-  const std::string Head = ShownName(Image) + ": round trip: ";
-  switch (Build.Result) {
-    case ProjectBuild::Outcome::Identical:
-      return Head + "identical";
-    case ProjectBuild::Outcome::Differs:
-      if (Build.FirstDifference == Build.BuiltSize && Build.FirstDifference != 0)
-        return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, the image has more";
-      // Every byte of the image came out right, and then more: the difference is the length.
-      if (Build.FirstDifference < Build.BuiltSize && Build.FirstDifference == ImageSize)
-        return Head + std::string("the build made ") + std::to_string(Build.BuiltSize) + " bytes, " +
-               std::to_string(Build.BuiltSize - ImageSize) + " more than the image (the build is longer)";
-      return Head + std::string("first difference at file offset ") + std::to_string(Build.FirstDifference) +
-             (Build.FirstDifference >= Build.BuiltSize ? " (the build is shorter)" : "");
-    case ProjectBuild::Outcome::NoTools:
-      return Head + Build.Output;
-    case ProjectBuild::Outcome::BuildFailed:
-      break;
-  }
-  std::string Line = Head + "the build failed";
-  if (!Build.Output.empty()) Line += std::string(":\n") + Build.Output;
-  while (!Line.empty() && Line.back() == '\n') Line.pop_back();
-  return Line;
-}
-
 std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 }  // namespace
 
-bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err,
-                   ProjectProgress* Progress) {
+CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options, ProjectProgress* Progress) {
   const auto Begin = [Progress](ProjectStep Step) {
     if (Progress != nullptr && Progress->Step) Progress->Step(Step);
   };
   const auto Cancelled = [Progress] { return Progress != nullptr && Progress->Cancel.load(); };
+  CommandReport Report;
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
   Cartridge Read;
   std::string Refusal;
   if (!LoadCartridge(Image, Read, Refusal)) {
-    Err << RefusalLine(Image, Refusal) << std::endl;
-    return false;
+    Report.Warn(RefusalLine(Image, Refusal));
+    return Report;
   }
   const PrgLayout Layout = LayoutOf(Read.Header);
   AnalysisHints Hints;
   if (!Options.CodeDataLog.empty()) {
     LogRead Log = ReadLogHints(Options.CodeDataLog, Read.Prg, Read.Chr.size());
     if (!Log.Error.empty()) {
-      Err << FailureLine(Image, Log.Error) << std::endl;
-      return false;
+      Report.Warn(FailureLine(Image, Log.Error));
+      return Report;
     }
     Hints = std::move(Log.Hints);
   }
   const LabelsRead Names = ReadLabelFiles(Options.Labels);
   if (!Names.Error.empty()) {
-    Err << FailureLine(Image, Names.Error) << std::endl;
-    return false;
+    Report.Warn(FailureLine(Image, Names.Error));
+    return Report;
   }
   Begin(ProjectStep::Analysis);
   const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
   const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
-  if (Cancelled()) return false;
+  if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
-    Err << FailureLine(Image, Error) << std::endl;
-    return false;
+    Report.Warn(FailureLine(Image, Error));
+    return Report;
   }
   if (!Quiet) {
-    if (Layout.Assumed) Err << NoteLine(Image, Made.LayoutNote) << std::endl;
-    if (!Made.IgnoredNames.empty()) Err << NoteLine(Image, Made.IgnoredNames) << std::endl;
-    Out << ShownName(Image) << ": project -> " << ShownName(Folder) << " (" << Layout.BankCount
-        << " PRG bank" << (Layout.BankCount == 1 ? "" : "s") << ", " << Made.CodeBytes
-        << " bytes of code, " << Made.DataBytes << " read as data; make -C " << ShownName(Folder)
-        << " builds " << ShownName(Made.Name) << ".nes)" << std::endl;
+    if (Layout.Assumed) Report.Warn(NoteLine(Image, Made.LayoutNote));
+    if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
+    Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" + std::to_string(Layout.BankCount) +
+                " PRG bank" + (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
+                " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " + ShownName(Folder) +
+                " builds " + ShownName(Made.Name) + ".nes)");
   }
-  if (!Options.Verify) return true;
-  if (Cancelled()) return false;
-  ProjectBuild Build;
-  const std::vector<std::uint8_t> Whole = ReadWhole(Image);
+  Report.Done = !Options.Verify;
+  if (Report.Done) return Report;
+  if (Cancelled()) return {};
   // The build's tools, as they start and end, are the steps a front end shows; the last one's
   // end begins the comparison.
   ToolWatch Watch;
@@ -105,17 +77,20 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
   Watch.Ended = [&Begin](const std::string& Program) {
     if (Program == ProjectBuildCommands("").back().front()) Begin(ProjectStep::Comparing);
   };
+  RoundTrip Build;
   try {
     const WatchedRuns Watched(Watch);
-    Build = BuildProject(Made, Folder, Whole, Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
   } catch (const RunCancelled&) {
-    return false;
+    return {};
   } catch (const std::exception& Error) {
-    Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
-    return false;
+    Report.Warn(FailureLine(Image, std::string("round trip: ") + Error.what()));
+    return Report;
   }
-  const bool Identical = Build.Result == ProjectBuild::Outcome::Identical;
-  if (!Identical) Err << BuildLine(Image, Build, Whole.size()) << std::endl;
-  else if (!Quiet) Out << BuildLine(Image, Build, Whole.size()) << std::endl;
-  return Identical;
+  Report.Done = Build.Result == RoundTrip::Outcome::Identical;
+  if (!Report.Done)
+    Report.Warn(RoundTripLine(Image, Build));
+  else if (!Quiet)
+    Report.Tell(RoundTripLine(Image, Build));
+  return Report;
 }

@@ -5,15 +5,17 @@
 
 #include <atomic>
 #include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "ReportLines.h"
+#include "RoundTrip.h"
 
 struct ProjectOptions {
   std::string Folder;
   bool Verify = false;
   bool Quiet = false;
-  unsigned VerifySeconds = 120;     // how long ca65 or ld65 may take
+  unsigned VerifySeconds = DefaultCl65Seconds;  // how long ca65 or ld65 may take
   std::string CodeDataLog;          // an emulator's code/data log, or empty
   std::vector<std::string> Labels;  // the user's label files, in order
 };
@@ -33,8 +35,7 @@ struct ProjectProgress {
 
 // Reads the image whole (trainers and trailing bytes included), analyses every bank (with what
 // the code/data log tells) and writes the project into Folder, with the names of the label
-// files; reports on Out and Err. True when the project was written (and, with Verify, rebuilt
-// the image identically).
-// A cancelled export returns false and reports nothing.
-bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err,
-                   ProjectProgress* Progress = nullptr);
+// files. Done when the project was written (and, with Verify, rebuilt the image identically).
+// A cancelled export is not Done and tells nothing.
+CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
+                            ProjectProgress* Progress = nullptr);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <utility>
 
 #include "Commands.h"
@@ -117,4 +118,68 @@ std::string ShownName(const std::string& Name) { return Escaped(Name); }
 
 std::string NoteLine(const std::string& Image, const std::string& Note) {
   return Escaped(Image + ": note: " + Note);
+}
+
+namespace {
+// How each kind of rebuild tells its difference and its failure: the bank's through cl65 by
+// address, with each line of cl65's messages shown as names are; the project's by file offset.
+std::string DifferenceText(const RoundTrip& Trip) {
+  if (Trip.What == RoundTrip::Rebuilt::Bank) {
+    if (Trip.BuiltSize != BankWindowSize)
+      return "cl65 wrote " + std::to_string(Trip.BuiltSize) + " bytes, not " + std::to_string(BankWindowSize);
+    return "first difference at $" + HexWord(static_cast<Address>(BankWindowBase + Trip.FirstDifference));
+  }
+  if (Trip.FirstDifference == Trip.BuiltSize && Trip.FirstDifference != 0)
+    return "the build made " + std::to_string(Trip.BuiltSize) + " bytes, the image has more";
+  // Every byte of the image came out right, and then more: the difference is the length.
+  if (Trip.FirstDifference < Trip.BuiltSize && Trip.FirstDifference == Trip.WantedSize)
+    return "the build made " + std::to_string(Trip.BuiltSize) + " bytes, " +
+           std::to_string(Trip.BuiltSize - Trip.WantedSize) + " more than the image (the build is longer)";
+  return "first difference at file offset " + std::to_string(Trip.FirstDifference) +
+         (Trip.FirstDifference >= Trip.BuiltSize ? " (the build is shorter)" : "");
+}
+
+std::string FailureText(const RoundTrip& Trip) {
+  if (Trip.What == RoundTrip::Rebuilt::Image) {
+    std::string Text = "the build failed";
+    if (!Trip.ToolOutput.empty()) Text += ":\n" + Trip.ToolOutput;
+    while (Text.back() == '\n') Text.pop_back();
+    return Text;
+  }
+  std::string Text = Trip.Tool + " failed";
+  if (!Trip.ToolOutput.empty()) Text += ":";
+  // cl65's messages name the source, whose name is the image's: shown as the names are.
+  std::size_t Start = 0;
+  while (Start < Trip.ToolOutput.size()) {
+    std::size_t End = Trip.ToolOutput.find('\n', Start);
+    if (End == std::string::npos) End = Trip.ToolOutput.size();
+    Text += "\n" + ShownName(Trip.ToolOutput.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Text;
+}
+}  // namespace
+
+std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip) {
+  const std::string Head = ShownName(Image) + ": round trip: ";
+  const std::string Stopped = Trip.Tool + " was stopped after " + std::to_string(Trip.TimeLimitSeconds) +
+                              " s (--verify-timeout)";
+  switch (Trip.Result) {
+    case RoundTrip::Outcome::Identical:
+      return Head + "identical";
+    case RoundTrip::Outcome::Differs:
+      return Head + DifferenceText(Trip);
+    case RoundTrip::Outcome::ToolMissing:
+      return Head + Trip.Tool + " was not found; it comes with cc65";
+    case RoundTrip::Outcome::TimedOut:
+      // A project's build that was stopped is told as a failed build.
+      return Head + (Trip.What == RoundTrip::Rebuilt::Image ? "the build failed:\n" + Stopped : Stopped);
+    case RoundTrip::Outcome::ToolFailed:
+      break;
+  }
+  return Head + FailureText(Trip);
+}
+
+void PrintReport(const CommandReport& Report, std::ostream& Out, std::ostream& Err) {
+  for (const ToldLine& Line : Report.Lines) (Line.Error ? Err : Out) << Line.Text << std::endl;
 }

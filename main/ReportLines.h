@@ -7,7 +7,11 @@
 // count of a run) are in cli/Messages.h.
 
 #include <exception>
+#include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "RoundTrip.h"
 
 // "game.nes: File too short" for a refused image.
 std::string RefusalLine(const std::string& Image, const std::string& RomError);
@@ -27,3 +31,25 @@ std::string WarningLine(const std::string& Image, const std::string& Warning);
 
 // "game.nes: note: <text>", for what the user may want to know about a listing.
 std::string NoteLine(const std::string& Image, const std::string& Note);
+
+// "game.nes: round trip: identical", or what differs, or what kept the check from being made:
+// the one line (with the program's messages after it) that tells a RoundTrip, of a bank or of
+// a project.
+std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip);
+
+// What a command has to tell, in order: each line for the standard output (what was done) or
+// the standard error (failures, differences, warnings, notes). nesdis-cli prints them; the
+// window shows them as they would be printed.
+struct ToldLine {
+  bool Error = false;  // for the standard error
+  std::string Text;
+};
+struct CommandReport {
+  bool Done = false;  // all that was asked was done
+  std::vector<ToldLine> Lines;
+  void Tell(std::string Text) { Lines.push_back({false, std::move(Text)}); }
+  void Warn(std::string Text) { Lines.push_back({true, std::move(Text)}); }
+};
+
+// Each line of Report, ended and flushed, to Out or Err.
+void PrintReport(const CommandReport& Report, std::ostream& Out, std::ostream& Err);

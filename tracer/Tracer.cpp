@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "PendingList.h"
-#include "TextFile.h"
 #include "WalkMemory.h"
 #include "WalkStep.h"
 
@@ -177,8 +176,4 @@ TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds) {
   return std::make_unique<Tracer>(Cpu, Thresholds)->Run();
 }
 
-TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath) {
-  const TraceReport Report = TraceBlocks(Cpu);
-  WriteTextFile(BlockFilePath, BlockFileText(Cpu.Blocks));
-  return Report;
-}
+TraceReport TraceCode(CPU6502& Cpu) { return TraceBlocks(Cpu); }

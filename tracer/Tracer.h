@@ -1,5 +1,6 @@
 #pragma once
-// Finds the code blocks from the NMI, RESET and IRQ vectors and writes the block table file.
+// Finds the code blocks from the NMI, RESET and IRQ vectors. The Load writes them to its block
+// file (BlockFileText); the trace itself writes no file.
 
 #include <cstddef>
 #include <string>
@@ -12,9 +13,8 @@ struct TraceReport {
   bool TableFull = false;       // the block table filled up with addresses still pending
 };
 
-// Walks the image in Memory from the vectors, refills the block table, then writes it to
-// BlockFilePath as lines "SSSS TTTT" (start, exclusive stop) ending in CR LF. Throws IoError
-// when the file fails; the block table stays as traced. The walk itself writes no file.
+// Walks the image in Memory from the vectors and refills the block table, Cpu.Blocks, with the
+// blocks in the order they were walked: the trace's result, beside the report returned.
 //
 // Where things are decided:
 //  - what one instruction does to a walk (where a block ends, why a branch is or is not
@@ -25,11 +25,12 @@ struct TraceReport {
 //    (TraceReport::TableFull tells whether addresses were still pending then).
 //  - when a replay of earlier walks looks its adds up by target: ReplayThresholds, whose
 //    defaults the tool uses (ReplayThresholds.h, used by WalkMemory).
-TraceReport TraceCode(CPU6502& Cpu, const std::string& BlockFilePath = "1.txt");
+TraceReport TraceCode(CPU6502& Cpu);
 
-// The same walk without the file: refills the block table only. The tests also run it with
-// other thresholds, which change how fast a trace is and never what it finds.
+// The same walk with other replay thresholds, as the tests run it: they change how fast a trace
+// is and never what it finds.
 TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds = {});
 
-// The text of the block table file for the completed blocks.
+// The text of the block table file for the completed blocks: lines "SSSS TTTT" (start,
+// exclusive stop) ending in CR LF.
 std::string BlockFileText(const BlockTable& Blocks);

@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <memory>
-#include <sstream>
 #include <utility>
 
 QString ProjectStepText(ProjectStep Step) {
@@ -49,22 +48,19 @@ ProjectExportDialog::ProjectExportDialog(std::string ImagePath, ProjectOptions C
 
 ProjectExportDialog::~ProjectExportDialog() = default;
 
-bool ProjectExportDialog::Run() {
-  bool Made = false;
-  std::ostringstream Out;
-  std::ostringstream Err;
+CommandReport ProjectExportDialog::Run() {
+  CommandReport Made;
   const std::unique_ptr<QThread> Worker(QThread::create([&] {
     try {
-      Made = ExportProject(Image, Options, Out, Err, &Progress);
+      Made = ExportProject(Image, Options, &Progress);
     } catch (const std::exception& Error) {
-      Err << Error.what() << "\n";
+      Made.Warn(Error.what());
     }
   }));
   connect(Worker.get(), &QThread::finished, this, [this] { QDialog::done(QDialog::Accepted); });
   Worker->start();
   exec();
   Worker->wait();
-  Report = Out.str() + Err.str();
   return Made;
 }
 

@@ -21,12 +21,10 @@ class ProjectExportDialog : public QDialog {
   ProjectExportDialog(const ProjectExportDialog&) = delete;
   ProjectExportDialog& operator=(const ProjectExportDialog&) = delete;
 
-  // Runs the export to its end, the dialog shown (modal) meanwhile. True when the project was
-  // written (and rebuilt the image identically).
-  bool Run();
+  // Runs the export to its end, the dialog shown (modal) meanwhile, and returns its report:
+  // Done when the project was written (and rebuilt the image identically).
+  CommandReport Run();
   bool Cancelled() const { return Progress.Cancel.load(); }
-  // What the export printed, as nesdis-cli would print it.
-  std::string Report;
 
   QLabel* StepLabel = nullptr;
   QPushButton* CancelButton = nullptr;

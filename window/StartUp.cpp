@@ -14,19 +14,6 @@ namespace {
                qPrintable(Text));
   std::exit(EXIT_FAILURE);
 }
-
-// "last" in any case, or a bank number counted from 0.
-bool ReadBank(const QString& Text, BankChoice& Choice) {
-  if (Text.compare(QStringLiteral("last"), Qt::CaseInsensitive) == 0) {
-    Choice = BankChoice{true, 0};
-    return true;
-  }
-  bool Number = false;
-  const qulonglong Bank = Text.toULongLong(&Number, 10);
-  if (!Number || Text.startsWith(QLatin1Char('+'))) return false;
-  Choice = BankChoice{false, static_cast<std::size_t>(Bank)};
-  return true;
-}
 }  // namespace
 
 StartRequest ReadCommandLine(const QStringList& Arguments) {
@@ -54,7 +41,7 @@ StartRequest ReadCommandLine(const QStringList& Arguments) {
   if (Parser.isSet(BankOption)) {
     const QStringList Banks = Parser.values(BankOption);
     if (Banks.size() > 1) UsageError(QStringLiteral("--bank given %1 times").arg(Banks.size()));
-    if (!ReadBank(Banks.first(), Request.Bank))
+    if (!ParseBankChoice(Banks.first().toStdString(), Request.Bank))
       UsageError(QStringLiteral("--bank expects a bank number from 0, or last"));
     if (Request.Image.isEmpty()) UsageError(QStringLiteral("--bank needs an IMAGE"));
   }

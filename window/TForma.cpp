@@ -21,14 +21,15 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <exception>
-#include <sstream>
 #include <string>
 
 #include "Commands.h"
 #include "ExportProject.h"
+#include "ExportSource.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
 #include "ProjectExportDialog.h"
+#include "ReportLines.h"
 #include "TextFile.h"
 #include "TraceCutNote.h"
 #include "VectorsNote.h"
@@ -57,7 +58,7 @@ void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text) {
 
 std::string LocalPath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
-// The listing file ends every line with CR LF; the view wants bare line breaks.
+// The listing ends every line with CR LF, as its file does; the view wants bare line breaks.
 QString ViewText(const std::string& FileText) {
   QString Text = QString::fromLatin1(FileText.data(), static_cast<qsizetype>(FileText.size()));
   Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -89,6 +90,15 @@ QString FailureText(const std::exception& Error) {
   if (!Io || Io->Path.empty()) return ReportText(Error.what());
   return QFile::decodeName(QByteArray::fromStdString(Io->Path)) + QStringLiteral(": ") +
          ReportText(Error.what());
+}
+
+// A command's report as nesdis-cli would print it, what it did before what went wrong.
+QString ReportShown(const CommandReport& Report) {
+  std::string Printed;
+  for (const bool Errors : {false, true})
+    for (const ToldLine& Line : Report.Lines)
+      if (Line.Error == Errors) Printed += Line.Text + "\n";
+  return QString::fromLocal8Bit(Printed).trimmed();
 }
 
 // The view's commands: one row each, in the order of the context menu; a row without a name
@@ -156,6 +166,10 @@ void TForma::MakeViewActions() {
   ListBankAction->setEnabled(false);  // until a Load of an image with more than one bank
   connect(ListBankAction, &QAction::triggered, this, &TForma::ListBankCommand);
   Memo->MenuActions.append(ListBankAction);
+  ExportSourceAction = new QAction(QStringLiteral("Export ca65 &Source"), this);
+  ExportSourceAction->setEnabled(false);  // until a Load
+  connect(ExportSourceAction, &QAction::triggered, this, &TForma::ExportSourceCommand);
+  Memo->MenuActions.append(ExportSourceAction);
   ExportProjectAction = new QAction(QStringLiteral("Export ca65 &Project..."), this);
   ExportProjectAction->setEnabled(false);  // until a Load
   connect(ExportProjectAction, &QAction::triggered, this, &TForma::ExportProjectCommand);
@@ -293,6 +307,18 @@ void TForma::ListBankCommand() {
   });
 }
 
+void TForma::ExportSourceCommand() {
+  RunCommand([this] {
+    if (!ExportSourceAction->isEnabled()) return;
+    // The export nesdis-cli --ca65 --verify runs after its Load, its lines shown as printed.
+    ExportOptions Options;
+    Options.Verify = true;
+    const CommandReport Made = ExportSource(Work, LocalPath(ListedImage), Listed, Options);
+    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, ReportShown(Made));
+    Memo->setFocus();
+  });
+}
+
 void TForma::ExportProjectCommand() {
   RunCommand([this] {
     if (ListedImage.isEmpty()) return;
@@ -313,12 +339,12 @@ void TForma::ExportProjectCommand() {
     Options.Folder = LocalPath(Folder);
     Options.Verify = true;
     ProjectExportDialog Progress(LocalPath(ListedImage), Options, this);
-    const bool Made = Progress.Run();
+    const CommandReport Made = Progress.Run();
     Memo->setFocus();
     if (Progress.Cancelled()) return;
-    QString Text = QString::fromLocal8Bit(Progress.Report).trimmed();
-    if (Made) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
-    ShowMessage(this, Made ? QMessageBox::Information : QMessageBox::Warning, Text);
+    QString Text = ReportShown(Made);
+    if (Made.Done) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
     Memo->setFocus();
   });
 }
@@ -326,31 +352,36 @@ void TForma::ExportProjectCommand() {
 // The command line lists one image from the analysis state a program starts with; so does
 // this Load, and the flag knowledge of the Loads before it is not carried into its trace.
 void TForma::LoadBank(BankChoice Choice) {
-  Work.Cpu.Flags = FlagKnowledge{};
+  StartAfresh(Work);
   LoadChosen(ListedImage, Choice);
 }
 
 void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
-  // Temporaries that killed runs left where this Load writes (beside the image, and 1.txt's
-  // folder) go first, as the command line's runs do.
-  RemoveStaleTemporaries(LocalPath(QFileInfo(ImagePath).absolutePath()));
-  RemoveStaleTemporaries(".");
-  const LoadResult Result = LoadImage(Work, LocalPath(ImagePath), "1.txt", Choice);
+  // A Load that fails after its trace leaves another image's bank in the workspace than the
+  // view lists: the source export waits for the next Load that succeeds. A refused image
+  // changes nothing.
+  const bool SourceWasExportable = ExportSourceAction->isEnabled();
+  ExportSourceAction->setEnabled(false);
+  LoadResult Result = LoadImage(Work, LocalPath(ImagePath), BlockFileName, Choice);
   if (!Result.Accepted) {
+    ExportSourceAction->setEnabled(SourceWasExportable);
     ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
     return;
   }
   Memo->clear();
-  Memo->setPlainText(ViewText(ReadTextFile(Result.ListingPath, Result.ListingSize)));
+  Memo->setPlainText(ViewText(Result.Listing));
   Memo->document()->setModified(false);
   Navigator->Restart();
   ListedImage = ImagePath;
   ListedBanks = Result.PrgCount;
   ListBankAction->setEnabled(ListedBanks > 1);
+  ExportSourceAction->setEnabled(true);
   ExportProjectAction->setEnabled(true);
   // The listing is what the user came for: arrows, Page Down and typing work in it at once.
   Memo->setFocus();
-  ShowLoadNotes(Result);
+  Result.Listing.clear();  // in the view now
+  Listed = std::move(Result);
+  ShowLoadNotes(Listed);
 }
 
 void TForma::ShowLoadNotes(const LoadResult& Result) {

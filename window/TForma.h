@@ -3,7 +3,7 @@
 // two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
 // and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
 // its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator), then
-// "List Bank..." and "Export ca65 Project...". Edits in the view are never lost unasked: a
+// "List Bank...", "Export ca65 Source" and "Export ca65 Project...". Edits in the view are never lost unasked: a
 // Load, "List Bank..." and closing ask first (EditsMayGo).
 
 #include <QString>
@@ -40,6 +40,7 @@ class TForma : public QWidget {
   QString ProgramDir;
   ListingNavigator* Navigator = nullptr;
   QAction* ListBankAction = nullptr;
+  QAction* ExportSourceAction = nullptr;
   QAction* ExportProjectAction = nullptr;
 
  public slots:
@@ -54,6 +55,10 @@ class TForma : public QWidget {
 
   // "List Bank...": asks for a bank of the listed image (its last offered) and lists it.
   void ListBankCommand();
+  // "Export ca65 Source": writes the listed bank's ca65 source beside the image and rebuilds the
+  // bank from it with cl65, as nesdis-cli --ca65 --verify (--bank N) IMAGE does; tells where it
+  // went and how the check went.
+  void ExportSourceCommand();
   // "Export ca65 Project...": asks for a folder and writes the listed image's whole cartridge
   // there as a ca65 project, then builds it in a temporary folder and compares, as
   // nesdis-cli --project FOLDER --verify IMAGE does; tells where it went and how the check went.
@@ -95,6 +100,7 @@ class TForma : public QWidget {
   bool OuterSizeFitted = false;
   QString ListedImage;  // the image whose listing the view shows, for "List Bank..."
   std::size_t ListedBanks = 0;
+  LoadResult Listed;    // its Load, for "Export ca65 Source"
 };
 
 // The program's one window, set while it exists.

@@ -81,7 +81,8 @@ class LoadFault : public testing::Test {
     const LoadResult Result = LoadImage(*Work, "second.nes");
     ASSERT_TRUE(Result.Accepted);
     EXPECT_TRUE(SameText(ReadText("1.txt"), SecondBlocks));
-    EXPECT_TRUE(SameText(ReadTextFile("second.txt", Result.ListingSize), SecondListing()));
+    EXPECT_TRUE(SameText(ReadTextFile("second.txt", Result.Listing.size()), SecondListing()));
+    EXPECT_TRUE(SameText(Result.Listing, SecondListing()));
     ExpectEarlierListingKept();
   }
 

@@ -95,6 +95,72 @@ class BanksAndEditsTest : public QObject {
     SameAsCommandLine(Bank);
   }
 
+  // The source export writes the listed bank's source as nesdis-cli --ca65 --bank writes it,
+  // rebuilds the bank and says so; the temporaries that killed runs left where it writes go
+  // first.
+  void ExportSourceWritesWhatTheCommandLineWrites() {
+    WriteTwoBanks();
+    QVERIFY(!Fixture.Window->ExportSourceAction->isEnabled());
+    {
+      ModalDriver Driver;
+      LoadTwoBanks(Driver);
+      Driver.AnswerInput(QStringLiteral("1"));
+      Fixture.Window->ListBankAction->trigger();
+      QVERIFY(Driver.AllAnswered());
+      QCOMPARE(Driver.Unexpected, QStringList());
+    }
+    const pid_t Gone = GoneProcessId();
+    QVERIFY(Gone > 0);
+    const QString Stale = Fixture.InTemp(QStringLiteral(".nesdis-%1-0123abcd.tmp").arg(Gone));
+    WriteBytes(Stale, "half");
+    ModalDriver Driver;
+    Driver.AcknowledgeMessage();
+    Fixture.Window->ExportSourceAction->trigger();
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QVERIFY(!QFile::exists(Stale));
+    const ShownMessage& Told = Driver.Messages.first();
+    QCOMPARE(Told.Icon, QMessageBox::Information);
+    const QString Source = Fixture.InTemp(QStringLiteral("two.s"));
+    QCOMPARE(Told.Text, QStringLiteral("%1: ca65 source -> %2\n%1: round trip: identical")
+                            .arg(Fixture.InTemp(QStringLiteral("two.nes")), Source));
+
+    const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
+    QCOMPARE(RunCli({QStringLiteral("--bank"), QStringLiteral("1"), QStringLiteral("--ca65"), QStringLiteral("two.nes")},
+                    Reference),
+             0);
+    QCOMPARE(ReadBytes(Source), ReadBytes(Reference + QStringLiteral("/two.s")));
+  }
+
+  // A Load that fails after its trace leaves another bank in the workspace than the view
+  // lists: no source is exported from it until a Load succeeds again. A refused image changes
+  // nothing, the export stays.
+  void ASourceExportWaitsForALoadThatSucceeds() {
+    LoadGame();
+    QVERIFY(Fixture.Window->ExportSourceAction->isEnabled());
+    {
+      ModalDriver Driver;
+      Driver.AcknowledgeMessage();
+      Fixture.Window->LoadFile(Fixture.InTemp(QStringLiteral("missing.nes")));
+      QVERIFY(Driver.AllAnswered());
+    }
+    QVERIFY(Fixture.Window->ExportSourceAction->isEnabled());
+    WriteBytes(Fixture.InTemp(QStringLiteral("other.nes")), EveryByteImage());
+    QVERIFY(QDir(Fixture.Temp->path()).mkdir(QStringLiteral("other.txt")));
+    {
+      ModalDriver Driver;
+      Driver.AcknowledgeMessage();  // other.txt: File access denied.
+      Fixture.Window->LoadFile(Fixture.InTemp(QStringLiteral("other.nes")));
+      QVERIFY(Driver.AllAnswered());
+      QCOMPARE(Driver.Unexpected, QStringList());
+    }
+    QVERIFY(!Fixture.Window->ExportSourceAction->isEnabled());
+    Fixture.Window->ExportSourceAction->trigger();
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("game.s"))));
+    LoadGame();
+    QVERIFY(Fixture.Window->ExportSourceAction->isEnabled());
+  }
+
   // The export writes what nesdis-cli --project writes, checks its build, and says where it is.
   void ExportProjectWritesWhatTheCommandLineWrites() {
     WriteTwoBanks();

@@ -1,4 +1,4 @@
-// The Load button: the listing shown from its file, Cancel, refused images, file failures and
+// The Load button: the listing shown as it was written, Cancel, refused images, file failures and
 // the report of a trace that had to be cut.
 
 #include <QDir>
@@ -70,6 +70,25 @@ class LoadCommandTest : public QObject {
     QCOMPARE(FilesIn(Fixture.Temp->path()),
              QStringList({QStringLiteral("1.txt"), QStringLiteral("game.nes"),
                           QStringLiteral("game.txt")}));
+  }
+
+  // The view shows the listing the Load wrote, every line and every byte of it, from memory:
+  // the file's CR LF line ends are the view's line breaks, and nothing else differs.
+  void TheViewShowsTheListingAsWritten() {
+    WriteBytes(Fixture.InTemp(QStringLiteral("every.nes")), EveryByteImage());
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("every.nes")));
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    const QByteArray Written = ReadBytes(Fixture.InTemp(QStringLiteral("every.txt")));
+    QVERIFY(Written.count("\r\n") - Written.count("\t.DB ") >= 254);  // every instruction
+    QVERIFY(Written.contains("\t.DB FF\r\n"));
+    QByteArray Shown = Fixture.Window->Memo->toPlainText().toLatin1();
+    Shown.replace("\n", "\r\n");
+    QCOMPARE(Shown, Written);
+    QCOMPARE(Fixture.Window->Memo->document()->blockCount(), static_cast<int>(Written.count("\r\n")) + 1);
+    QVERIFY(!Fixture.Window->Memo->document()->isModified());
   }
 
   void CancelChangesNothing() {

@@ -224,7 +224,8 @@ class NavigationTest : public QObject {
                           QStringLiteral("Go to Address or Label...|Ctrl+G"),
                           QStringLiteral("Follow Operand|F12"), QStringLiteral("Back|Alt+Left"),
                           QStringLiteral("Forward|Alt+Right"), QStringLiteral("-"),
-                          QStringLiteral("List Bank...|"), QStringLiteral("Export ca65 Project...|")}));
+                          QStringLiteral("List Bank...|"), QStringLiteral("Export ca65 Source|"),
+                          QStringLiteral("Export ca65 Project...|")}));
   }
 
   // A right click on a line makes it the one the menu's Follow follows.

@@ -4,7 +4,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 #include "InesImage.h"
+#include "OpcodeMap.h"
 
 namespace {
 QByteArray AsQBytes(const InesImage& Image) {
@@ -23,6 +27,23 @@ QByteArray SmallProgramImage() {
                       .Put(0xC020, {0x40})
                       .Put(0xC030, {0x40})
                       .Vectors(0xC020, 0xC000, 0xC030));
+}
+
+QByteArray EveryByteImage() {
+  constexpr std::uint8_t EndsTheWalk[] = {0x40, 0x4C, 0x60};  // RTI, JMP, RTS
+  InesImage Image(1, 0, 0x00);
+  unsigned At = 0xC000;
+  for (unsigned Opcode = 0; Opcode < 256; ++Opcode) {
+    if (std::find(std::begin(EndsTheWalk), std::end(EndsTheWalk), Opcode) != std::end(EndsTheWalk)) continue;
+    // Operand $C0 $C0: a branch goes on past the walk, a JSR to $C0C0 inside it.
+    ImageData Instruction{static_cast<std::uint8_t>(Opcode)};
+    Instruction.resize(static_cast<std::size_t>(InstructionLength(static_cast<Byte>(Opcode))), 0xC0);
+    Image.Put(At, Instruction);
+    At += static_cast<unsigned>(Instruction.size());
+  }
+  Image.Put(At, {0x60});
+  for (unsigned Value = 0; Value < 256; ++Value) Image.Put(0xC400 + Value, {static_cast<std::uint8_t>(Value)});
+  return AsQBytes(Image.Vectors(0xC000, 0xC000, 0xC000));
 }
 
 QByteArray EndlessWalkImage() {

@@ -8,6 +8,11 @@
 // subroutine and a loop, and RTI handlers for NMI and IRQ.
 QByteArray SmallProgramImage();
 
+// Every opcode but RTS, RTI and JMP once, each with its operand bytes, from $C000 (where all
+// three vectors point) on to an RTS; after it a byte of every value, N at $C400 + N: a listing
+// with a line of every instruction and a data line of every byte.
+QByteArray EveryByteImage();
+
 // A bank of zero bytes with every vector at $C000: the walk never meets an end of block.
 QByteArray EndlessWalkImage();
 

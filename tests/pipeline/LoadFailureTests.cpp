@@ -216,6 +216,7 @@ TEST_F(LoadFailure, ABlockFileThatCannotBeWrittenStopsTheLoadBeforeTheListing) {
   EXPECT_EQ(Got.Path, "1.txt");
   EXPECT_EQ(Work->Cpu.Memory[0xC000], 0x78);
   EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 7u) << "the block table stays as traced";
+  EXPECT_TRUE(SameText(BlockFileText(Work->Cpu.Blocks), WorkedExampleBlockFile()));
   EXPECT_FALSE(std::filesystem::exists(Listing));
   EXPECT_TRUE(std::filesystem::is_directory(Folder / "1.txt"));
 
@@ -368,7 +369,7 @@ TEST_F(LoadFailure, AFifoInAFilesPlaceIsRefusedAtOnce) {
 
 // Two Loads that share the current directory each replace 1.txt whole: whichever comes last,
 // the file is one of the two tables, never a mixture or one padded out to the other's length.
-// Two worker processes run the trace of the Load, the part that writes 1.txt, together in each
+// Two worker processes run the trace of the Load and the writing of 1.txt together in each
 // round, each when the parent gives it the word; a few traces a round make them overlap more.
 TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
   constexpr int TracesPerRound = 5;
@@ -396,7 +397,10 @@ TEST_F(LoadFailure, TwoProcessesTracingIntoOneFolderLeaveOneWholeBlockFile) {
       while (read(Go[Which][0], &Word, 1) == 1) {
         char Answer = '+';
         try {
-          for (int Repeat = 0; Repeat < TracesPerRound; ++Repeat) TraceCode(Loaded[Which]->Cpu);
+          for (int Repeat = 0; Repeat < TracesPerRound; ++Repeat) {
+            TraceCode(Loaded[Which]->Cpu);
+            WriteBlockFile(BlockFileName, Loaded[Which]->Cpu.Blocks);
+          }
         } catch (...) {
           Answer = '-';
         }

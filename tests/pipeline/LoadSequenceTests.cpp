@@ -57,6 +57,38 @@ TEST_F(LoadSequence, AnotherImageCarriesItsFlagsIntoTheNextTrace) {
       << "an earlier image's listing stays on disk";
 }
 
+// A new workspace is the state a program starts with: every byte of memory 0, no blocks, every
+// flag Clear (it comes zeroed from the allocation, not from clearing).
+TEST_F(LoadSequence, ANewWorkspaceStartsZeroed) {
+  const auto Fresh = std::make_unique<Workspace>();
+  EXPECT_TRUE(std::all_of(Fresh->Cpu.Memory.begin(), Fresh->Cpu.Memory.end(), [](Byte Value) { return Value == 0; }));
+  EXPECT_EQ(Fresh->Cpu.PC, 0);
+  EXPECT_EQ(Fresh->Cpu.Blocks.BlockCount(), 0u);
+  EXPECT_FALSE(Fresh->Cpu.Blocks.IsInsideBlock(0) || Fresh->Cpu.Blocks.IsBlockStart(0));
+  EXPECT_EQ(Fresh->Cpu.Flags, FlagKnowledge{});
+  for (std::size_t Slot = 0; Slot < BankSlotCount; ++Slot)
+    EXPECT_TRUE(!Fresh->Cartridge.PrgBanks[Slot] && !Fresh->Cartridge.ChrBanks[Slot]) << Slot;
+}
+
+// After Loads of other images (one of them with more banks and more blocks), a fresh start
+// lists each image exactly as a new workspace does: both files, byte for byte.
+TEST_F(LoadSequence, AFreshStartListsAsANewWorkspaceDoes) {
+  const std::string Images[] = {CopyFixture("FlagCarry"), CopyFixture("TwoBanks"), CopyFixture("WorkedExample")};
+  for (const std::string& Image : Images) {
+    SCOPED_TRACE(Image);
+    const auto Alone = std::make_unique<Workspace>();
+    ASSERT_TRUE(LoadImage(*Alone, Image).Accepted);
+    const std::string AloneListing = ReadFileBytes(BaseName(Image) + "txt");
+    const std::string AloneBlocks = BlockFile();
+
+    for (const std::string& Before : Images) ASSERT_TRUE(Load(Before).Accepted);
+    StartAfresh(*Work);
+    ASSERT_TRUE(Load(Image).Accepted);
+    EXPECT_TRUE(SameText(ReadFileBytes(BaseName(Image) + "txt"), AloneListing));
+    EXPECT_TRUE(SameText(BlockFile(), AloneBlocks));
+  }
+}
+
 TEST_F(LoadSequence, ALoadReplacesAnEarlierListingFileWhole) {
   const std::string Image = CopyFixture("WorkedExample");
   WriteFileBytes(InFolder("WorkedExample.txt"), std::string(300000, 'x'));

@@ -48,8 +48,9 @@ TEST_F(SaveCommand, WritesTheEditedListingAndLeavesTheListingFileAlone) {
   auto Work = std::make_unique<Workspace>();
   const LoadResult Result = LoadImage(*Work, CopyFixture("WorkedExample"));
   ASSERT_TRUE(Result.Accepted);
-  std::string Text = ReadTextFile(Result.ListingPath, Result.ListingSize);
-  ASSERT_TRUE(SameText(Text, WorkedExampleListing())) << "the view shows the file as it is";
+  std::string Text = Result.Listing;
+  ASSERT_TRUE(SameText(Text, WorkedExampleListing())) << "the view shows the listing as written";
+  ASSERT_TRUE(SameText(ReadFileBytes(Result.ListingPath), Text));
 
   const std::string Edited = "C000:\tSEI\t; reset starts here";
   Text.replace(0, Text.find('\r'), Edited);

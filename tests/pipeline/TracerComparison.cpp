@@ -1,7 +1,5 @@
 #include "TracerComparison.h"
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <stdexcept>
 
@@ -30,15 +28,12 @@ TraceReport TracerComparisonTest::TraceChecked() {
   ReferenceBlocks = Expected.Blocks;
   EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "")
       << "with every replay summarised";
-  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  const TraceReport Report = TraceCode(*Cpu);
   EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
   return Report;
 }
 
-std::string TracerComparisonTest::ReadBlockFile() const {
-  std::ifstream File(BlockFilePath(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
+std::string TracerComparisonTest::TracedBlockFile() const { return BlockFileText(Cpu->Blocks); }
 
 std::vector<BlockRecord> TracerComparisonTest::TracedBlocks() const {
   std::vector<BlockRecord> Records;

@@ -32,7 +32,7 @@ struct BlockRecord {
 void PrintTo(const BlockRecord& Block, std::ostream* Out);
 
 // A test that builds an image in a fresh state of its own and checks each trace of it against
-// the reference. The block table file goes to a folder of the test's own.
+// the reference. Its folder is the current one while the test runs where a test needs one.
 class TracerComparisonTest : public ::testing::Test {
  protected:
   void Put(Address Where, std::initializer_list<Byte> Bytes);
@@ -42,8 +42,8 @@ class TracerComparisonTest : public ::testing::Test {
   // copy, with every replay summarised), and expects them to agree in everything.
   TraceReport TraceChecked();
 
-  std::string BlockFilePath() const { return Folder.File("1.txt"); }
-  std::string ReadBlockFile() const;
+  // The block table file's text for the traced table, as the Load writes it.
+  std::string TracedBlockFile() const;
   // The blocks TraceCode recorded, each with the Kind the reference of the last TraceChecked
   // gave it (the tracer keeps no kind; the comparison has already held their addresses to the
   // reference's), so that the tests state the kinds of their traces as well.

@@ -106,7 +106,7 @@ TEST_P(TracerEdgeCaseTest, GivesTheExpectedTable) {
   std::string ExpectedFile;
   for (const BlockRecord& Block : Case.Expected)
     ExpectedFile += HexWord(Block.Start) + " " + HexWord(Block.Stop) + "\r\n";
-  EXPECT_EQ(ReadBlockFile(), ExpectedFile);
+  EXPECT_EQ(TracedBlockFile(), ExpectedFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TracerEdgeCaseTest, ::testing::ValuesIn(EdgeCases),
@@ -206,7 +206,7 @@ TEST_F(TracerFlagCarryTest, SecondTraceStartsWithTheKnowledgeTheFirstLeft) {
   const std::vector<BlockRecord> Second = {
       {0xC000, 0xC002, 0}, {0xC010, 0xC011, 1}, {0xC020, 0xC021, 0}};
   EXPECT_EQ(TracedBlocks(), Second);
-  EXPECT_EQ(ReadBlockFile(), "C000 C002\r\nC010 C011\r\nC020 C021\r\n");
+  EXPECT_EQ(TracedBlockFile(), "C000 C002\r\nC010 C011\r\nC020 C021\r\n");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class TracerLoopTest : public TracerComparisonTest {
     std::string ExpectedFile;
     for (const BlockRecord& Block : Expected)
       ExpectedFile += HexWord(Block.Start) + " " + HexWord(Block.Stop) + "\r\n";
-    EXPECT_EQ(ReadBlockFile(), ExpectedFile);
+    EXPECT_EQ(TracedBlockFile(), ExpectedFile);
   }
 
   static constexpr FlagState Clear = FlagState::Clear;
@@ -53,7 +53,7 @@ TEST_F(TracerLoopTest, BankOfNopsIsClosedWhereItsWalkBegan) {
   EXPECT_EQ(TracedBlocks(), Expected);
   EXPECT_EQ(Report.LoopsClosed, 2u);
   EXPECT_FALSE(Report.TableFull);
-  EXPECT_EQ(ReadBlockFile(), "EAEA EAEA\r\nEAEA EAEA\r\n");
+  EXPECT_EQ(TracedBlockFile(), "EAEA EAEA\r\nEAEA EAEA\r\n");
 }
 
 // A SEC at $C100: the first lap comes back to $EAEA with C set, so it goes round once more,
@@ -175,7 +175,7 @@ TEST_F(TracerLoopTest, LoopThatPutsBackItsOwnStartFillsTheTable) {
   Fill(0xC000, 0xFFFF, Nop);
   Put(0xEAEA, {0xF0, 0xFE});
 
-  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  const TraceReport Report = TraceCode(*Cpu);
 
   EXPECT_TRUE(Report.TableFull);
   EXPECT_EQ(Report.LoopsClosed, BlockCapacity);
@@ -194,7 +194,7 @@ TEST_F(TracerLoopTest, LoopEnteredHalfWayAddsItsTargetsInTheOrderItMeetsThem) {
   Put(0xE100, {0x20, 0x80, 0xE0});
   const ReferenceResult FirstBlocks = ReferenceTrace(*Cpu, 5);
 
-  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  const TraceReport Report = TraceCode(*Cpu);
 
   EXPECT_EQ(FirstDifference(FirstBlocks, *Cpu, Report), "");
   EXPECT_TRUE(Report.TableFull);
@@ -210,7 +210,7 @@ TEST_F(TracerLoopTest, LoopEnteredInTheZeroBytesAddsItsTargetsInTheOrderItMeetsT
   Put(0xE000, {0x20, 0x40, 0x00});
   const ReferenceResult FirstBlocks = ReferenceTrace(*Cpu, 5);
 
-  const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+  const TraceReport Report = TraceCode(*Cpu);
 
   EXPECT_EQ(FirstDifference(FirstBlocks, *Cpu, Report), "");
   EXPECT_TRUE(Report.TableFull);

@@ -169,7 +169,7 @@ TEST_F(TracerRandomBankTest, ThreeTracesInARowMatchThePlainTrace) {
     for (int Round = 1; Round <= 3 && !HasFailure(); ++Round) {
       SCOPED_TRACE("bank " + std::to_string(Bank) + ", trace " + std::to_string(Round));
       *Before = *Cpu;
-      const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+      const TraceReport Report = TraceCode(*Cpu);
       const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
       EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
       EXPECT_EQ(SummarisedDifference(Expected, *Before), "")
@@ -215,7 +215,7 @@ TEST_F(TracerRandomBankTest, BanksWhoseWalksGoRoundMatchThePlainTrace) {
     for (int Round = 1; Round <= 2 && !HasFailure(); ++Round) {
       SCOPED_TRACE("bank " + std::to_string(Bank) + ", trace " + std::to_string(Round));
       *Before = *Cpu;
-      const TraceReport Report = TraceCode(*Cpu, BlockFilePath());
+      const TraceReport Report = TraceCode(*Cpu);
       const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
       EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
       EXPECT_EQ(SummarisedDifference(Expected, *Before), "")

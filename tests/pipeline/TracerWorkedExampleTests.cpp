@@ -1,5 +1,5 @@
-// The documented example program: its block table, its block table file, and the file's
-// failure.
+// The documented example program: its block table, the text of its block table file, and that
+// the trace itself writes no file.
 
 #include <fstream>
 #include <iterator>
@@ -56,28 +56,26 @@ TEST_F(TracerWorkedExampleTest, FindsTheSevenBlocksInWalkOrder) {
             (FlagKnowledge{FlagState::Clear, FlagState::Set, FlagState::Clear, FlagState::Clear}));
   EXPECT_EQ(Report.LoopsClosed, 0u);
   EXPECT_FALSE(Report.TableFull);
-  EXPECT_EQ(ReadBlockFile(), ExpectedFile);
+  EXPECT_EQ(TracedBlockFile(), ExpectedFile);
 }
 
-// The file's name is relative: it lands in the current folder and replaces a longer older one.
-TEST_F(TracerWorkedExampleTest, ReplacesOneTxtInTheCurrentFolder) {
-  { std::ofstream(BlockFilePath(), std::ios::binary) << std::string(500, 'x'); }
+// The trace finds the blocks and writes nothing: 1.txt is the Load's to write, from the table
+// the trace leaves (LoadFailure.ABlockFileThatCannotBeWrittenStopsTheLoadBeforeTheListing holds
+// the Load to a table left as traced when 1.txt fails).
+TEST_F(TracerWorkedExampleTest, WritesNoFileOfItsOwn) {
+  { std::ofstream(Folder.File("1.txt"), std::ios::binary) << std::string(500, 'x'); }
+  const ReferenceResult Expected = ReferenceTrace(*Cpu);
+  TraceReport Report;
   {
     const InFolder Here(Folder.Path());
-    TraceCode(*Cpu);
+    Report = TraceCode(*Cpu);
   }
 
-  EXPECT_EQ(ReadBlockFile(), ExpectedFile);
-}
-
-TEST_F(TracerWorkedExampleTest, KeepsTheTracedTableWhenTheFileCannotBeWritten) {
-  const ReferenceResult Expected = ReferenceTrace(*Cpu);
-
-  EXPECT_THROW(TraceCode(*Cpu, Folder.Path().string()), IoError);  // a folder, not a file
-
-  // The throw took the report with it; for this program it closes no loop and fills no table.
-  EXPECT_EQ(FirstDifference(Expected, *Cpu, TraceReport{}), "");
-  EXPECT_TRUE(std::filesystem::is_directory(Folder.Path()));
+  EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
+  EXPECT_EQ(TracedBlockFile(), ExpectedFile);
+  std::ifstream Kept(Folder.File("1.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Kept), std::istreambuf_iterator<char>()),
+            std::string(500, 'x'));
 }
 
 }  // namespace
