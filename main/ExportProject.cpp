@@ -1,8 +1,6 @@
 #include "ExportProject.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -31,16 +29,13 @@ std::string BuildLine(const std::string& Image, const ProjectBuild& Build) {
   while (!Line.empty() && Line.back() == '\n') Line.pop_back();
   return Line;
 }
-
-std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 }  // namespace
 
 bool ExportProject(const std::string& Image, const ProjectOptions& Options, std::ostream& Out, std::ostream& Err) {
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
+  // The image is read once: the analysis, the project and the build's comparison all take it
+  // from here.
   Cartridge Read;
   std::string Refusal;
   if (!LoadCartridge(Image, Read, Refusal)) {
@@ -80,7 +75,7 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
   if (!Options.Verify) return true;
   ProjectBuild Build;
   try {
-    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, FileBytes(Read), Options.VerifySeconds);
   } catch (const std::exception& Error) {
     Err << FailureLine(Image, std::string("round trip: ") + Error.what()) << std::endl;
     return false;

@@ -16,7 +16,7 @@ struct ProjectOptions {
   std::vector<std::string> Labels;  // the user's label files, in order
 };
 
-// Reads the image whole (trainers and trailing bytes included), analyses every bank (with what
+// Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with what
 // the code/data log tells) and writes the project into Folder, with the names of the label
 // files; reports on Out and Err. True when the project was written (and, with Verify, rebuilt
 // the image identically).
