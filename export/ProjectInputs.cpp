@@ -79,7 +79,8 @@ LabelsRead ReadLabelFiles(const std::vector<std::string>& Paths) {
     const InputRead File = ReadInputFile(Path, MaxLabelFileSize);
     if (File.Fault == InputFault::TooLarge) {
       Result.Error = Path + ": the label file has " + std::to_string(File.Size) +
-                     " bytes, more than a label file may have (64 MiB)";
+                     " bytes, more than a label file may have (" +
+                     std::to_string(MaxLabelFileSize >> 20) + " MiB)";
       return Result;
     }
     if (File.Fault != InputFault::None) {

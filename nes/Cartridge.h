@@ -65,7 +65,7 @@ enum class ImageFault {
 
 struct ImageRead {
   ImageFault Fault = ImageFault::None;
-  Cartridge Image;          // the header from TooLarge on, the parts with None
+  Cartridge Image;  // the header once the identification bytes matched; with None the parts too
   std::uintmax_t FileSize = 0;  // as read; with TooLarge as the file system gives it
 };
 
