@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -26,6 +27,47 @@ constexpr PlainFlag PlainFlags[] = {
     {"-q", &RunOptions::Quiet},    {"--quiet", &RunOptions::Quiet}, {"--fresh", &RunOptions::Fresh},
     {"--ca65", &RunOptions::Ca65}, {"--verify", &RunOptions::Verify},
 };
+
+// An input file named on the command line must be there: a name that stands for nothing is a
+// mistake in the command, told before anything runs. What kind of file it is, and whether it
+// can be read, its reader tells.
+const CLI::Validator NamesAFile(
+    [](const std::string& Text) -> std::string {
+      std::error_code Failed;
+      if (!Text.empty() && std::filesystem::exists(Text, Failed)) return {};
+      return "no such file: " + Text;
+    },
+    "");
+
+// An empty DIR (an unset variable in a script) would leave nothing to write into.
+const CLI::Validator NonEmpty(
+    [](const std::string& Text) -> std::string {
+      return Text.empty() ? "expects a folder's name, not an empty one" : std::string();
+    },
+    "");
+
+// CLI11 reads "--project=" as "--project" with the next argument for its value ("--project=
+// --verify" would make a folder named --verify). An option's "=" with nothing after it is
+// spelled out here as the empty value it gives, which the option's own check then refuses.
+std::vector<std::string> WithEmptyValuesSpelledOut(const CLI::App& App, int Count, char** Arguments) {
+  std::vector<std::string> Words;
+  for (int Index = 0; Index < Count; ++Index) {
+    const std::string Word = Arguments[Index];
+    if (Word == "--") {
+      Words.insert(Words.end(), Arguments + Index, Arguments + Count);
+      break;
+    }
+    const bool EmptyValue = Index > 0 && Word.size() > 3 && Word.starts_with("--") && Word.back() == '=';
+    const CLI::Option* Option = EmptyValue ? App.get_option_no_throw(Word.substr(0, Word.size() - 1)) : nullptr;
+    if (Option && Option->get_expected_min() > 0) {
+      Words.push_back(Word.substr(0, Word.size() - 1));
+      Words.emplace_back();
+    } else {
+      Words.push_back(Word);
+    }
+  }
+  return Words;
+}
 }  // namespace
 
 bool ReadPlainCommandLine(int ArgumentCount, char** Arguments, CommandLine& Read) {
@@ -99,7 +141,8 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
       "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead of "
       "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
       "holds files nesdis did not write. Takes one image.")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(NonEmpty);
   App.add_flag("--verify", Options.Verify,
                "Check the export by building it in a temporary folder: alone or with --ca65, "
                "write the ca65 source as --ca65 does, run that cl65 command and compare its "
@@ -123,6 +166,7 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
                  "only as data are never walked as code. --ca65 lists what the Load's own trace "
                  "finds and does not read it")
       ->type_name("FILE")
+      ->check(NamesAFile)
       ->needs(Project);
   App.add_option("--labels", Options.Labels,
                  "With --project: names and comments from Mesen's .mlb or FCEUX's <image>.N.nl and "
@@ -130,14 +174,18 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
                  "RAM in the project (a name ca65 cannot take is changed, with a comment saying "
                  "so). Names outside the image are ignored, with a note. Repeatable; where two "
                  "files name one address the later wins. The project writes its names back as "
-                 "<name>.mlb and FCEUX .nl files")
+                 "<name>.mlb and FCEUX .nl files. A label file may have up to 64 MiB")
       ->type_name("FILE")
+      ->check(NamesAFile)
       ->needs(Project);
   Project->excludes(Ca65);
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
+  std::vector<std::string> Words = WithEmptyValuesSpelledOut(App, ArgumentCount, Arguments);
+  std::vector<char*> Pointers;
+  for (std::string& Word : Words) Pointers.push_back(Word.data());
   try {
-    App.parse(ArgumentCount, Arguments);
+    App.parse(static_cast<int>(Pointers.size()), Pointers.data());
   } catch (const CLI::ParseError& Error) {
     // --help and --version end here too, with status 0; usage errors give 2.
     const int Status = App.exit(Error);

@@ -45,7 +45,7 @@ constexpr Translation TranslationOf(LogMaker Maker) {
 constexpr Translation FceuxOrMesen1Bits = TranslationOf(LogMaker::FceuxOrMesen1);
 constexpr Translation Mesen2Bits = TranslationOf(LogMaker::Mesen2);
 
-std::string SizesMessage(std::size_t Size, std::size_t PrgBytes, std::size_t ChrBytes) {
+std::string SizesMessage(std::uintmax_t Size, std::size_t PrgBytes, std::size_t ChrBytes) {
   std::string Sizes = std::to_string(PrgBytes);
   if (ChrBytes > 0) Sizes += " or " + std::to_string(PrgBytes + ChrBytes);
   std::string Mesen2 = std::to_string(Mesen2HeaderSize + PrgBytes);
@@ -57,6 +57,14 @@ std::string SizesMessage(std::size_t Size, std::size_t PrgBytes, std::size_t Chr
 }
 
 }  // namespace
+
+std::size_t LargestCodeDataLog(std::size_t PrgBytes, std::size_t ChrBytes) {
+  return Mesen2HeaderSize + PrgBytes + ChrBytes;
+}
+
+std::string CodeDataLogSizeRefusal(std::uintmax_t Size, std::size_t PrgBytes, std::size_t ChrBytes) {
+  return SizesMessage(Size, PrgBytes, ChrBytes);
+}
 
 PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
                                 std::size_t ChrBytes) {

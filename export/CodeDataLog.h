@@ -15,7 +15,8 @@
 // CHR mask), so the bits above bit 1 are read as the file's maker meant them.
 //
 // Where each decision is made:
-//   - which sizes are accepted, and the message for the others: ReadCodeDataLog
+//   - which sizes are accepted, and the message for the others: ReadCodeDataLog,
+//     LargestCodeDataLog (a longer file is refused by its size, before it is read)
 //   - what each maker's bits become: the table of bits in CodeDataLog.cpp
 
 #include <cstddef>
@@ -48,3 +49,9 @@ struct PrgLogRead {
 // A file of any other size is refused, saying the sizes it could have had.
 PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
                                 std::size_t ChrBytes);
+
+// The longest log an image of these sizes can have: Mesen 2's, with its header and the CHR mask.
+std::size_t LargestCodeDataLog(std::size_t PrgBytes, std::size_t ChrBytes);
+// ReadCodeDataLog's refusal of a file of Size bytes, for one refused before it was read.
+std::string CodeDataLogSizeRefusal(std::uintmax_t Size, std::size_t PrgBytes, std::size_t ChrBytes);
+

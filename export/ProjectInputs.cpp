@@ -1,11 +1,10 @@
 #include "ProjectInputs.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <utility>
 
+#include "InputFile.h"
 #include "OpcodeMap.h"
 #include "OpcodeUse.h"
 
@@ -19,11 +18,9 @@ bool EndsWalk(std::uint8_t Opcode) {
          Name == "KIL";
 }
 
-bool Slurp(const std::string& Path, std::string& Text) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
+// Path, what the file is ("the label file") and why it could not be read.
+std::string InputRefusal(const std::string& Path, const char* What, const InputRead& Read) {
+  return Path + ": " + What + " " + InputFaultText(Read.Fault, Read.SystemError);
 }
 }  // namespace
 
@@ -52,13 +49,16 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
 
 LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg, std::size_t ChrBytes) {
   LogRead Result;
-  std::string Text;
-  if (!Slurp(Path, Text)) {
-    Result.Error = Path + ": the code/data log cannot be read";
+  const InputRead File = ReadInputFile(Path, LargestCodeDataLog(Prg.size(), ChrBytes));
+  if (File.Fault == InputFault::TooLarge) {
+    Result.Error = Path + ": " + CodeDataLogSizeRefusal(File.Size, Prg.size(), ChrBytes);
     return Result;
   }
-  const std::vector<std::uint8_t> Bytes(Text.begin(), Text.end());
-  const PrgLogRead Read = ReadCodeDataLog(Bytes, Prg.size(), ChrBytes);
+  if (File.Fault != InputFault::None) {
+    Result.Error = InputRefusal(Path, "the code/data log", File);
+    return Result;
+  }
+  const PrgLogRead Read = ReadCodeDataLog(File.Bytes, Prg.size(), ChrBytes);
   if (!Read.Error.empty()) {
     Result.Error = Path + ": " + Read.Error;
     return Result;
@@ -76,11 +76,18 @@ LabelsRead ReadLabelFiles(const std::vector<std::string>& Paths) {
       Result.Error = Path + ": not a label file (.mlb, <image>.N.nl or <image>.ram.nl)";
       return Result;
     }
-    std::string Text;
-    if (!Slurp(Path, Text)) {
-      Result.Error = Path + ": the label file cannot be read";
+    const InputRead File = ReadInputFile(Path, MaxLabelFileSize);
+    if (File.Fault == InputFault::TooLarge) {
+      Result.Error = Path + ": the label file has " + std::to_string(File.Size) +
+                     " bytes, more than a label file may have (" +
+                     std::to_string(MaxLabelFileSize >> 20) + " MiB)";
       return Result;
     }
+    if (File.Fault != InputFault::None) {
+      Result.Error = InputRefusal(Path, "the label file", File);
+      return Result;
+    }
+    const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
     const LabelTable Read = Kind.Kind == LabelFileKind::Mesen      ? ReadMesenLabels(Text)
                             : Kind.Kind == LabelFileKind::FceuxRam ? ReadFceuxNames(Text, RamFile)
                                                                    : ReadFceuxNames(Text, Kind.Bank);

@@ -5,6 +5,9 @@
 // Where each decision is made:
 //   - which logged bytes start instructions, and which are never code: HintsOfLog
 //   - which label file wins where two name the same address (the later one): ReadLabelFiles
+//   - how large each file may be: a log as large as the image's PRG and CHR with Mesen 2's
+//     header (LargestCodeDataLog), a label file MaxLabelFileSize; a larger one is refused by its
+//     size, unread. Both are opened as the image is (InputFile.h): regular files only.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,11 @@ struct LogRead {
 };
 // Reads the log at Path for an image of PrgBytes of PRG and ChrBytes of CHR ROM.
 LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg, std::size_t ChrBytes);
+
+// The most bytes a label file may have: room for a name and a comment on every byte of a
+// 1 MB PRG (a million lines of Mesen's form take some 30 MB), and a bound on what a wrong file
+// (a disk image, /dev/zero's like) can make the project read.
+constexpr std::size_t MaxLabelFileSize = std::size_t{64} << 20;
 
 struct LabelsRead {
   LabelTable Table;

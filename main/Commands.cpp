@@ -13,21 +13,10 @@
 #include <new>
 #include <type_traits>
 
-#include "Cartridge.h"
 #include "ImageGuard.h"
 #include "LoadFiles.h"
 
 namespace {
-// The mapper the header names, as the whole-cartridge reader reads it.
-unsigned MapperOf(const RomHeader& Header) {
-  std::array<std::uint8_t, InesHeaderSize> Bytes{};
-  std::copy(Header.Magic.begin(), Header.Magic.end(), Bytes.begin());
-  Bytes[4] = Header.PrgCount;
-  Bytes[5] = Header.ChrCount;
-  std::copy(Header.Flags.begin(), Header.Flags.end(), Bytes.begin() + 6);
-  return HeaderMapper(Bytes);
-}
-
 std::string NoSuchBankText(std::size_t Bank, std::size_t PrgCount) {
   return "No PRG bank " + std::to_string(Bank) + " (the image has " + std::to_string(PrgCount) +
          (PrgCount == 1 ? ", bank 0)" : ", banks 0-" + std::to_string(PrgCount - 1) + ")");
@@ -107,7 +96,8 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
   }
 
   RomHeader Header;
-  if (!Cartridge.LoadRom(ImagePath, Header)) {
+  CartridgeHeader Decoded;
+  if (!Cartridge.LoadRom(ImagePath, Header, Decoded)) {
     Result.RomError = Cartridge.RomError;
     return Result;
   }
@@ -117,7 +107,7 @@ LoadResult LoadImage(Workspace& Work, const std::string& ImagePath,
     return Result;
   }
   Result.PrgCount = Header.PrgCount;
-  Result.Mapper = MapperOf(Header);
+  Result.Mapper = Decoded.Mapper;
   Result.Bank = Choice.Last ? Result.PrgCount - 1 : Choice.Number;
   if (Result.Bank >= Result.PrgCount) {
     Cartridge.RomError = Result.RomError = NoSuchBankText(Result.Bank, Result.PrgCount);

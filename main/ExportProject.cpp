@@ -1,20 +1,11 @@
 #include "ExportProject.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Project.h"
 #include "ProjectInputs.h"
 #include "ToolRun.h"
-
-namespace {
-std::vector<std::uint8_t> ReadWhole(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options, ProjectProgress* Progress) {
   const auto Begin = [Progress](ProjectStep Step) {
@@ -24,6 +15,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   CommandReport Report;
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
+  // The image is read once: the analysis, the project and the build's comparison all take it
+  // from here.
   Cartridge Read;
   std::string Refusal;
   if (!LoadCartridge(Image, Read, Refusal)) {
@@ -80,7 +73,7 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   RoundTrip Build;
   try {
     const WatchedRuns Watched(Watch);
-    Build = BuildProject(Made, Folder, ReadWhole(Image), Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, FileBytes(Read), Options.VerifySeconds);
   } catch (const RunCancelled&) {
     return {};
   } catch (const std::exception& Error) {

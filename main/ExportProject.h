@@ -33,7 +33,7 @@ struct ProjectProgress {
   std::atomic<bool> Cancel{false};
 };
 
-// Reads the image whole (trainers and trailing bytes included), analyses every bank (with what
+// Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with what
 // the code/data log tells) and writes the project into Folder, with the names of the label
 // files. Done when the project was written (and, with Verify, rebuilt the image identically).
 // A cancelled export is not Done and tells nothing.

@@ -1,25 +1,98 @@
 #include "Cartridge.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <new>
+
+#include "InputFile.h"
 
 namespace {
 constexpr std::array<std::uint8_t, 4> InesMagic{0x4E, 0x45, 0x53, 0x1A};
 constexpr std::size_t PrgUnit = 16384;
 constexpr std::size_t ChrUnit = 8192;
 
-bool Refuse(std::string& Error, std::string Reason) {
-  Error = std::move(Reason);
-  return false;
+// Bytes already in memory, read as the file would be.
+class BytesSource {
+ public:
+  explicit BytesSource(std::span<const std::uint8_t> File) : Rest(File), Whole(File.size()) {}
+  std::uintmax_t Size() const { return Whole; }
+  bool Read(std::size_t Count, std::vector<std::uint8_t>& Into) {
+    const std::size_t Taken = std::min(Count, Rest.size());
+    Into.insert(Into.end(), Rest.begin(), Rest.begin() + static_cast<std::ptrdiff_t>(Taken));
+    Rest = Rest.subspan(Taken);
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> Rest;
+  std::uintmax_t Whole;
+};
+
+ImageRead Fail(ImageRead& Read, ImageFault Fault) {
+  Read.Fault = Fault;
+  return std::move(Read);
 }
+
+// The one parser: the header, then each part the header names, read straight into its place,
+// as far as the file goes. The file is read once, front to back, and never further than its
+// header's parts and MaxTrailingSize, with one byte more to tell a longer file.
+template <typename Source>
+ImageRead Parse(Source& From) {
+  ImageRead Read;
+  Cartridge& Image = Read.Image;
+  try {
+    std::vector<std::uint8_t> Head;
+    const bool HeadRead = From.Read(InesHeaderSize, Head);
+    Read.FileSize = Head.size();
+    if (!HeadRead || Head.size() < InesHeaderSize) return Fail(Read, ImageFault::TooShort);
+    std::copy(Head.begin(), Head.end(), Image.HeaderBytes.begin());
+    if (!std::equal(InesMagic.begin(), InesMagic.end(), Head.begin())) return Fail(Read, ImageFault::NotInes);
+    Image.Header = DecodeHeader(Image.HeaderBytes);
+
+    const CartridgeHeader& Header = Image.Header;
+    const std::size_t TrainerBytes = Header.HasTrainer ? TrainerSize : 0;
+    const std::uintmax_t Largest = InesHeaderSize + TrainerBytes + Header.PrgSize + Header.ChrSize + MaxTrailingSize;
+    if (From.Size() > Largest) {
+      Read.FileSize = From.Size();
+      return Fail(Read, ImageFault::TooLarge);
+    }
+    if (!From.Read(TrainerBytes, Image.Trainer) || !From.Read(Header.PrgSize, Image.Prg) ||
+        !From.Read(Header.ChrSize, Image.Chr) || !From.Read(MaxTrailingSize + 1, Image.Trailing))
+      return Fail(Read, ImageFault::ReadFailed);
+    Read.FileSize = InesHeaderSize + Image.Trainer.size() + Image.Prg.size() + Image.Chr.size() + Image.Trailing.size();
+    if (Image.Trailing.size() > MaxTrailingSize) {
+      Read.FileSize = std::max(Read.FileSize, From.Size());
+      return Fail(Read, ImageFault::TooLarge);
+    }
+  } catch (const std::bad_alloc&) {
+    Read.Image = Cartridge{};
+    return Fail(Read, ImageFault::OutOfMemory);
+  }
+  return Read;
+}
+
+std::string CorruptText(const ImageRead& Read) {
+  const CartridgeHeader& Header = Read.Image.Header;
+  const std::size_t Needed =
+      InesHeaderSize + (Header.HasTrainer ? TrainerSize : 0) + Header.PrgSize + Header.ChrSize;
+  std::string Text = "File is corrupt: the header asks for ";
+  Text += std::to_string(Needed);
+  Text += " bytes (";
+  Text += std::to_string(Header.PrgSize / 1024);
+  Text += " KB PRG, ";
+  Text += std::to_string(Header.ChrSize / 1024);
+  Text += " KB CHR";
+  if (Header.HasTrainer) Text += ", a trainer";
+  Text += "), the file has ";
+  Text += std::to_string(Read.FileSize);
+  if (Read.Fault == ImageFault::TooLarge) Text += ", more than 1 MB after its last bank";
+  return Text;
+}
+}  // namespace
 
 // Flags 6 and 7 and, in NES 2.0, byte 8 and 9: the mapper number and the sizes' high bits.
 // Old images often carry a signature ("DiskDude!") in bytes 7-15; there byte 7 is not a
 // mapper's high nibble, so an iNES 1 header with anything in bytes 12-15 takes only flags 6.
-CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Bytes,
-                             std::string& Error) {
+CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Bytes) {
   CartridgeHeader Header;
   const std::uint8_t Flags6 = Bytes[6];
   const std::uint8_t Flags7 = Bytes[7];
@@ -34,9 +107,11 @@ CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Byt
     const unsigned PrgHigh = Bytes[9] & 0x0Fu;
     const unsigned ChrHigh = Bytes[9] >> 4;
     // The exponent-multiplier form (high nibble $F) is for sizes no bank-switched board uses.
-    if (PrgHigh == 0x0F || ChrHigh == 0x0F) Error = "NES 2.0 sizes in exponent form are not supported";
-    PrgUnits |= static_cast<std::size_t>(PrgHigh) << 8;
-    ChrUnits |= static_cast<std::size_t>(ChrHigh) << 8;
+    Header.ExponentSizes = PrgHigh == 0x0F || ChrHigh == 0x0F;
+    if (!Header.ExponentSizes) {
+      PrgUnits |= static_cast<std::size_t>(PrgHigh) << 8;
+      ChrUnits |= static_cast<std::size_t>(ChrHigh) << 8;
+    }
   }
   Header.PrgSize = PrgUnits * PrgUnit;
   Header.ChrSize = ChrUnits * ChrUnit;
@@ -48,18 +123,6 @@ CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Byt
   return Header;
 }
 
-std::vector<std::uint8_t> Take(std::span<const std::uint8_t>& Rest, std::size_t Count) {
-  std::vector<std::uint8_t> Part(Rest.begin(), Rest.begin() + static_cast<std::ptrdiff_t>(Count));
-  Rest = Rest.subspan(Count);
-  return Part;
-}
-}  // namespace
-
-unsigned HeaderMapper(const std::array<std::uint8_t, InesHeaderSize>& Bytes) {
-  std::string Ignored;
-  return DecodeHeader(Bytes, Ignored).Mapper;
-}
-
 const char* MirroringName(Mirroring Wiring) {
   switch (Wiring) {
     case Mirroring::Horizontal: return "horizontal";
@@ -69,39 +132,60 @@ const char* MirroringName(Mirroring Wiring) {
   return "";
 }
 
+ImageRead ReadImageFile(const std::string& Path) {
+  InputFile File(Path);
+  if (File.Fault() != InputFault::None) {
+    ImageRead Read;
+    return Fail(Read, ImageFault::CannotOpen);
+  }
+  return Parse(File);
+}
+
+ImageRead ReadImageBytes(std::span<const std::uint8_t> File) {
+  BytesSource From(File);
+  return Parse(From);
+}
+
+bool Complete(const Cartridge& Image) {
+  return Image.Trainer.size() == (Image.Header.HasTrainer ? TrainerSize : 0) &&
+         Image.Prg.size() == Image.Header.PrgSize && Image.Chr.size() == Image.Header.ChrSize;
+}
+
+std::vector<std::uint8_t> FileBytes(const Cartridge& Image) {
+  std::vector<std::uint8_t> File(Image.HeaderBytes.begin(), Image.HeaderBytes.end());
+  for (const auto* Part : {&Image.Trainer, &Image.Prg, &Image.Chr, &Image.Trailing})
+    File.insert(File.end(), Part->begin(), Part->end());
+  return File;
+}
+
+std::string CartridgeRefusal(const ImageRead& Read) {
+  const CartridgeHeader& Header = Read.Image.Header;
+  switch (Read.Fault) {
+    case ImageFault::CannotOpen: return "File not found";
+    case ImageFault::TooShort: return "File too short";
+    case ImageFault::NotInes: return "Format not supported";
+    case ImageFault::OutOfMemory: return "Out of memory";
+    default: break;
+  }
+  if (Header.ExponentSizes) return "NES 2.0 sizes in exponent form are not supported";
+  if (Header.PrgSize == 0) return "No PRG bank";
+  if (Read.Fault == ImageFault::ReadFailed) return "Read error";
+  if (Read.Fault == ImageFault::TooLarge || !Complete(Read.Image)) return CorruptText(Read);
+  return "";
+}
+
 bool ReadCartridge(std::span<const std::uint8_t> File, Cartridge& Into, std::string& Error) {
-  if (File.size() < InesHeaderSize) return Refuse(Error, "File too short");
-  if (!std::equal(InesMagic.begin(), InesMagic.end(), File.begin()))
-    return Refuse(Error, "Format not supported");
-  Cartridge Read;
-  std::copy_n(File.begin(), InesHeaderSize, Read.HeaderBytes.begin());
-  std::string HeaderError;
-  Read.Header = DecodeHeader(Read.HeaderBytes, HeaderError);
-  if (!HeaderError.empty()) return Refuse(Error, HeaderError);
-  if (Read.Header.PrgSize == 0) return Refuse(Error, "No PRG bank");
-  const std::size_t Needed = InesHeaderSize + (Read.Header.HasTrainer ? TrainerSize : 0) +
-                             Read.Header.PrgSize + Read.Header.ChrSize;
-  if (File.size() < Needed)
-    return Refuse(Error, std::string("File is corrupt: the header asks for ") + std::to_string(Needed) +
-                             std::string(" bytes (") + std::to_string(Read.Header.PrgSize / 1024) +
-                             std::string(" KB PRG, ") + std::to_string(Read.Header.ChrSize / 1024) +
-                             std::string(" KB CHR") + (Read.Header.HasTrainer ? ", a trainer" : "") +
-                             std::string("), the file has ") + std::to_string(File.size()));
-  std::span<const std::uint8_t> Rest = File.subspan(InesHeaderSize);
-  if (Read.Header.HasTrainer) Read.Trainer = Take(Rest, TrainerSize);
-  Read.Prg = Take(Rest, Read.Header.PrgSize);
-  Read.Chr = Take(Rest, Read.Header.ChrSize);
-  Read.Trailing = Take(Rest, Rest.size());
-  Into = std::move(Read);
+  ImageRead Read = ReadImageBytes(File);
+  Error = CartridgeRefusal(Read);
+  if (!Error.empty()) return false;
+  Into = std::move(Read.Image);
   return true;
 }
 
 bool LoadCartridge(const std::string& Path, Cartridge& Into, std::string& Error) {
-  std::error_code Failed;
-  if (!std::filesystem::is_regular_file(Path, Failed)) return Refuse(Error, "File not found");
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return Refuse(Error, "File not found");
-  const std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
-                                        std::istreambuf_iterator<char>());
-  return ReadCartridge(Bytes, Into, Error);
+  ImageRead Read = ReadImageFile(Path);
+  Error = CartridgeRefusal(Read);
+  if (!Error.empty()) return false;
+  Into = std::move(Read.Image);
+  return true;
 }

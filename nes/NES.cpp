@@ -1,87 +1,90 @@
 #include "NES.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <new>
 #include <vector>
 
 namespace {
-
-constexpr std::array<std::uint8_t, 4> InesMagic{0x4E, 0x45, 0x53, 0x1A};
-constexpr std::size_t HeaderSize = 16;
-
-struct FileCloser {
-  void operator()(std::FILE* File) const { std::fclose(File); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Only a regular file is an image. It is opened without waiting, since a FIFO would block
-// until something wrote to it, and checked again once open, since the name may have changed
-// hands in between.
-FileHandle OpenImage(const std::string& Path) {
-  std::error_code Ignored;
-  if (!std::filesystem::is_regular_file(Path, Ignored)) return nullptr;
-  const int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Descriptor < 0) return nullptr;
-  struct stat Info {};
-  std::FILE* File = nullptr;
-  if (fstat(Descriptor, &Info) == 0 && S_ISREG(Info.st_mode)) File = fdopen(Descriptor, "rb");
-  if (!File) close(Descriptor);
-  return FileHandle(File);
-}
 
 bool Refuse(std::string& Error, const char* Reason) {
   Error = Reason;
   return false;
 }
 
+// The Load's reading of the header: the two counts alone say how the file goes on.
+std::size_t PlainBodySize(const Cartridge& Image) {
+  return std::size_t{Image.HeaderBytes[4]} * PrgBankSize + std::size_t{Image.HeaderBytes[5]} * ChrBankSize;
+}
+
+// The bytes after the header from Offset on, wherever the reader put them: a header that names
+// a trainer or NES 2.0's larger sizes has them split otherwise than the Load reads them.
+void CopyBody(const Cartridge& Image, std::size_t Offset, std::span<std::uint8_t> Into) {
+  std::size_t Done = 0;
+  for (const auto* Part : {&Image.Trainer, &Image.Prg, &Image.Chr, &Image.Trailing}) {
+    if (Offset >= Part->size()) {
+      Offset -= Part->size();
+      continue;
+    }
+    const std::size_t Count = std::min(Part->size() - Offset, Into.size() - Done);
+    std::copy_n(Part->begin() + static_cast<std::ptrdiff_t>(Offset), Count, Into.begin() + static_cast<std::ptrdiff_t>(Done));
+    Done += Count;
+    Offset = 0;
+    if (Done == Into.size()) return;
+  }
+}
+
+// The Load's rules on what the reader found, in the order the checks are made.
+const char* LoadRefusal(const ImageRead& Read) {
+  switch (Read.Fault) {
+    case ImageFault::CannotOpen: return "File not found";
+    case ImageFault::TooShort: return "File too short";
+    case ImageFault::NotInes: return "Format not supported";
+    case ImageFault::ReadFailed: return "Read error";
+    case ImageFault::OutOfMemory: return "Out of memory";
+    case ImageFault::TooLarge: return "File is corrupt";
+    case ImageFault::None: break;
+  }
+  if (Read.FileSize != InesHeaderSize + PlainBodySize(Read.Image)) return "File is corrupt";
+  if (Read.Image.HeaderBytes[4] > BankSlotCount || Read.Image.HeaderBytes[5] > BankSlotCount)
+    return "Too many banks";
+  return nullptr;
+}
+
+void FillRecord(const Cartridge& Image, RomHeader& Header) {
+  const auto& Bytes = Image.HeaderBytes;
+  std::copy_n(Bytes.begin(), Header.Magic.size(), Header.Magic.begin());
+  Header.PrgCount = Bytes[4];
+  Header.ChrCount = Bytes[5];
+  std::copy_n(Bytes.begin() + 6, Header.Flags.size(), Header.Flags.begin());
+}
+
 }  // namespace
 
 bool NES::LoadRom(const std::string& Path, RomHeader& Header) {
-  FileHandle File = OpenImage(Path);
-  if (!File) return Refuse(RomError, "File not found");
+  CartridgeHeader Decoded;
+  return LoadRom(Path, Header, Decoded);
+}
 
-  std::array<std::uint8_t, HeaderSize> Raw{};
-  if (std::fread(Raw.data(), 1, Raw.size(), File.get()) != Raw.size())
-    return Refuse(RomError, "File too short");
-  std::copy_n(Raw.begin(), 4, Header.Magic.begin());
-  Header.PrgCount = Raw[4];
-  Header.ChrCount = Raw[5];
-  std::copy_n(Raw.begin() + 6, Header.Flags.size(), Header.Flags.begin());
-  if (Header.Magic != InesMagic) return Refuse(RomError, "Format not supported");
+bool NES::LoadRom(const std::string& Path, RomHeader& Header, CartridgeHeader& Decoded) {
+  const ImageRead Read = ReadImageFile(Path);
+  FillRecord(Read.Image, Header);
+  Decoded = Read.Image.Header;
+  if (const char* Refusal = LoadRefusal(Read)) return Refuse(RomError, Refusal);
 
-  // The size check is made by reading: the banks must fill the rest of the file exactly.
-  // Everything goes into fresh buffers first, so a refusal at any point leaves the slots as
-  // they were and no slot ever holds a half-filled bank.
+  // Every bank goes into a fresh buffer first, so that running out of memory at any point
+  // leaves the slots as they were and no slot ever holds a half-filled bank.
   const std::size_t PrgCount = Header.PrgCount;
   const std::size_t ChrCount = Header.ChrCount;
-  const std::size_t PayloadSize = PrgCount * PrgBankSize + ChrCount * ChrBankSize;
   std::vector<std::unique_ptr<PrgBank>> Prg;
   std::vector<std::unique_ptr<ChrBank>> Chr;
   try {
-    std::vector<std::uint8_t> Payload(PayloadSize);
-    const std::size_t Got = std::fread(Payload.data(), 1, PayloadSize, File.get());
-    if (std::ferror(File.get())) return Refuse(RomError, "Read error");
-    if (Got != PayloadSize) return Refuse(RomError, "File is corrupt");
-    std::uint8_t Extra = 0;
-    if (std::fread(&Extra, 1, 1, File.get()) != 0) return Refuse(RomError, "File is corrupt");
-    if (std::ferror(File.get())) return Refuse(RomError, "Read error");
-    if (PrgCount > BankSlotCount || ChrCount > BankSlotCount)
-      return Refuse(RomError, "Too many banks");
-
-    const std::uint8_t* Next = Payload.data();
-    for (std::size_t I = 0; I < PrgCount; ++I, Next += PrgBankSize) {
+    for (std::size_t I = 0; I < PrgCount; ++I) {
       Prg.push_back(std::make_unique<PrgBank>());
-      std::copy_n(Next, PrgBankSize, Prg.back()->begin());
+      CopyBody(Read.Image, I * PrgBankSize, *Prg.back());
     }
-    for (std::size_t J = 0; J < ChrCount; ++J, Next += ChrBankSize) {
+    for (std::size_t J = 0; J < ChrCount; ++J) {
       Chr.push_back(std::make_unique<ChrBank>());
-      std::copy_n(Next, ChrBankSize, Chr.back()->begin());
+      CopyBody(Read.Image, PrgCount * PrgBankSize + J * ChrBankSize, *Chr.back());
     }
   } catch (const std::bad_alloc&) {
     return Refuse(RomError, "Out of memory");

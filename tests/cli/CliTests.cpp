@@ -370,4 +370,35 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndWriteNothing) {
   }
 }
 
+// An empty DIR (an unset variable in a script) or an input file that is not there is a mistake
+// in the command: nothing runs, the plain Load included, and nothing is written beside the image.
+TEST_F(Cli, AnEmptyProjectFolderOrAMissingInputFileIsAUsageError) {
+  CopyFixture("WorkedExample");
+  WriteFileBytes(Folder / "game.mlb", "P:0000:Start\n");
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* FirstLine;
+  };
+  const Case Cases[] = {
+      {{"--project", ""}, "--project: expects a folder's name, not an empty one"},
+      {{"--project=", "--verify"}, "--project: expects a folder's name, not an empty one"},
+      {{"--project", "", "--verify"}, "--project: expects a folder's name, not an empty one"},
+      {{"--project", "", "--cdl", "game.mlb"}, "--project: expects a folder's name, not an empty one"},
+      {{"--project", "p", "--cdl", "missing.cdl"}, "--cdl: no such file: missing.cdl"},
+      {{"--project", "p", "--cdl", ""}, "--cdl: no such file: "},
+      {{"--project", "p", "--labels", "game.mlb", "--labels", "missing.mlb"}, "--labels: no such file: missing.mlb"},
+  };
+  for (const Case& Each : Cases) {
+    std::vector<std::string> Arguments = Each.Arguments;
+    Arguments.push_back("WorkedExample.nes");
+    SCOPED_TRACE(::testing::PrintToString(Arguments));
+    const ProgramRun Got = Run(Arguments);
+    EXPECT_EQ(Got.Status, 2);
+    EXPECT_EQ(Got.Out, "");
+    EXPECT_EQ(Got.Err.substr(0, Got.Err.find('\n')), Each.FirstLine);
+    for (const char* Written : {"1.txt", "WorkedExample.txt", "WorkedExample.s", "p"})
+      EXPECT_FALSE(std::filesystem::exists(Folder / Written)) << Written;
+  }
+}
+
 }  // namespace

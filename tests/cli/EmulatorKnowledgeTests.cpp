@@ -99,16 +99,18 @@ TEST_F(EmulatorKnowledge, RefusesALogOfAnotherImageAndALabelFileOfNoKnownKind) {
   struct Case {
     std::vector<std::string> Arguments;
     const char* Named;  // the file the message names
+    int Status;         // a file that is not there is a mistake in the command line
   };
-  for (const Case& Each : std::vector<Case>{{{"--cdl", "short.cdl"}, "short.cdl"},
-                                            {{"--cdl", "missing.cdl"}, "missing.cdl"},
-                                            {{"--labels", "names.txt"}, "names.txt"},
-                                            {{"--labels", "game.nes.FFFFFFFF.nl"}, "game.nes.FFFFFFFF.nl"}}) {
+  for (const Case& Each : std::vector<Case>{{{"--cdl", "short.cdl"}, "short.cdl", 1},
+                                            {{"--cdl", "missing.cdl"}, "missing.cdl", 2},
+                                            {{"--labels", "missing.mlb"}, "missing.mlb", 2},
+                                            {{"--labels", "names.txt"}, "names.txt", 1},
+                                            {{"--labels", "game.nes.FFFFFFFF.nl"}, "game.nes.FFFFFFFF.nl", 1}}) {
     std::vector<std::string> Arguments{"--project", "p"};
     Arguments.insert(Arguments.end(), Each.Arguments.begin(), Each.Arguments.end());
     Arguments.push_back("game.nes");
     const ProgramRun Got = Run(Arguments);
-    EXPECT_EQ(Got.Status, 1) << Each.Named;
+    EXPECT_EQ(Got.Status, Each.Status) << Each.Named;
     EXPECT_TRUE(Holds(Got.Err, Each.Named)) << Got.Err;
     EXPECT_FALSE(fs::exists(Folder / "p"));
   }

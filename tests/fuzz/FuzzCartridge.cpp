@@ -1,5 +1,6 @@
 // The whole-cartridge reader, the layout and the cartridge analysis on arbitrary file bytes:
-// a refusal is one of the reader's reasons; an accepted image's parts join back into the file;
+// whatever the header says, the one parser's parts join back into the file (the Load takes its
+// banks from them); a refusal is one of the project's reasons; an accepted image is complete;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
 // with every byte walked at most five times, instructions whole, references inside ROM; the
 // code/data log has one byte per PRG and CHR byte, and a small image's project is made.
@@ -85,10 +86,24 @@ void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, cons
     Require(Finds.ImmediateAt(Half.From) == &Half, "an immediate is not found");
   }
 }
+
+// The parser loses no byte of a file it could read, complete or not.
+void CheckSplit(std::span<const std::uint8_t> File) {
+  const ImageRead Read = ReadImageBytes(File);
+  if (Read.Fault != ImageFault::None) {
+    Require(Read.Fault == ImageFault::TooShort || Read.Fault == ImageFault::NotInes || Read.Fault == ImageFault::TooLarge,
+            "bytes in memory failed as only a file can");
+    return;
+  }
+  const std::vector<std::uint8_t> Joined = FileBytes(Read.Image);
+  Require(std::equal(Joined.begin(), Joined.end(), File.begin(), File.end()), "the split parts do not join into the file");
+  Require(Read.FileSize == File.size(), "the file's size");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const std::span<const std::uint8_t> File(Data, Size);
+  CheckSplit(File);
   Cartridge Image;
   std::string Error;
   if (!ReadCartridge(File, Image, Error)) {
