@@ -135,18 +135,28 @@ class BankWriter {
     return RunEnd;
   }
 
-  // The references of the instruction at Offset that its operand names; at most one unless
-  // the bank was inferred among several.
-  std::vector<const Reference*> OperandReferences(std::size_t Offset) {
+  // The references from Offset that pass Wanted. An instruction that runs over the vectors has
+  // the vector word's reference at its own offset beside those of its operand: each writer asks
+  // for its own kind.
+  template <typename Test>
+  std::vector<const Reference*> ReferencesFrom(std::size_t Offset, Test Wanted) {
     std::vector<const Reference*> Found;
     while (NextReference != Analysis.References.end() && NextReference->From < Offset) ++NextReference;
     for (auto Each = NextReference; Each != Analysis.References.end() && Each->From == Offset; ++Each)
-      if (Each->Kind != ReferenceKind::Through) Found.push_back(&*Each);
+      if (Wanted(*Each)) Found.push_back(&*Each);
     return Found;
   }
 
+  // The references of the instruction at Offset that its operand names; at most one unless
+  // the bank was inferred among several.
+  std::vector<const Reference*> OperandReferences(std::size_t Offset) {
+    return ReferencesFrom(Offset, [](const Reference& Each) {
+      return Each.Kind != ReferenceKind::Through && Each.Kind != ReferenceKind::Vector;
+    });
+  }
+
   std::string WordOperand(std::size_t Offset) {
-    const auto Found = OperandReferences(Offset);
+    const auto Found = ReferencesFrom(Offset, [](const Reference& Each) { return Each.Kind == ReferenceKind::Vector; });
     const unsigned Value = WordOf(Prg, Offset, Offset + 1);
     if (Found.size() == 1) return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     return Hex4(Value);
