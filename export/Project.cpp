@@ -103,15 +103,14 @@ std::string RamSource(const RamNames& Ram) {
 
 // The names for the emulators: the user's entries as given, each PRG label and RAM name of the
 // project with the name the source gives it (the user's comment kept).
-LabelTable NamesOut(const LabelTable& Names, const ProjectLabels& Labels, const RamNames& Ram, std::size_t PrgSize) {
+LabelTable NamesOut(const LabelTable& Names, const ByteMap& Bytes, const RamNames& Ram) {
   std::map<std::pair<LabelSpace, std::uint32_t>, LabelEntry> Kept;
   for (const LabelEntry& Entry : Names) Kept[{Entry.Space, Entry.Address}] = Entry;
-  for (std::size_t Offset = 0; Offset < PrgSize; ++Offset) {
-    if (!Labels.Labelled(Offset)) continue;
-    LabelEntry& Entry = Kept[{LabelSpace::Prg, static_cast<std::uint32_t>(Offset)}];
+  for (const ByteLabel& Label : Bytes.Labels) {
+    LabelEntry& Entry = Kept[{LabelSpace::Prg, static_cast<std::uint32_t>(Label.Offset)}];
     Entry.Space = LabelSpace::Prg;
-    Entry.Address = static_cast<std::uint32_t>(Offset);
-    Entry.Name = Labels.Name(Offset);
+    Entry.Address = static_cast<std::uint32_t>(Label.Offset);
+    Entry.Name = Label.Name;
   }
   for (const LabelEntry& Used : Ram.Entries()) {
     LabelEntry& Entry = Kept[{LabelSpace::Ram, Used.Address}];
@@ -227,23 +226,24 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
   return Outputs;
 }
 
-Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds, const LabelTable& Names) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
-  for (const std::uint8_t Roles : Analysis.Roles) {
-    if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
-    if (Roles & Role::DataRead) ++Made.DataBytes;
+  for (const std::uint8_t Flags : Analysis.Bytes.Flags) {
+    if (Flags & ByteFlag::Code) ++Made.CodeBytes;
+    if (Flags & ByteFlag::DataRead) ++Made.DataBytes;
   }
-  const ProjectLabels Labels(Layout, Analysis, Finds, Names);
+  NameLabels(Analysis, Layout, Names);
+  const ProjectLabels Labels(Layout, Analysis, Finds);
   RamNames Ram(Names, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
   Made.Files.push_back({"ram.inc", RamSource(Ram)});
-  const LabelTable Out = NamesOut(Names, Labels, Ram, Image.Prg.size());
+  const LabelTable Out = NamesOut(Names, Analysis.Bytes, Ram);
   Made.Files.push_back({Made.Name + ".mlb", WriteMesenLabels(Out)});
   const PrgPlacing Window = [&Labels](std::uint32_t Offset) { return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset)); };
   for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))

@@ -44,16 +44,16 @@ void CheckLayout(const PrgLayout& Layout, std::size_t PrgSize) {
 
 void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, const PrgLayout& Layout) {
   const std::size_t Size = Image.Prg.size();
-  Require(Result.Roles.size() == Size, "one role per PRG byte");
+  Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
   Require(Result.Visits <= 5 * Size, "a byte was walked more than five times");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
-    if (!(Result.Roles[Offset] & Role::CodeStart)) continue;
+    if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
     Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize, "an instruction runs over its bank's end");
     for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
-      Require(Result.Roles[Inside] & Role::CodeInside, "an instruction's operand is not marked");
+      Require(Result.Bytes.Flags[Inside] & ByteFlag::Code, "an instruction's operand is not marked");
   }
-  for (const Reference& Each : Result.References) {
+  for (const Reference& Each : Result.Bytes.References) {
     Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart, "a reference outside ROM");
     const std::size_t Bank = Each.To / Layout.BankSize;
     const PrgWindow& Window = Layout.WindowAt(Each.Target);
@@ -80,7 +80,7 @@ void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, cons
   for (std::size_t Index = 0; Index < Finds.Immediates.size(); ++Index) {
     const AddressByte& Half = Finds.Immediates[Index];
     Require(Index == 0 || Finds.Immediates[Index - 1].From < Half.From, "immediates not sorted");
-    Require(Half.From < Size && (Analysed.Analysis.Roles[Half.From] & Role::CodeStart), "an immediate off code");
+    Require(Half.From < Size && (Analysed.Analysis.Bytes.Flags[Half.From] & ByteFlag::Start), "an immediate off code");
     Require(!Half.Known || Half.To < Size, "an immediate's address outside ROM");
     Require(Finds.ImmediateAt(Half.From) == &Half, "an immediate is not found");
   }

@@ -1,0 +1,73 @@
+#include "ByteMap.h"
+
+#include <algorithm>
+
+#include "OpcodeMap.h"
+
+bool ByteMap::SetInstruction(std::size_t Offset, std::size_t Length) {
+  if (Length == 0 || Offset + Length > Size()) return false;
+  for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
+    if (Roles[Each] != ByteRole::Unknown) return false;
+  Roles[Offset] = ByteRole::Opcode;
+  std::fill(Roles.begin() + static_cast<std::ptrdiff_t>(Offset + 1),
+            Roles.begin() + static_cast<std::ptrdiff_t>(Offset + Length), ByteRole::Operand);
+  return true;
+}
+
+bool ByteMap::SetVector(std::size_t Offset) {
+  if (Offset + 2 > Size() || Roles[Offset] != ByteRole::Unknown || Roles[Offset + 1] != ByteRole::Unknown)
+    return false;
+  Roles[Offset] = Roles[Offset + 1] = ByteRole::Vector;
+  return true;
+}
+
+bool ByteMap::SetData(std::size_t Offset) {
+  if (Roles[Offset] != ByteRole::Unknown && Roles[Offset] != ByteRole::Data) return false;
+  Roles[Offset] = ByteRole::Data;
+  return true;
+}
+
+std::span<const Reference> ByteMap::ReferencesFrom(std::size_t From) const {
+  const auto First = std::lower_bound(References.begin(), References.end(), From,
+                                      [](const Reference& Each, std::size_t Key) { return Each.From < Key; });
+  auto Last = First;
+  while (Last != References.end() && Last->From == From) ++Last;
+  return {First, Last};
+}
+
+void ByteMap::SortReferences() {
+  std::sort(References.begin(), References.end());
+  References.erase(std::unique(References.begin(), References.end()), References.end());
+}
+
+void ByteMap::SetLabel(std::size_t Offset, ByteLabel Label) {
+  if (LabelAt.empty()) LabelAt.assign(Size(), 0);
+  Label.Offset = Offset;
+  if (LabelAt[Offset] != 0) {
+    Labels[LabelAt[Offset] - 1] = std::move(Label);
+    return;
+  }
+  Labels.push_back(std::move(Label));
+  LabelAt[Offset] = static_cast<std::uint32_t>(Labels.size());
+}
+
+void SettleRoles(ByteMap& Map, std::span<const std::uint8_t> Prg, std::size_t BankSize) {
+  for (std::size_t BankStart = 0; BankStart < Map.Size(); BankStart += BankSize) {
+    const std::size_t BankEnd = std::min(BankStart + BankSize, Map.Size());
+    for (std::size_t Offset = BankStart; Offset < BankEnd;) {
+      const std::size_t Length = InstructionLengths[Prg[Offset]];
+      if (Map.Has(Offset, ByteFlag::Start) && Offset + Length <= BankEnd && Map.SetInstruction(Offset, Length)) {
+        Offset += Length;
+        continue;
+      }
+      const bool WordStart = (BankEnd - Offset) % 2 == 0 && Offset + 1 < BankEnd;
+      if (WordStart && Map.Has(Offset, ByteFlag::AtVectors) && Map.Has(Offset + 1, ByteFlag::AtVectors) &&
+          Map.SetVector(Offset)) {
+        Offset += 2;
+        continue;
+      }
+      if (Map.Has(Offset, ByteFlag::DataRead)) Map.SetData(Offset);
+      ++Offset;
+    }
+  }
+}
