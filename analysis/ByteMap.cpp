@@ -55,6 +55,10 @@ void SettleRoles(ByteMap& Map, std::span<const std::uint8_t> Prg, std::size_t Ba
   for (std::size_t BankStart = 0; BankStart < Map.Size(); BankStart += BankSize) {
     const std::size_t BankEnd = std::min(BankStart + BankSize, Map.Size());
     for (std::size_t Offset = BankStart; Offset < BankEnd;) {
+      if (Map.Flags[Offset] == 0) {  // nothing known: most bytes of a large cartridge
+        ++Offset;
+        continue;
+      }
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if (Map.Has(Offset, ByteFlag::Start) && Offset + Length <= BankEnd && Map.SetInstruction(Offset, Length)) {
         Offset += Length;

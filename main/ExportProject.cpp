@@ -62,8 +62,8 @@ bool ExportProject(const std::string& Image, const ProjectOptions& Options, std:
     Err << FailureLine(Image, Names.Error) << std::endl;
     return false;
   }
-  const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
+  PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
+  const Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
   try {
     WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
