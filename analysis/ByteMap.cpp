@@ -1,6 +1,7 @@
 #include "ByteMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "OpcodeMap.h"
 
@@ -25,6 +26,18 @@ bool ByteMap::SetData(std::size_t Offset) {
   if (Roles[Offset] != ByteRole::Unknown && Roles[Offset] != ByteRole::Data) return false;
   Roles[Offset] = ByteRole::Data;
   return true;
+}
+
+std::size_t ByteMap::NextMarked(std::size_t From, std::uint8_t Flag) const {
+  const std::uint64_t Mask = 0x0101010101010101ull * Flag;
+  while (From + 8 <= Size()) {
+    std::uint64_t Eight;
+    std::memcpy(&Eight, Flags.data() + From, sizeof Eight);
+    if ((Eight & Mask) != 0) break;
+    From += 8;
+  }
+  while (From < Size() && (Flags[From] & Flag) == 0) ++From;
+  return From;
 }
 
 std::span<const Reference> ByteMap::ReferencesFrom(std::size_t From) const {
@@ -54,11 +67,7 @@ void ByteMap::SetLabel(std::size_t Offset, ByteLabel Label) {
 void SettleRoles(ByteMap& Map, std::span<const std::uint8_t> Prg, std::size_t BankSize) {
   for (std::size_t BankStart = 0; BankStart < Map.Size(); BankStart += BankSize) {
     const std::size_t BankEnd = std::min(BankStart + BankSize, Map.Size());
-    for (std::size_t Offset = BankStart; Offset < BankEnd;) {
-      if (Map.Flags[Offset] == 0) {  // nothing known: most bytes of a large cartridge
-        ++Offset;
-        continue;
-      }
+    for (std::size_t Offset = Map.NextMarked(BankStart, 0xFF); Offset < BankEnd; Offset = Map.NextMarked(Offset, 0xFF)) {
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if (Map.Has(Offset, ByteFlag::Start) && Offset + Length <= BankEnd && Map.SetInstruction(Offset, Length)) {
         Offset += Length;

@@ -4,11 +4,12 @@
 // refers to it and from where (the references), and its label and comment. Every pass fills it
 // and every writer reads it:
 //   - the cartridge analysis (CartridgeAnalysis.cpp): the walk's flags and references, then the
-//     roles they settle into (SettleRoles);
+//     roles they settle into (SettleRoles); what a code/data log shows reaches the map through
+//     the walk it steers (AnalysisHints, export/ProjectInputs.h);
 //   - the pointer finder (Pointers.cpp): tables as data, the addresses they and built
 //     immediates name (MarkPointerTargets);
 //   - the Load's trace, for the bank's ca65 source (export/LoadRoles.cpp: MapOfLoad);
-//   - the label files and the generated names (export/ProjectSource.cpp: NameLabels);
+//   - the label files' PRG names and the generated ones (export/ProjectSource.cpp: NameLabels);
 //   - the writers: the bank sources (ProjectSource.cpp), the code/data log (ProjectCdl.cpp), the
 //     emulators' label files and the project's counts (Project.cpp).
 //
@@ -94,6 +95,9 @@ struct ByteMap {
   bool Has(std::size_t Offset, std::uint8_t Flag) const { return (Flags[Offset] & Flag) != 0; }
   void Mark(std::size_t Offset, std::uint8_t Flag) { Flags[Offset] |= Flag; }
   void Unmark(std::size_t Offset, std::uint8_t Flag) { Flags[Offset] &= static_cast<std::uint8_t>(~Flag); }
+  // The first byte from From on with any of the bits of Flag, or Size(): the passes that look
+  // only at known bytes skip the rest of a large cartridge eight bytes at a time.
+  std::size_t NextMarked(std::size_t From, std::uint8_t Flag) const;
 
   // The role setters. An instruction's bytes and a vector word's must all be Unknown; data may
   // be set again on data.

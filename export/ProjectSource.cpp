@@ -350,8 +350,9 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
     Given.insert(Label.Name);
     Bytes.SetLabel(Prg[Index].Address, std::move(Label));
   }
-  for (std::size_t Offset = 0; Offset < Bytes.Size(); ++Offset)
-    if (Bytes.Has(Offset, ByteFlag::Entry | ByteFlag::DataStart) && Bytes.LabelOf(Offset) == nullptr)
+  constexpr std::uint8_t Labelled = ByteFlag::Entry | ByteFlag::DataStart;
+  for (std::size_t Offset = Bytes.NextMarked(0, Labelled); Offset < Bytes.Size(); Offset = Bytes.NextMarked(Offset + 1, Labelled))
+    if (Bytes.LabelOf(Offset) == nullptr)
       Bytes.SetLabel(Offset, {Offset, GeneratedName(Layout, Analysis, Offset, Given), {}, false});
 }
 
