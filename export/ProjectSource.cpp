@@ -357,7 +357,10 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
 }
 
 ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_, const PointerFinds& Finds_)
-    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_) {}
+    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_) {
+  for (const ByteLabel& Label : Analysis.Bytes.Labels)
+    if (Label.Given) GivenNames.insert(Label.Name);
+}
 
 const std::vector<std::string>& ProjectLabels::Comment(std::size_t Offset) const {
   static const std::vector<std::string> None;
@@ -365,20 +368,13 @@ const std::vector<std::string>& ProjectLabels::Comment(std::size_t Offset) const
   return Label == nullptr ? None : Label->Comment;
 }
 
-std::vector<std::string> ProjectLabels::UserNames() const {
-  std::set<std::string> Names;
-  for (const ByteLabel& Label : Analysis.Bytes.Labels)
-    if (Label.Given) Names.insert(Label.Name);
-  return {Names.begin(), Names.end()};
-}
+std::vector<std::string> ProjectLabels::UserNames() const { return {GivenNames.begin(), GivenNames.end()}; }
 
 unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const { return CpuAddressIn(Layout, Analysis, Offset); }
 
 std::string ProjectLabels::Name(std::size_t Offset) const {
   if (const ByteLabel* Label = Analysis.Bytes.LabelOf(Offset)) return Label->Name;
-  std::set<std::string> Given;  // a byte no label names, as NameLabels would name it
-  for (const std::string& Each : UserNames()) Given.insert(Each);
-  return GeneratedName(Layout, Analysis, Offset, Given);
+  return GeneratedName(Layout, Analysis, Offset, GivenNames);  // as NameLabels would name it
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {

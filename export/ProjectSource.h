@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ class ProjectLabels {
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
   const PointerFinds& Finds;
+  std::set<std::string> GivenNames;  // the user's names, as the labels have them
 };
 
 // How the lines read: where a line's instruction (or data row) and its comment begin, and what
