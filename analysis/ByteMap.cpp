@@ -5,16 +5,6 @@
 
 #include "OpcodeMap.h"
 
-bool ByteMap::SetInstruction(std::size_t Offset, std::size_t Length) {
-  if (Length == 0 || Offset + Length > Size()) return false;
-  for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
-    if (Roles[Each] != ByteRole::Unknown) return false;
-  Roles[Offset] = ByteRole::Opcode;
-  std::fill(Roles.begin() + static_cast<std::ptrdiff_t>(Offset + 1),
-            Roles.begin() + static_cast<std::ptrdiff_t>(Offset + Length), ByteRole::Operand);
-  return true;
-}
-
 bool ByteMap::SetVector(std::size_t Offset) {
   if (Offset + 2 > Size() || Roles[Offset] != ByteRole::Unknown || Roles[Offset + 1] != ByteRole::Unknown)
     return false;

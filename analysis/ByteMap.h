@@ -101,7 +101,14 @@ struct ByteMap {
 
   // The role setters. An instruction's bytes and a vector word's must all be Unknown; data may
   // be set again on data.
-  bool SetInstruction(std::size_t Offset, std::size_t Length);
+  bool SetInstruction(std::size_t Offset, std::size_t Length) {
+    if (Length == 0 || Offset + Length > Size()) return false;
+    for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
+      if (Roles[Each] != ByteRole::Unknown) return false;
+    Roles[Offset] = ByteRole::Opcode;
+    for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each) Roles[Each] = ByteRole::Operand;
+    return true;
+  }
   bool SetVector(std::size_t Offset);
   bool SetData(std::size_t Offset);
 
