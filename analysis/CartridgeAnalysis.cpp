@@ -9,7 +9,7 @@
 namespace {
 constexpr unsigned VectorsAt = 0xFFFA;
 constexpr unsigned VectorCount = 3;
-constexpr std::uint8_t Walked = 0x80;  // the analysis's own mark in Roles, cleared at the end
+constexpr std::uint8_t Walked = ByteFlag::Scratch;  // reached by the walk, cleared at the end
 
 constexpr FlagKnowledge NothingKnown{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown,
                                      FlagState::Unknown};
@@ -27,7 +27,7 @@ class Analyser {
   Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
       : Prg(Image_.Prg), Layout(Layout_), Hints(Hints_), Flags(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed) {
-    Result.Roles.assign(Prg.size(), 0);
+    Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Layout.Homes;
   }
 
@@ -40,10 +40,9 @@ class Analyser {
       Work.pop_back();
       Step(Offset);
     }
-    for (std::uint8_t& Each : Result.Roles) Each &= static_cast<std::uint8_t>(~Walked);
-    std::sort(Result.References.begin(), Result.References.end());
-    Result.References.erase(std::unique(Result.References.begin(), Result.References.end()),
-                            Result.References.end());
+    for (std::uint8_t& Each : Result.Bytes.Flags) Each &= static_cast<std::uint8_t>(~Walked);
+    Result.Bytes.SortReferences();
+    SettleRoles(Result.Bytes, Prg, Layout.BankSize);
     return std::move(Result);
   }
 
@@ -88,9 +87,9 @@ class Analyser {
   }
 
   void Reach(std::size_t Offset, const FlagKnowledge& Known) {
-    std::uint8_t& Roles = Result.Roles[Offset];
-    if (!(Roles & Walked)) {
-      Roles |= Walked;
+    std::uint8_t& Marks = Result.Bytes.Flags[Offset];
+    if (!(Marks & Walked)) {
+      Marks |= Walked;
       Flags[Offset] = Known;
       Work.push_back(Offset);
       return;
@@ -103,8 +102,8 @@ class Analyser {
 
   void Enter(std::size_t Offset, const FlagKnowledge& Known, bool IsInferred) {
     Homed[BankOf(Offset)] = true;
-    Result.Roles[Offset] |= Role::Entry;
-    if (IsInferred) Result.Roles[Offset] |= Role::Inferred;
+    Result.Bytes.Mark(Offset, ByteFlag::Entry);
+    if (IsInferred) Result.Bytes.Mark(Offset, ByteFlag::Inferred);
     Reach(Offset, Known);
   }
 
@@ -112,14 +111,14 @@ class Analyser {
   void Follow(std::size_t From, unsigned At, const FlagKnowledge& Known, ReferenceKind Kind) {
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::Rom) {
-      Result.References.push_back({From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
+      Result.Bytes.References.push_back({From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
       Enter(Where.Offset, Known, false);
     } else if (Where.Is == Place::Kind::Ambiguous) {
       const std::size_t Into = At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base;
       const WindowBanks& Found = BanksFor(At);
       for (const std::size_t Bank : Found.Banks) {
         const std::size_t Offset = Bank * Layout.BankSize + Into;
-        Result.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
+        Result.Bytes.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
         Enter(Offset, Known, !Found.Hinted);
       }
     }
@@ -140,7 +139,7 @@ class Analyser {
       Homed[Bank] = true;
       const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
-        Result.Roles[Offset] |= Role::Vector | Role::DataRead;
+        Result.Bytes.Mark(Offset, ByteFlag::AtVectors | ByteFlag::DataRead);
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2)
         Follow(Word, WordOf(Prg, Word, Word + 1), NothingKnown, ReferenceKind::Vector);
     }
@@ -154,8 +153,8 @@ class Analyser {
     if (Use != MemoryUse::Read) return;
     const Place Where = Resolve(BankOf(From), Operand);
     if (Where.Is != Place::Kind::Rom) return;
-    Result.References.push_back({From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
-    Result.Roles[Where.Offset] |= Role::DataRead | Role::DataStart;
+    Result.Bytes.References.push_back({From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
+    Result.Bytes.Mark(Where.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
   }
 
   // JMP (ind) with its pointer in ROM: the pointer is data and its target an entry. The 6502
@@ -165,9 +164,9 @@ class Analyser {
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
     if (Low.Is != Place::Kind::Rom || High.Is != Place::Kind::Rom) return;
-    Result.References.push_back({From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
-    Result.Roles[Low.Offset] |= Role::DataRead | Role::DataStart;
-    Result.Roles[High.Offset] |= Role::DataRead;
+    Result.Bytes.References.push_back({From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
+    Result.Bytes.Mark(Low.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
+    Result.Bytes.Mark(High.Offset, ByteFlag::DataRead);
     Follow(From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
   }
 
@@ -185,9 +184,8 @@ class Analyser {
     // follows; that is not a routine anyone writes, so the walk stops before it.
     if (Offset + Length > BankEnd(BankOf(Offset)) || HintedData(Offset, Length)) return;
     ++Result.Visits;
-    Result.Roles[Offset] |= Role::CodeStart;
-    for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each)
-      Result.Roles[Each] |= Role::CodeInside;
+    Result.Bytes.Mark(Offset, ByteFlag::Start);
+    for (std::size_t Each = Offset; Each < Offset + Length; ++Each) Result.Bytes.Mark(Each, ByteFlag::Code);
     const unsigned Operand = Length == 3 ? WordOf(Prg, Offset + 1, Offset + 2)
                              : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1]) : 0u;
     FlagKnowledge Known = Flags[Offset];

@@ -14,44 +14,16 @@
 //   decided only where every way in decides it.
 // Each byte's flag state can only lose knowledge, four flags once each, so every address is
 // walked at most five times and the analysis ends by itself on any input.
+// What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
+// walks, the roles they settle into when it ends.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "ByteMap.h"
 #include "Cartridge.h"
 #include "Mappers.h"
-
-// Per PRG byte, a set of these bits.
-namespace Role {
-constexpr std::uint8_t CodeStart = 0x01;   // an instruction the analysis found starts here
-constexpr std::uint8_t CodeInside = 0x02;  // an operand byte of such an instruction
-constexpr std::uint8_t DataRead = 0x04;    // read as data (operand, pointer, vector)
-constexpr std::uint8_t Entry = 0x08;       // a call, jump, branch or vector target
-constexpr std::uint8_t DataStart = 0x10;   // an operand points here
-constexpr std::uint8_t Inferred = 0x20;    // an entry found by the routine rule, not proven
-constexpr std::uint8_t Vector = 0x40;      // one of the six bytes at $FFFA-$FFFF
-}  // namespace Role
-
-enum class ReferenceKind : std::uint8_t {
-  Call,     // JSR
-  Jump,     // JMP absolute
-  Branch,   // a conditional branch
-  Pointer,  // the pointer of JMP (ind)
-  Through,  // the target of JMP (ind), read from the pointer
-  Read,     // an operand that reads ROM as data
-  Vector,   // NMI, RESET or IRQ word (From is the word's offset)
-};
-
-// One operand (or vector) that names a ROM byte whose bank is known.
-struct Reference {
-  std::size_t From = 0;  // PRG offset of the instruction (or the vector word)
-  std::size_t To = 0;    // PRG offset the address resolves to
-  std::uint16_t Target = 0;  // the CPU address as written
-  ReferenceKind Kind = ReferenceKind::Call;
-  bool Inferred = false;  // the bank was chosen by the routine rule
-  friend auto operator<=>(const Reference&, const Reference&) = default;
-};
 
 // What a user, a code/data log or a later pass knows better than the code alone.
 struct AnalysisHints {
@@ -65,8 +37,7 @@ struct AnalysisHints {
 };
 
 struct CartridgeAnalysis {
-  std::vector<std::uint8_t> Roles;      // per PRG byte, Role bits
-  std::vector<Reference> References;    // sorted, no duplicates
+  ByteMap Bytes;                        // per PRG byte: the walk's flags, roles, references
   std::vector<std::uint16_t> Homes;     // per bank: where it runs (the layout's, or the window
                                         // an inferred call placed it in)
   std::size_t Visits = 0;               // instructions walked, revisits included

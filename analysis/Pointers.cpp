@@ -77,14 +77,13 @@ class Finder {
     const std::size_t End = Start + Layout.BankSize;
     std::size_t Expected = None;
     for (std::size_t Offset = Start; Offset < End;) {
-      const std::uint8_t Roles = Analysis.Roles[Offset];
       const std::size_t Length = InstructionLengths[Prg[Offset]];
-      if (!(Roles & Role::CodeStart) || Offset + Length > End) {
+      if (!Analysis.Bytes.Has(Offset, ByteFlag::Start) || Offset + Length > End) {
         ++Offset;
         Expected = None;
         continue;
       }
-      if (Offset != Expected || (Roles & Role::Entry)) Forget();
+      if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) Forget();
       Expected = Step(Offset) ? Offset + Length : None;
       Offset += Length;
     }
@@ -198,7 +197,7 @@ class Finder {
   // The RAM the code reads through as a pointer: (zp),y, (zp,x) and jmp (ind).
   void NotePointerUses() {
     for (std::size_t Offset = 0; Offset + 2 < Prg.size(); ++Offset) {
-      if (!(Analysis.Roles[Offset] & Role::CodeStart)) continue;
+      if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) continue;
       const OperandForm Form = FormOf(Prg[Offset]);
       if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) PointerUses.insert(Prg[Offset + 1]);
       if (Form == OperandForm::Indirect) PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
@@ -253,12 +252,8 @@ class Finder {
     if (Code && Known) Found.Entries.push_back(Where.Offset);
   }
 
-  bool IsCode(std::size_t Offset) const {
-    return (Analysis.Roles[Offset] & (Role::CodeStart | Role::CodeInside)) != 0;
-  }
-  bool IsLabelled(std::size_t Offset) const {
-    return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0;
-  }
+  bool IsCode(std::size_t Offset) const { return Analysis.Bytes.Has(Offset, ByteFlag::Code); }
+  bool IsLabelled(std::size_t Offset) const { return Analysis.Bytes.Has(Offset, ByteFlag::Entry | ByteFlag::DataStart); }
 
   // A table byte at Offset, the Index-th of its table: free where it is in the table's bank, not
   // code, and not named by anything else (the first byte is the table's own label; so is the
@@ -275,9 +270,8 @@ class Finder {
     if (Where.Is != Place::Kind::Rom) return false;
     Target = Where.Offset;
     if (!Use.Code) return true;
-    const std::uint8_t Roles = Analysis.Roles[Target];
-    if (Roles & Role::CodeStart) return true;
-    if (Roles & Role::CodeInside) return false;
+    if (Analysis.Bytes.Has(Target, ByteFlag::Start)) return true;
+    if (Analysis.Bytes.Has(Target, ByteFlag::Code)) return false;  // inside an instruction
     const std::size_t BankEnd = (Target / Layout.BankSize + 1) * Layout.BankSize;
     return BeginsCode(Target, BankEnd);
   }
@@ -290,10 +284,10 @@ class Finder {
     if (BeginsRoutine(Prg, Offset, BankEnd)) return true;
     constexpr int CodeSteps = 16;
     for (int Step = 0; Step < CodeSteps; ++Step) {
-      if (Offset >= BankEnd || (Analysis.Roles[Offset] & Role::CodeStart)) return Offset < BankEnd;
+      if (Offset >= BankEnd || Analysis.Bytes.Has(Offset, ByteFlag::Start)) return Offset < BankEnd;
       const Byte Opcode = Prg[Offset];
       const std::string_view Name = MnemonicOf(Opcode);
-      if ((Analysis.Roles[Offset] & Role::CodeInside) || Name == "KIL" || Name == "BRK") return false;
+      if (Analysis.Bytes.Has(Offset, ByteFlag::Code) || Name == "KIL" || Name == "BRK") return false;
       if (WalkRules[Opcode].Action == WalkAction::Return || WalkRules[Opcode].Action == WalkAction::Jump)
         return Offset + InstructionLengths[Opcode] <= BankEnd;
       Offset += InstructionLengths[Opcode];
@@ -381,15 +375,19 @@ class Finder {
 }  // namespace
 
 void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds) {
-  std::vector<std::uint8_t>& Roles = Analysis.Roles;
-  const auto Name = [&Roles](std::size_t Offset) {
-    if (!(Roles[Offset] & Role::Entry)) Roles[Offset] |= Role::DataStart;
+  ByteMap& Bytes = Analysis.Bytes;
+  const auto Name = [&Bytes](std::size_t Offset) {
+    if (!Bytes.Has(Offset, ByteFlag::Entry)) Bytes.Mark(Offset, ByteFlag::DataStart);
   };
   for (const AddressTable& Table : Finds.Tables) {
     for (std::size_t Inside = Table.At + 1; Inside < Table.At + Table.Size(); ++Inside)
-      Roles[Inside] &= static_cast<std::uint8_t>(~Role::DataStart);
-    Roles[Table.At] |= Role::DataStart | Role::DataRead;
-    for (std::size_t Inside = Table.At; Inside < Table.At + Table.Size(); ++Inside) Roles[Inside] |= Role::DataRead;
+      Bytes.Unmark(Inside, ByteFlag::DataStart);
+    Bytes.Mark(Table.At, ByteFlag::DataStart);
+    // A table holds no code (Finder::FreeTableByte); one over a vector word leaves it a vector.
+    for (std::size_t Inside = Table.At; Inside < Table.At + Table.Size(); ++Inside) {
+      Bytes.Mark(Inside, ByteFlag::DataRead);
+      Bytes.SetData(Inside);
+    }
   }
   for (const AddressTable& Table : Finds.Tables)
     for (const std::size_t Target : Table.Targets) Name(Target);

@@ -54,9 +54,9 @@ struct PointerFinds {
 // The pointers, immediates and tables the code of an analysis shows.
 PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
 
-// The roles a source needs from the finds: a label at every address a table or immediate
-// names (DataStart where it is no entry), none inside a table (its later bytes are named from
-// its first), and a table's bytes read as data.
+// What a source needs from the finds, in the map of the bytes: a label at every address a
+// table or immediate names (DataStart where it is no entry), none inside a table (its later
+// bytes are named from its first), and a table's bytes read as data, their role Data.
 void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds);
 
 struct PointerAnalysis {
@@ -66,7 +66,7 @@ struct PointerAnalysis {
 
 // The cartridge analysis with every jumped-to table entry and built address fed back as
 // AnalysisHints::CodeAt, again until nothing new turns up (at most MaxRounds analyses). Its
-// Roles then also mark every data address a table or immediate names (DataStart), and no longer
+// map's flags then also mark every data address a table or immediate names (DataStart), and no longer
 // mark reads of a table's later bytes (lda T+1,x is written from T's label).
 constexpr int MaxRounds = 8;
 PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout,

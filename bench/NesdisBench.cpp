@@ -123,8 +123,8 @@ void CartridgeProject(benchmark::State& State) {
   std::size_t Code = 0;
   std::size_t Bytes = 0;
   for (auto _ : State) {
-    const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
-    const Project Made = MakeProject(Image, Layout, Analysed.Analysis, "cartridge.nes", Analysed.Finds);
+    PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+    const Project Made = MakeProject(Image, Layout, std::move(Analysed.Analysis), "cartridge.nes", Analysed.Finds);
     Code = Made.CodeBytes;
     Bytes = 0;
     for (const ProjectFile& Each : Made.Files) Bytes += Each.Bytes.size();

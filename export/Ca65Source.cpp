@@ -84,7 +84,8 @@ std::string RebuildCommand(const std::string& SourceName) {
 }
 
 std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
-  const LoadedBank Bank = LoadedBankOf(Cpu, Title.Mapper, Title.PrgCount);
+  LoadedBank Bank = LoadedBankOf(Cpu, Title.Mapper, Title.PrgCount);
+  NameLabels(Bank.Analysis, Bank.Layout);
   const ProjectLabels Labels(Bank.Layout, Bank.Analysis, Bank.Finds);
   RamNames Ram({}, RegisterNames(Bank.Layout));
   const std::string Body =

@@ -1,6 +1,6 @@
 #include "LoadRoles.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "OpcodeUse.h"
 
@@ -31,82 +31,70 @@ PrgLayout BankLayout(unsigned Mapper, std::size_t PrgCount) {
   return Layout;
 }
 
-class RoleMaker {
- public:
-  RoleMaker(const CPU6502& Cpu_, LoadedBank& Made_) : Cpu(Cpu_), Made(Made_) {}
-
-  void Run() {
-    Made.Analysis.Roles.assign(BankBytes, 0);
-    Made.Analysis.Homes = Made.Layout.Homes;
-    const unsigned CodeEnd = MarkItems();
-    MarkVectors(CodeEnd);
-    std::vector<Reference>& Found = Made.Analysis.References;
-    std::sort(Found.begin(), Found.end());
-    Found.erase(std::unique(Found.begin(), Found.end()), Found.end());
-  }
-
- private:
-  // Instructions start where the listing's lines do: in a block, one after another by their
-  // length, whatever block starts fall inside them. Returns where the last one ends.
-  unsigned MarkItems() {
-    std::vector<std::uint8_t>& Roles = Made.Analysis.Roles;
-    unsigned At = BankStart;
-    while (At < VectorsAddress) {
-      if (!Cpu.Blocks.IsInsideBlock(static_cast<Address>(At))) {
-        ++At;
-        continue;
-      }
-      const Byte Opcode = Cpu.ReadByte(static_cast<Address>(At));
-      const auto Length = static_cast<unsigned>(InstructionLength(Opcode));
-      Roles[OffsetOf(At)] |= Role::CodeStart;
-      for (unsigned Inside = 1; Inside < Length; ++Inside) Roles[OffsetOf(At + Inside)] |= Role::CodeInside;
-      NoteOperand(At, Opcode);
-      At += Length;
-    }
-    for (unsigned Each = BankStart; Each < 0x10000; ++Each)
-      if (Cpu.Blocks.IsBlockStart(static_cast<Address>(Each))) Roles[OffsetOf(Each)] |= Role::Entry;
-    return At;
-  }
-
-  // The vector words the code leaves whole.
-  void MarkVectors(unsigned CodeEnd) {
-    for (unsigned Word = VectorsAddress; Word < 0x10000; Word += 2) {
-      if (Word < CodeEnd) continue;
-      Made.Analysis.Roles[OffsetOf(Word)] |= Role::Vector | Role::DataRead;
-      Made.Analysis.Roles[OffsetOf(Word + 1)] |= Role::Vector | Role::DataRead;
-      Refer(Word, Cpu.ReadWord(static_cast<Address>(Word)), ReferenceKind::Vector);
-    }
-  }
-
-  // Where an operand names this bank: an entry for a call, jump, branch or vector, data for a
-  // read or a pointer. A write names a register, if anything (ProjectSource).
-  void Refer(unsigned From, unsigned Target, ReferenceKind Kind) {
-    const RomPlace Where = SeenFrom(Made.Layout, Made.Analysis.Homes, 0, Target);
-    if (Where.Is != RomPlace::Kind::Rom) return;
-    Made.Analysis.References.push_back({OffsetOf(From), Where.Offset, static_cast<std::uint16_t>(Target), Kind, false});
-    const bool Entry = Kind != ReferenceKind::Read && Kind != ReferenceKind::Pointer;
-    Made.Analysis.Roles[Where.Offset] |= Entry ? Role::Entry : Role::DataRead | Role::DataStart;
-  }
-
-  void NoteOperand(unsigned At, Byte Opcode) {
-    const unsigned Word = Cpu.ReadWord(static_cast<Address>(At + 1));
-    switch (WalkRules[Opcode].Action) {
-      case WalkAction::Branch: Refer(At, BranchTarget(static_cast<Address>(At), static_cast<Byte>(Word & 0xFF)), ReferenceKind::Branch); return;
-      case WalkAction::Call: Refer(At, Word, ReferenceKind::Call); return;
-      case WalkAction::Jump: Refer(At, Word, ReferenceKind::Jump); return;
-      case WalkAction::Return: return;
-      case WalkAction::StepOver: break;
-    }
-    const OperandForm Form = FormOf(Opcode);
-    if (Form == OperandForm::Indirect) Refer(At, Word, ReferenceKind::Pointer);
-    const bool Absolute = Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY;
-    if (Absolute && MemoryUseOf(Opcode) == MemoryUse::Read) Refer(At, Word, ReferenceKind::Read);
-  }
-
-  const CPU6502& Cpu;
-  LoadedBank& Made;
+struct OperandUse {
+  ReferenceKind Kind;
+  unsigned Target;
 };
+
+// What the operand of the instruction at At names, as the cartridge analysis takes it: the
+// target of a call, jump or branch, the pointer of JMP (ind), the address an absolute operand
+// reads. A write names a register, if anything (ProjectSource), so none.
+std::optional<OperandUse> OperandReference(const CPU6502& Cpu, unsigned At, Byte Opcode) {
+  const unsigned Word = Cpu.ReadWord(static_cast<Address>(At + 1));
+  switch (WalkRules[Opcode].Action) {
+    case WalkAction::Branch:
+      return OperandUse{ReferenceKind::Branch, BranchTarget(static_cast<Address>(At), static_cast<Byte>(Word & 0xFF))};
+    case WalkAction::Call: return OperandUse{ReferenceKind::Call, Word};
+    case WalkAction::Jump: return OperandUse{ReferenceKind::Jump, Word};
+    case WalkAction::Return: return std::nullopt;
+    case WalkAction::StepOver: break;
+  }
+  const OperandForm Form = FormOf(Opcode);
+  if (Form == OperandForm::Indirect) return OperandUse{ReferenceKind::Pointer, Word};
+  const bool Absolute = Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY;
+  if (Absolute && MemoryUseOf(Opcode) == MemoryUse::Read) return OperandUse{ReferenceKind::Read, Word};
+  return std::nullopt;
+}
 }  // namespace
+
+ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout) {
+  ByteMap Map(BankBytes);
+  // Where an operand or vector names this bank: an entry for a call, jump, branch or vector,
+  // data for a read or a pointer.
+  const auto Refer = [&](unsigned From, OperandUse Use) {
+    const RomPlace Where = SeenFrom(Layout, Layout.Homes, 0, Use.Target);
+    if (Where.Is != RomPlace::Kind::Rom) return;
+    Map.References.push_back({OffsetOf(From), Where.Offset, static_cast<std::uint16_t>(Use.Target), Use.Kind, false});
+    const bool Entry = Use.Kind != ReferenceKind::Read && Use.Kind != ReferenceKind::Pointer;
+    Map.Mark(Where.Offset, Entry ? ByteFlag::Entry : ByteFlag::DataRead | ByteFlag::DataStart);
+  };
+  // Instructions where the listing's lines have them: in a block, one after another by their
+  // length, whatever block starts fall inside them.
+  for (unsigned At = BankStart; At < VectorsAddress;) {
+    if (!Cpu.Blocks.IsInsideBlock(static_cast<Address>(At))) {
+      ++At;
+      continue;
+    }
+    const Byte Opcode = Cpu.ReadByte(static_cast<Address>(At));
+    const auto Length = static_cast<unsigned>(InstructionLength(Opcode));
+    Map.SetInstruction(OffsetOf(At), Length);  // lines follow one another: never refused
+    Map.Mark(OffsetOf(At), ByteFlag::Start);
+    for (unsigned Inside = 0; Inside < Length; ++Inside) Map.Mark(OffsetOf(At + Inside), ByteFlag::Code);
+    if (const auto Use = OperandReference(Cpu, At, Opcode)) Refer(At, *Use);
+    At += Length;
+  }
+  for (unsigned Each = BankStart; Each < 0x10000; ++Each)
+    if (Cpu.Blocks.IsBlockStart(static_cast<Address>(Each))) Map.Mark(OffsetOf(Each), ByteFlag::Entry);
+  // The vector words the last line leaves whole.
+  for (unsigned Word = VectorsAddress; Word < 0x10000; Word += 2) {
+    if (!Map.SetVector(OffsetOf(Word))) continue;
+    Map.Mark(OffsetOf(Word), ByteFlag::AtVectors | ByteFlag::DataRead);
+    Map.Mark(OffsetOf(Word + 1), ByteFlag::AtVectors | ByteFlag::DataRead);
+    Refer(Word, {ReferenceKind::Vector, Cpu.ReadWord(static_cast<Address>(Word))});
+  }
+  Map.SortReferences();
+  return Map;
+}
 
 LoadedBank LoadedBankOf(const CPU6502& Cpu, unsigned Mapper, std::size_t PrgCount) {
   LoadedBank Made;
@@ -114,7 +102,8 @@ LoadedBank LoadedBankOf(const CPU6502& Cpu, unsigned Mapper, std::size_t PrgCoun
   Made.Image.Header.Mapper = Mapper;
   Made.Image.Header.PrgSize = BankBytes;
   Made.Layout = BankLayout(Mapper, PrgCount);
-  RoleMaker(Cpu, Made).Run();
+  Made.Analysis.Homes = Made.Layout.Homes;
+  Made.Analysis.Bytes = MapOfLoad(Cpu, Made.Layout);
   Made.Finds = FindPointers(Made.Image, Made.Layout, Made.Analysis);
   MarkPointerTargets(Made.Analysis, Made.Finds);
   return Made;

@@ -88,6 +88,14 @@ std::string RegistersSource(const PrgLayout& Layout) {
   return Out;
 }
 
+// The names the project's RAM names keep clear of: the user's PRG names and the registers'.
+std::vector<std::string> TakenNames(const PrgLayout& Layout, const ProjectLabels& Labels) {
+  std::vector<std::string> Taken = Labels.UserNames();
+  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
+  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
+  return Taken;
+}
+
 std::string RamSource(const RamNames& Ram) {
   std::string Out = "; RAM the code uses, by name; ca65 picks zero page addressing for the names below $0100\n";
   for (const std::string& Line : Ram.Definitions()) Out += Line + "\n";
@@ -96,15 +104,14 @@ std::string RamSource(const RamNames& Ram) {
 
 // The names for the emulators: the user's entries as given, each PRG label and RAM name of the
 // project with the name the source gives it (the user's comment kept).
-LabelTable NamesOut(const LabelTable& Names, const ProjectLabels& Labels, const RamNames& Ram, std::size_t PrgSize) {
+LabelTable NamesOut(const LabelTable& Names, const ByteMap& Bytes, const RamNames& Ram) {
   std::map<std::pair<LabelSpace, std::uint32_t>, LabelEntry> Kept;
   for (const LabelEntry& Entry : Names) Kept[{Entry.Space, Entry.Address}] = Entry;
-  for (std::size_t Offset = 0; Offset < PrgSize; ++Offset) {
-    if (!Labels.Labelled(Offset)) continue;
-    LabelEntry& Entry = Kept[{LabelSpace::Prg, static_cast<std::uint32_t>(Offset)}];
+  for (const ByteLabel& Label : Bytes.Labels) {
+    LabelEntry& Entry = Kept[{LabelSpace::Prg, static_cast<std::uint32_t>(Label.Offset)}];
     Entry.Space = LabelSpace::Prg;
-    Entry.Address = static_cast<std::uint32_t>(Offset);
-    Entry.Name = Labels.Name(Offset);
+    Entry.Address = static_cast<std::uint32_t>(Label.Offset);
+    Entry.Name = Label.Name;
   }
   for (const LabelEntry& Used : Ram.Entries()) {
     LabelEntry& Entry = Kept[{LabelSpace::Ram, Used.Address}];
@@ -220,26 +227,27 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
   return Outputs;
 }
 
-Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds, const LabelTable& Names) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
-  for (const std::uint8_t Roles : Analysis.Roles) {
-    if (Roles & (Role::CodeStart | Role::CodeInside)) ++Made.CodeBytes;
-    if (Roles & Role::DataRead) ++Made.DataBytes;
+  for (const std::uint8_t Flags : Analysis.Bytes.Flags) {
+    if (Flags & ByteFlag::Code) ++Made.CodeBytes;
+    if (Flags & ByteFlag::DataRead) ++Made.DataBytes;
   }
   // A name outside the image is never written: not in a source, not back into a label file.
   const PlacedLabels Placed = PlaceLabels(Names, Image.Prg.size());
   Made.IgnoredNames = IgnoredNamesNote(Placed.Ignored);
-  const ProjectLabels Labels(Layout, Analysis, Finds, Placed.Kept);
-  RamNames Ram = Labels.ProjectRam();
+  NameLabels(Analysis, Layout, Placed.Kept);
+  const ProjectLabels Labels(Layout, Analysis, Finds);
+  RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
   Made.Files.push_back({"ram.inc", RamSource(Ram)});
-  const LabelTable Out = NamesOut(Placed.Kept, Labels, Ram, Image.Prg.size());
+  const LabelTable Out = NamesOut(Placed.Kept, Analysis.Bytes, Ram);
   Made.Files.push_back({Made.Name + ".mlb", WriteMesenLabels(Out)});
   const PrgPlacing Window = [&Labels](std::uint32_t Offset) { return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset)); };
   for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))

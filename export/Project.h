@@ -42,8 +42,9 @@ constexpr const char* ManifestName = ".nesdis-project";
 // the addresses the code builds (analysis/Pointers.h), written as labels. Names are the user's
 // (label files): they take the place of generated names of PRG labels and RAM, and with the
 // generated ones they are written out again as <Name>.mlb and FCEUX's <Name>.nes.N.nl files;
-// those outside the image are left out (LabelPlaces.h) and named in IgnoredNames.
-Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+// those outside the image are left out (LabelPlaces.h) and named in IgnoredNames. The analysis
+// is taken as the project's own copy, its map's labels named (NameLabels).
+Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds = {},
                     const LabelTable& Names = {});
 

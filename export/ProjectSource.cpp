@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "Ca65Spelling.h"
 #include "DataRows.h"
@@ -26,18 +27,18 @@ class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
              const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form)
-      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Labels(Labels_), Ram(Ram_),
+      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Map(Analysis_.Bytes), Labels(Labels_), Ram(Ram_),
         Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize), CodeColumn(Form.CodeColumn),
         CommentColumn(Form.CommentColumn), UnknownBankNote(Form.UnknownBankNote) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
-    NextReference = std::lower_bound(Analysis.References.begin(), Analysis.References.end(), First);
+    NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
   }
 
   void Write(std::string& Out) {
     for (std::size_t Offset = Start; Offset < End;) {
-      const std::uint8_t Roles = Analysis.Roles[Offset];
+      const ByteRole Role = Map.Roles[Offset];
       const std::size_t Length = InstructionLengths[Prg[Offset]];
-      if ((Roles & Role::Inferred) != 0)
+      if (Map.Has(Offset, ByteFlag::Inferred))
         Out += "; an inferred entry: called from another bank into this window, not proven\n";
       WriteComment(Out, Offset);
       std::string Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
@@ -45,11 +46,11 @@ class BankWriter {
       if (const AddressTable* Table = WholeTableAt(Offset)) {
         TableRows(Out, Line, *Table);
         Offset += Table->Size();
-      } else if ((Roles & Role::CodeStart) != 0 && Offset + Length <= End) {
+      } else if (Role == ByteRole::Opcode) {
         Line += Instruction(Offset);
         WriteLine(Out, Line, Offset, Length);
         Offset += Length;
-      } else if (IsVectorWord(Offset)) {
+      } else if (Role == ByteRole::Vector) {
         Line += std::string(".word ") + WordOperand(Offset);
         PadTo(Line, CommentColumn);
         Line += VectorNames[(Labels.CpuAddressOf(Offset) - 0xFFFA) / 2];
@@ -74,12 +75,12 @@ class BankWriter {
   }
 
   // The table that starts at Offset, where its bytes can be written as its rows: none of them
-  // code or a vector. (A label inside it, a user's, stands on its entry's row.)
+  // code or at the vectors. (A label inside it, a user's, stands on its entry's row.)
   const AddressTable* WholeTableAt(std::size_t Offset) const {
     const AddressTable* Table = Labels.Pointers().TableHolding(Offset);
     if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > End) return nullptr;
     for (std::size_t Each = Table->At; Each < Table->At + Table->Size(); ++Each)
-      if ((Analysis.Roles[Each] & (Role::CodeStart | Role::CodeInside | Role::Vector)) != 0) return nullptr;
+      if (Map.Has(Each, ByteFlag::Code | ByteFlag::AtVectors)) return nullptr;
     return Table;
   }
 
@@ -108,12 +109,6 @@ class BankWriter {
     }
   }
 
-  bool IsVectorWord(std::size_t Offset) const {
-    return Offset + 1 < End && (Analysis.Roles[Offset] & Role::Vector) != 0 &&
-           (Analysis.Roles[Offset + 1] & Role::Vector) != 0 &&
-           (Labels.CpuAddressOf(Offset) - 0xFFFA) % 2 == 0;
-  }
-
   void WriteComment(std::string& Out, std::size_t Offset) const {
     for (const std::string& Each : Labels.Comment(Offset)) Out += std::string("; ") + Each + "\n";
   }
@@ -122,8 +117,8 @@ class BankWriter {
   // and filler (DataRows); Line holds the label of the first. Returns where the run ends.
   std::size_t DataRun(std::string& Out, std::string Line, std::size_t Offset) const {
     std::size_t RunEnd = Offset + 1;
-    while (RunEnd < End && !Labels.Labelled(RunEnd) &&
-           (Analysis.Roles[RunEnd] & (Role::CodeStart | Role::Vector)) == 0)
+    while (RunEnd < End && !Labels.Labelled(RunEnd) && Map.Roles[RunEnd] != ByteRole::Opcode &&
+           Map.Roles[RunEnd] != ByteRole::Vector)
       ++RunEnd;
     const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, RunEnd - Offset);
     const auto All = [](std::size_t) { return true; };
@@ -135,18 +130,26 @@ class BankWriter {
     return RunEnd;
   }
 
-  // The references of the instruction at Offset that its operand names; at most one unless
-  // the bank was inferred among several.
-  std::vector<const Reference*> OperandReferences(std::size_t Offset) {
+  // The references from Offset that pass Wanted. An instruction that runs over the vectors has
+  // the vector word's reference at its own offset beside those of its operand: each writer asks
+  // for its own kind.
+  template <typename Test>
+  std::vector<const Reference*> ReferencesFrom(std::size_t Offset, Test Wanted) {
     std::vector<const Reference*> Found;
-    while (NextReference != Analysis.References.end() && NextReference->From < Offset) ++NextReference;
-    for (auto Each = NextReference; Each != Analysis.References.end() && Each->From == Offset; ++Each)
-      if (Each->Kind != ReferenceKind::Through) Found.push_back(&*Each);
+    while (NextReference != Map.References.end() && NextReference->From < Offset) ++NextReference;
+    for (auto Each = NextReference; Each != Map.References.end() && Each->From == Offset; ++Each)
+      if (Wanted(*Each)) Found.push_back(&*Each);
     return Found;
   }
 
+  // The references of the instruction at Offset that its operand names; at most one unless
+  // the bank was inferred among several.
+  std::vector<const Reference*> OperandReferences(std::size_t Offset) {
+    return ReferencesFrom(Offset, [](const Reference& Each) { return Each.OfOperand(); });
+  }
+
   std::string WordOperand(std::size_t Offset) {
-    const auto Found = OperandReferences(Offset);
+    const auto Found = ReferencesFrom(Offset, [](const Reference& Each) { return Each.OfVector(); });
     const unsigned Value = WordOf(Prg, Offset, Offset + 1);
     if (Found.size() == 1) return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     return Hex4(Value);
@@ -284,6 +287,7 @@ class BankWriter {
   const std::vector<std::uint8_t>& Prg;
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
+  const ByteMap& Map;
   const ProjectLabels& Labels;
   RamNames& Ram;
   const std::size_t Start;
@@ -295,71 +299,93 @@ class BankWriter {
 };
 }  // namespace
 
-ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-                             const PointerFinds& Finds_, const LabelTable& Names)
-    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_), BankDigits(DigitsFor(Layout_.BankCount)) {
-  LabelTable Prg;
-  for (const LabelEntry& Entry : Names)
-    if (Entry.Space == LabelSpace::Prg && Entry.Address < Analysis.Roles.size() && !Entry.Name.empty())
-      Prg.push_back(Entry);
-  std::vector<std::string> Taken;
-  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
-  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
-  const std::vector<Ca65Naming> Named = UniqueCa65Names(Prg, Taken);
-  for (std::size_t Index = 0; Index < Prg.size(); ++Index) {
-    Given& Each = GivenAt[Prg[Index].Address];
-    Each.Name = Named[Index].Name;
-    if (!Named[Index].Note.empty()) Each.Comment.push_back(Named[Index].Note);
-    // A comment's lines stand as comment lines, each as a source can hold it.
-    std::string Line;
-    for (const char C : Prg[Index].Comment + "\n") {
-      if (C == '\n') {
-        if (!Line.empty()) Each.Comment.push_back(CommentText(Line));
-        Line.clear();
-      } else {
-        Line += C;
-      }
-    }
-    GivenNames.insert(Each.Name);
-  }
-  for (const LabelEntry& Entry : Names)
-    if (Entry.Space == LabelSpace::Ram) UserRam.push_back(Entry);
-  for (const LabelEntry& Ram : ProjectRam().UserEntries()) UserRamNames.insert(Ram.Name);
-}
-
-RamNames ProjectLabels::ProjectRam() const {
-  std::vector<std::string> Taken = UserNames();
-  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
-  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
-  return RamNames(UserRam, Taken);
-}
-
-bool ProjectLabels::Labelled(std::size_t Offset) const {
-  return (Analysis.Roles[Offset] & (Role::Entry | Role::DataStart)) != 0 || GivenAt.count(Offset) != 0;
-}
-
-std::vector<std::string> ProjectLabels::Comment(std::size_t Offset) const {
-  const auto Found = GivenAt.find(Offset);
-  return Found == GivenAt.end() ? std::vector<std::string>() : Found->second.Comment;
-}
-
-std::vector<std::string> ProjectLabels::UserNames() const {
-  return {GivenNames.begin(), GivenNames.end()};
-}
-
-unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
+namespace {
+// Where the byte at Offset runs.
+unsigned CpuAddressIn(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t Offset) {
   const std::size_t Bank = Offset / Layout.BankSize;
   return Analysis.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
 }
 
-std::string ProjectLabels::Name(std::size_t Offset) const {
-  if (const auto Found = GivenAt.find(Offset); Found != GivenAt.end()) return Found->second.Name;
+// "LC123" in a fixed bank, "B03_8123" in a switched one; "_" after it while a user has it.
+std::string GeneratedName(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t Offset,
+                          const std::set<std::string>& Given) {
   const std::size_t Bank = Offset / Layout.BankSize;
-  const std::string Digits = HexDigits(CpuAddressOf(Offset), 4);
+  const std::string Digits = HexDigits(CpuAddressIn(Layout, Analysis, Offset), 4);
   std::string Made = Layout.Fixed[Bank] ? std::string("L") + Digits
-                                        : std::string("B") + Decimal(Bank, BankDigits) + std::string("_") + Digits;
-  while (GivenNames.count(Made) != 0 || UserRamNames.count(Made) != 0) Made += '_';
+                                        : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) + std::string("_") + Digits;
+  while (Given.count(Made) != 0) Made += '_';
   return Made;
+}
+
+// A comment's lines stand as comment lines, each as a source can hold it (CommentText).
+void AddCommentLines(std::vector<std::string>& Lines, const std::string& Comment) {
+  std::string Line;
+  for (const char C : Comment + "\n") {
+    if (C == '\n') {
+      if (!Line.empty()) Lines.push_back(CommentText(Line));
+      Line.clear();
+    } else {
+      Line += C;
+    }
+  }
+}
+}  // namespace
+
+void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const LabelTable& Names) {
+  ByteMap& Bytes = Analysis.Bytes;
+  LabelTable Prg;
+  for (const LabelEntry& Entry : Names)
+    if (Entry.Space == LabelSpace::Prg && Entry.Address < Bytes.Size() && !Entry.Name.empty()) Prg.push_back(Entry);
+  std::vector<std::string> Taken;
+  for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
+  for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
+  const std::vector<Ca65Naming> Named = UniqueCa65Names(Prg, Taken);
+  std::set<std::string> Given;
+  for (std::size_t Index = 0; Index < Prg.size(); ++Index) {
+    ByteLabel Label;
+    Label.Name = Named[Index].Name;
+    Label.Given = true;
+    if (!Named[Index].Note.empty()) Label.Comment.push_back(Named[Index].Note);
+    AddCommentLines(Label.Comment, Prg[Index].Comment);
+    Given.insert(Label.Name);
+    Bytes.SetLabel(Prg[Index].Address, std::move(Label));
+  }
+  // The user's RAM, named as the project's RAM names take it (clear of the PRG names and the
+  // registers): no generated label may take one of those names either.
+  std::vector<std::string> RamTaken(Given.begin(), Given.end());
+  RamTaken.insert(RamTaken.end(), Taken.begin(), Taken.end());
+  Bytes.KeptClear.clear();
+  for (const LabelEntry& Ram : RamNames(Names, RamTaken).UserEntries()) {
+    Bytes.KeptClear.push_back(Ram.Name);
+    Given.insert(Ram.Name);
+  }
+  constexpr std::uint8_t Labelled = ByteFlag::Entry | ByteFlag::DataStart;
+  for (std::size_t Offset = Bytes.NextMarked(0, Labelled); Offset < Bytes.Size(); Offset = Bytes.NextMarked(Offset + 1, Labelled))
+    if (Bytes.LabelOf(Offset) == nullptr)
+      Bytes.SetLabel(Offset, {Offset, GeneratedName(Layout, Analysis, Offset, Given), {}, false});
+}
+
+ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_, const PointerFinds& Finds_)
+    : Layout(Layout_), Analysis(Analysis_), Finds(Finds_) {
+  for (const ByteLabel& Label : Analysis.Bytes.Labels)
+    if (Label.Given) GivenNames.insert(Label.Name);
+  KeptClear = GivenNames;
+  KeptClear.insert(Analysis.Bytes.KeptClear.begin(), Analysis.Bytes.KeptClear.end());
+}
+
+const std::vector<std::string>& ProjectLabels::Comment(std::size_t Offset) const {
+  static const std::vector<std::string> None;
+  const ByteLabel* Label = Analysis.Bytes.LabelOf(Offset);
+  return Label == nullptr ? None : Label->Comment;
+}
+
+std::vector<std::string> ProjectLabels::UserNames() const { return {GivenNames.begin(), GivenNames.end()}; }
+
+unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const { return CpuAddressIn(Layout, Analysis, Offset); }
+
+std::string ProjectLabels::Name(std::size_t Offset) const {
+  if (const ByteLabel* Label = Analysis.Bytes.LabelOf(Offset)) return Label->Name;
+  return GeneratedName(Layout, Analysis, Offset, KeptClear);  // as NameLabels would name it
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {

@@ -1,22 +1,22 @@
 #pragma once
-// ca65 source of one PRG bank of a cartridge project, from the cartridge analysis: instructions
-// where it found code, .byte rows elsewhere, the vectors as .word, labels unique across the
-// project. Every bank is one piece of the project's single ca65 module (main.s includes them),
-// so a label of one bank is seen from every other. The single bank's source of a Load
-// (Ca65Source.h) is written by the same writer (BankLines), from the Load's trace put in the
-// analysis's terms (LoadRoles.h).
+// ca65 source of one PRG bank of a cartridge project, from the map of its bytes (ByteMap.h):
+// instructions where their role says, .byte rows elsewhere, the vectors as .word, labels unique
+// across the project. Every bank is one piece of the project's single ca65 module (main.s
+// includes them), so a label of one bank is seen from every other. The single bank's source of
+// a Load (Ca65Source.h) is written by the same writer (BankLines), from the map the Load's trace
+// fills (LoadRoles.h).
 //
-// Where each decision is made (ProjectSource.cpp): which bytes get a label (Labelled), the
-// label's name and how an operand names a ROM address (ProjectLabels::Name and ::Operand: from
-// the address's own label, or from the first byte of the table holding it), how operands at
-// registers read (RegisterOperand: a write to a mapper register is its name, never a label),
-// why an operand into ROM stays a number (RomNumberNote), and how the addresses the code builds
-// read: immediates as < and > of a label (ImmediateOperand), tables of addresses as .word,
-// .lobytes or .hibytes rows of labels (TableRows).
+// Where each decision is made (ProjectSource.cpp): which bytes get a label and its name
+// (NameLabels, into the map), how an operand names a ROM address (ProjectLabels::Operand: from
+// the address's own label, or from the first byte of the table holding it), which references
+// an item's text takes (an instruction its operand's, a vector word the vector's: BankWriter),
+// how operands at registers read (RegisterOperand: a write to a mapper register is its name,
+// never a label), why an operand into ROM stays a number (RomNumberNote), and how the addresses
+// the code builds read: immediates as < and > of a label (ImmediateOperand), tables of
+// addresses as .word, .lobytes or .hibytes rows of labels (TableRows).
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,27 +26,27 @@
 #include "Pointers.h"
 #include "RamNames.h"
 
+// The labels of the map: every byte that is an entry or that an operand or table names (Entry,
+// DataStart), and every byte a user named (PRG entries of label files). A user's name takes
+// the place of the generated one, changed where ca65 cannot take it (UniqueCa65Names, never a
+// register's name), with what it was in its comment; a generated name is "LC123" in a fixed
+// bank, "B03_8123" in a switched one: the bank and its address (with "_" after it where a
+// name the user gave, a label's or RAM's as the project's RAM names take it, is the same), so
+// that every name the project defines is defined once.
+void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const LabelTable& Names = {});
+
+// How the writers read the labels of a map that NameLabels has named.
 class ProjectLabels {
  public:
-  // Names: the user's (PRG entries of label files); each takes the place of the generated
-  // name of its first byte, changed where ca65 cannot take it (UniqueCa65Names, never a
-  // register's name), and makes that byte a label.
-  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds,
-                const LabelTable& Names = {});
+  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds);
 
-  bool Labelled(std::size_t Offset) const;
-  // The user's name; else "LC123" in a fixed bank, "B03_8123" in a switched one: the bank and
-  // its address (with "_" after it where a name the user gave, a label's or RAM's, is the same).
+  bool Labelled(std::size_t Offset) const { return Analysis.Bytes.LabelOf(Offset) != nullptr; }
   std::string Name(std::size_t Offset) const;
   // The user's comment for the label at Offset, with what a changed name was: lines without
   // their line ends, empty when there is none.
-  std::vector<std::string> Comment(std::size_t Offset) const;
+  const std::vector<std::string>& Comment(std::size_t Offset) const;
   // The user's PRG names as ca65 takes them, for the RAM names not to take them again.
   std::vector<std::string> UserNames() const;
-  // The names of the project's RAM: the user's RAM entries, never a register's name or one of
-  // UserNames. The generated labels keep clear of these names too, so that every name the
-  // project defines is defined once.
-  RamNames ProjectRam() const;
   // How an operand naming the CPU address Target, known to be the byte at Offset, is written:
   // the label, or the label and the distance where Target is a mirror of it or a later byte of
   // a table.
@@ -59,15 +59,9 @@ class ProjectLabels {
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
   const PointerFinds& Finds;
-  int BankDigits = 2;
-  struct Given {
-    std::string Name;
-    std::vector<std::string> Comment;
-  };
-  std::map<std::size_t, Given> GivenAt;  // by PRG offset
-  std::set<std::string> GivenNames;
-  LabelTable UserRam;                  // the user's RAM entries
-  std::set<std::string> UserRamNames;  // as ProjectRam names them
+  std::set<std::string> GivenNames;  // the user's names, as the labels have them
+  std::set<std::string> KeptClear;   // those and the names of the user's RAM: no generated
+                                     // label takes one of them
 };
 
 // How the lines read: where a line's instruction (or data row) and its comment begin, and what

@@ -39,8 +39,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
     return Report;
   }
   Begin(ProjectStep::Analysis);
-  const PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made = MakeProject(Read, Layout, Analysed.Analysis, Image, Analysed.Finds, Names.Table);
+  PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
+  const Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   try {

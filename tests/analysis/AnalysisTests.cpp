@@ -17,14 +17,14 @@ struct Analysed {
   PrgLayout Layout;
   CartridgeAnalysis Result;
 
-  std::uint8_t Roles(std::size_t Bank, unsigned At) const {
-    return Result.Roles.at(Bank * Layout.BankSize + (At - Result.Homes.at(Bank)));
+  std::uint8_t Flags(std::size_t Bank, unsigned At) const {
+    return Result.Bytes.Flags.at(Bank * Layout.BankSize + (At - Result.Homes.at(Bank)));
   }
-  bool Code(std::size_t Bank, unsigned At) const { return (Roles(Bank, At) & Role::CodeStart) != 0; }
-  bool Has(std::size_t Bank, unsigned At, std::uint8_t Bits) const { return (Roles(Bank, At) & Bits) == Bits; }
+  bool Code(std::size_t Bank, unsigned At) const { return (Flags(Bank, At) & ByteFlag::Start) != 0; }
+  bool Has(std::size_t Bank, unsigned At, std::uint8_t Bits) const { return (Flags(Bank, At) & Bits) == Bits; }
   std::size_t CodeBytes() const {
-    return static_cast<std::size_t>(std::count_if(Result.Roles.begin(), Result.Roles.end(), [](std::uint8_t Each) {
-      return (Each & (Role::CodeStart | Role::CodeInside)) != 0;
+    return static_cast<std::size_t>(std::count_if(Result.Bytes.Flags.begin(), Result.Bytes.Flags.end(), [](std::uint8_t Each) {
+      return (Each & (ByteFlag::Start | ByteFlag::Code)) != 0;
     }));
   }
 };
@@ -43,7 +43,7 @@ Analysed AnalyseFixture(const std::string& Name) {
 }
 
 bool Referenced(const Analysed& Made, std::size_t To, ReferenceKind Kind) {
-  return std::any_of(Made.Result.References.begin(), Made.Result.References.end(),
+  return std::any_of(Made.Result.Bytes.References.begin(), Made.Result.Bytes.References.end(),
                      [&](const Reference& Each) { return Each.To == To && Each.Kind == Kind; });
 }
 
@@ -51,9 +51,9 @@ TEST(CartridgeAnalysis, Nrom32RunsFrom8000AndCallsIntoC000) {
   const Analysed Made = AnalyseFixture("Nrom32");
   ASSERT_EQ(Made.Layout.BankCount, 1u);
   EXPECT_EQ(Made.Result.Homes[0], 0x8000);
-  EXPECT_TRUE(Made.Has(0, 0x8000, Role::CodeStart | Role::Entry));
-  EXPECT_TRUE(Made.Has(0, 0xC000, Role::CodeStart | Role::Entry));
-  EXPECT_TRUE(Made.Has(0, 0x8100, Role::DataRead | Role::DataStart));
+  EXPECT_TRUE(Made.Has(0, 0x8000, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_TRUE(Made.Has(0, 0xC000, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_TRUE(Made.Has(0, 0x8100, ByteFlag::DataRead | ByteFlag::DataStart));
   EXPECT_FALSE(Made.Code(0, 0x8100));
   EXPECT_TRUE(Referenced(Made, 0x4000, ReferenceKind::Call));
   EXPECT_EQ(Made.CodeBytes(), 1u + 3 + 3 + 1 + 3 + 1);
@@ -64,14 +64,14 @@ TEST(CartridgeAnalysis, Nrom32RunsFrom8000AndCallsIntoC000) {
 TEST(CartridgeAnalysis, UxromFollowsACallIntoTheSwitchedWindowOnlyWhereARoutineBegins) {
   const Analysed Made = AnalyseFixture("Uxrom");
   ASSERT_EQ(Made.Layout.BankCount, 4u);
-  EXPECT_TRUE(Made.Has(1, 0x8000, Role::CodeStart | Role::Inferred));
+  EXPECT_TRUE(Made.Has(1, 0x8000, ByteFlag::Start | ByteFlag::Inferred));
   EXPECT_TRUE(Made.Code(1, 0x8005));   // the branch target
   EXPECT_FALSE(Made.Code(1, 0x8004));  // the NOP the branch always skips: A is not 0
-  EXPECT_EQ(Made.Roles(0, 0x8000), 0);
-  EXPECT_EQ(Made.Roles(2, 0x8000), 0);
-  EXPECT_TRUE(Made.Has(3, 0xC000, Role::CodeStart | Role::Entry));
-  EXPECT_FALSE(Made.Has(3, 0xC000, Role::Inferred));
-  EXPECT_TRUE(Made.Has(3, 0xC100, Role::DataRead));
+  EXPECT_EQ(Made.Flags(0, 0x8000), 0);
+  EXPECT_EQ(Made.Flags(2, 0x8000), 0);
+  EXPECT_TRUE(Made.Has(3, 0xC000, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_FALSE(Made.Has(3, 0xC000, ByteFlag::Inferred));
+  EXPECT_TRUE(Made.Has(3, 0xC100, ByteFlag::DataRead));
 }
 
 TEST(CartridgeAnalysis, Mmc3PlacesTheSecondLastBankAtC000AndInfersTheBankAtA000) {
@@ -80,20 +80,20 @@ TEST(CartridgeAnalysis, Mmc3PlacesTheSecondLastBankAtC000AndInfersTheBankAtA000)
   EXPECT_EQ(Made.Result.Homes[6], 0xC000);
   EXPECT_EQ(Made.Result.Homes[7], 0xE000);
   EXPECT_EQ(Made.Result.Homes[3], 0xA000);
-  EXPECT_TRUE(Made.Has(6, 0xC000, Role::CodeStart | Role::Entry));
-  EXPECT_TRUE(Made.Has(3, 0xA000, Role::CodeStart | Role::Inferred));
+  EXPECT_TRUE(Made.Has(6, 0xC000, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_TRUE(Made.Has(3, 0xA000, ByteFlag::Start | ByteFlag::Inferred));
   for (const std::size_t Bank : {0u, 1u, 2u, 4u, 5u})
-    EXPECT_EQ(Made.Result.Roles[Bank * 0x2000], 0) << Bank;
+    EXPECT_EQ(Made.Result.Bytes.Flags[Bank * 0x2000], 0) << Bank;
 }
 
 TEST(CartridgeAnalysis, AxromFollowsTheVectorsOfEvery32KBank) {
   const Analysed Made = AnalyseFixture("Axrom");
   ASSERT_EQ(Made.Layout.BankCount, 2u);
-  EXPECT_TRUE(Made.Has(0, 0x8000, Role::CodeStart | Role::Entry));
-  EXPECT_TRUE(Made.Has(1, 0x8010, Role::CodeStart | Role::Entry));
-  EXPECT_EQ(Made.Roles(1, 0x8000), 0);
-  EXPECT_TRUE(Made.Has(0, 0xFFFA, Role::Vector));
-  EXPECT_TRUE(Made.Has(1, 0xFFFA, Role::Vector));
+  EXPECT_TRUE(Made.Has(0, 0x8000, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_TRUE(Made.Has(1, 0x8010, ByteFlag::Start | ByteFlag::Entry));
+  EXPECT_EQ(Made.Flags(1, 0x8000), 0);
+  EXPECT_TRUE(Made.Has(0, 0xFFFA, ByteFlag::AtVectors));
+  EXPECT_TRUE(Made.Has(1, 0xFFFA, ByteFlag::AtVectors));
 }
 
 // The Load's trace decides the branch at $C008 from the way in through RESET and never lists
@@ -159,8 +159,8 @@ TEST(CartridgeAnalysis, JumpThroughAPointerInRomFollowsItsTarget) {
       .Put(0, 0x8000, 0xA000, {0x60})
       .Vectors(0xA000, 0x8000, 0xA000);
   const Analysed Result = Analyse(Made.Read());
-  EXPECT_TRUE(Result.Has(0, 0x90FF, Role::DataRead | Role::DataStart));
-  EXPECT_TRUE(Result.Has(0, 0x9000, Role::DataRead));
+  EXPECT_TRUE(Result.Has(0, 0x90FF, ByteFlag::DataRead | ByteFlag::DataStart));
+  EXPECT_TRUE(Result.Has(0, 0x9000, ByteFlag::DataRead));
   EXPECT_TRUE(Referenced(Result, 0x2000, ReferenceKind::Through));
 }
 
@@ -175,7 +175,7 @@ TEST(CartridgeAnalysis, WalksThatLeaveRomEndThere) {
   EXPECT_TRUE(Result.Code(0, 0x8003));  // after the call into RAM
   EXPECT_TRUE(Result.Code(0, 0x8012));
   EXPECT_FALSE(Result.Code(0, 0x8008));
-  for (const Reference& Each : Result.Result.References) EXPECT_GE(Each.Target, 0x8000) << Each.From;
+  for (const Reference& Each : Result.Result.Bytes.References) EXPECT_GE(Each.Target, 0x8000) << Each.From;
   // The walk from $FFF8 takes the vectors as code ($FFFA...) and stops at the wrap.
   EXPECT_TRUE(Result.Code(0, 0xFFF9));
 }
@@ -190,7 +190,7 @@ TEST(CartridgeAnalysis, HintsAddEntriesAndKeepDataOutOfTheWalk) {
   Hints.NeverCode.assign(Made.Prg.size(), false);
   Hints.NeverCode[2] = true;
   const Analysed Result = Analyse(Made.Read(), Hints);
-  EXPECT_TRUE(Result.Has(0, 0x9000, Role::CodeStart | Role::Entry));
+  EXPECT_TRUE(Result.Has(0, 0x9000, ByteFlag::Start | ByteFlag::Entry));
   EXPECT_TRUE(Result.Code(0, 0x8000));
   EXPECT_FALSE(Result.Code(0, 0x8002));
 }
@@ -199,14 +199,14 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
   CartridgeBytes Made(2, 64, 0x60);  // every switched bank begins a routine (RTS)
   Made.Put(0xC000, 0xC000, 0xC000, {0x20, 0x00, 0x80, 0x60}).Vectors(0xC003, 0xC000, 0xC003);
   const Analysed Guessed = Analyse(Made.Read());
-  for (const std::size_t Bank : {0u, 1u, 2u}) EXPECT_TRUE(Guessed.Has(Bank, 0x8000, Role::Inferred)) << Bank;
+  for (const std::size_t Bank : {0u, 1u, 2u}) EXPECT_TRUE(Guessed.Has(Bank, 0x8000, ByteFlag::Inferred)) << Bank;
   AnalysisHints Hints;
   Hints.CallBanks = {{0x8000, 2}};
   const Analysed Settled = Analyse(Made.Read(), Hints);
   EXPECT_FALSE(Settled.Code(0, 0x8000));
   EXPECT_FALSE(Settled.Code(1, 0x8000));
   EXPECT_TRUE(Settled.Code(2, 0x8000));
-  EXPECT_FALSE(Settled.Has(2, 0x8000, Role::Inferred));
+  EXPECT_FALSE(Settled.Has(2, 0x8000, ByteFlag::Inferred));
 }
 
 // A walk may meet each address a few times only: random bytes of every wiring end, and each

@@ -10,6 +10,7 @@
 
 #include "CartridgeBytes.h"
 #include "GoneProcess.h"
+#include "InesImage.h"
 #include "OpcodeUse.h"
 #include "PipelineSupport.h"
 #include "ProgramRun.h"
@@ -64,6 +65,22 @@ TEST_F(ProjectExport, GeneratedCartridgesOfEveryMapperRowRebuildIdentically) {
     WriteFileBytes(Folder / Name, Made.File());
     ExpectIdentical(Name, "p" + std::to_string(Mapper));
   }
+}
+
+// Code that runs on into the vectors: the bytes F0 FF at $FFFA are both the NMI vector ($FFF0)
+// and a beq whose operand is the byte $FF. The instruction's operand is its own, never the
+// vector word's label (which would rebuild as a branch to $FFF0), in the project and in the
+// Load's bank source alike.
+TEST_F(ProjectExport, CodeThatRunsIntoTheVectorsKeepsItsOwnOperands) {
+  InesImage(1, 1)
+      .Put(0xFFF0, {0xA9, 0x01, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA})  // lda #1, nop ...
+      .Vectors(0xFFF0, 0xFFF0, 0xFFF0)
+      .WriteTo(Folder / "vectors.nes");
+  ExpectIdentical("vectors.nes");
+  EXPECT_FALSE(Holds(ProjectFile("prg00.s"), "beq LFFF0")) << ProjectFile("prg00.s");
+  const ProgramRun Bank = Run({"--ca65", "--verify", "vectors.nes"});
+  EXPECT_EQ(Bank.Status, 0) << Bank.Err;
+  EXPECT_TRUE(Holds(Bank.Out, "vectors.nes: round trip: identical")) << Bank.Out << Bank.Err;
 }
 
 // The Load refuses such an image ("File is corrupt"); its project keeps both parts as files.

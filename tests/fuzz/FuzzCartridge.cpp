@@ -2,8 +2,8 @@
 // whatever the header says, the one parser's parts join back into the file (the Load takes its
 // banks from them); a refusal is one of the project's reasons; an accepted image is complete;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
-// with every byte walked at most five times, instructions whole, references inside ROM; the
-// code/data log has one byte per PRG and CHR byte, and a small image's project is made.
+// with every byte walked at most five times, instructions whole, references inside ROM, the
+// roles of the map of the bytes agreeing with its flags; the code/data log has one byte per PRG and CHR byte, and a small image's project is made.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,16 +45,16 @@ void CheckLayout(const PrgLayout& Layout, std::size_t PrgSize) {
 
 void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, const PrgLayout& Layout) {
   const std::size_t Size = Image.Prg.size();
-  Require(Result.Roles.size() == Size, "one role per PRG byte");
+  Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
   Require(Result.Visits <= 5 * Size, "a byte was walked more than five times");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
-    if (!(Result.Roles[Offset] & Role::CodeStart)) continue;
+    if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
     Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize, "an instruction runs over its bank's end");
     for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
-      Require(Result.Roles[Inside] & Role::CodeInside, "an instruction's operand is not marked");
+      Require(Result.Bytes.Flags[Inside] & ByteFlag::Code, "an instruction's operand is not marked");
   }
-  for (const Reference& Each : Result.References) {
+  for (const Reference& Each : Result.Bytes.References) {
     Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart, "a reference outside ROM");
     const std::size_t Bank = Each.To / Layout.BankSize;
     const PrgWindow& Window = Layout.WindowAt(Each.Target);
@@ -63,6 +63,35 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, cons
             "a reference's address is not where its byte runs");
   }
 }
+// The map's roles agree with its flags: an instruction's role only where the walk found one
+// start, its later bytes its operand, in its bank; a found start left out only where an earlier
+// item holds its byte; vector words whole, at the vectors; data only on bytes read as data.
+void CheckMap(const ByteMap& Map, const Cartridge& Image, const PrgLayout& Layout) {
+  Require(Map.Size() == Image.Prg.size() && Map.Flags.size() == Map.Size(), "one record per PRG byte");
+  for (std::size_t Offset = 0; Offset < Map.Size();) {
+    const ByteRole Role = Map.Roles[Offset];
+    const std::size_t BankEnd = (Offset / Layout.BankSize + 1) * Layout.BankSize;
+    if (Map.Has(Offset, ByteFlag::Start) && Role != ByteRole::Opcode)
+      Require(Role == ByteRole::Operand || Role == ByteRole::Vector, "a found instruction left out on a free byte");
+    if (Role == ByteRole::Opcode) {
+      const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
+      Require(Map.Has(Offset, ByteFlag::Start) && End <= BankEnd, "an instruction the walk did not find");
+      for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
+        Require(Map.Roles[Inside] == ByteRole::Operand && Map.Has(Inside, ByteFlag::Code), "an operand byte's role");
+      Offset = End;
+    } else if (Role == ByteRole::Vector) {
+      Require(Offset + 1 < BankEnd && Map.Roles[Offset + 1] == ByteRole::Vector && Map.Has(Offset, ByteFlag::AtVectors) &&
+                  Map.Has(Offset + 1, ByteFlag::AtVectors),
+              "a vector word not whole or not at the vectors");
+      Offset += 2;
+    } else {
+      Require(Role != ByteRole::Operand, "an operand byte without its instruction");
+      Require(Role != ByteRole::Data || Map.Has(Offset, ByteFlag::DataRead), "data never read");
+      ++Offset;
+    }
+  }
+}
+
 // The addresses the code builds: a bounded number of rounds; tables inside one bank, apart
 // from each other and from code, each entry naming a ROM byte; immediates on instructions.
 void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, const PrgLayout& Layout) {
@@ -81,7 +110,7 @@ void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, cons
   for (std::size_t Index = 0; Index < Finds.Immediates.size(); ++Index) {
     const AddressByte& Half = Finds.Immediates[Index];
     Require(Index == 0 || Finds.Immediates[Index - 1].From < Half.From, "immediates not sorted");
-    Require(Half.From < Size && (Analysed.Analysis.Roles[Half.From] & Role::CodeStart), "an immediate off code");
+    Require(Half.From < Size && (Analysed.Analysis.Bytes.Flags[Half.From] & ByteFlag::Start), "an immediate off code");
     Require(!Half.Known || Half.To < Size, "an immediate's address outside ROM");
     Require(Finds.ImmediateAt(Half.From) == &Half, "an immediate is not found");
   }
@@ -116,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
   const CartridgeAnalysis& Result = Analysed.Analysis;
   CheckAnalysis(Result, Image, Layout);
+  CheckMap(Result.Bytes, Image, Layout);
   CheckPointers(Analysed, Image, Layout);
   Require(CodeDataLog(Result, Image.Chr.size()).size() == Image.Prg.size() + Image.Chr.size(), "the log's size");
   // The source writer costs most of a run; on small images it is run too, for the sanitizers.

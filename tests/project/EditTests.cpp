@@ -86,24 +86,24 @@ class Comparison {
     for (const BankEdit& Edit : Edits) Count.BanksEdited += Edit.Fits;
     // The instructions the source writes: one found inside another (code that jumps into an
     // operand) is bytes of the other, which no label can keep.
-    const auto& Roles = Made.Analysed.Analysis.Roles;
+    const auto& Flags = Made.Analysed.Analysis.Bytes.Flags;
     const std::size_t BankSize = Made.Layout.BankSize;
     for (std::size_t Offset = 0; Offset < Prg.size();) {
       const std::size_t Length = InstructionLengths[Prg[Offset]];
-      if (!(Roles[Offset] & Role::CodeStart) || Offset % BankSize + Length > BankSize) {
+      if (!(Flags[Offset] & ByteFlag::Start) || Offset % BankSize + Length > BankSize) {
         ++Offset;
         continue;
       }
       Instruction(Offset);
       for (std::size_t Inside = Offset + 1; Inside < Offset + Length; ++Inside)
-        if (Roles[Inside] & Role::CodeStart) ++Count.Hidden;
+        if (Flags[Inside] & ByteFlag::Start) ++Count.Hidden;
       Offset += Length;
     }
     // A vector into a switched window whose bank was inferred among several stays a number, and
     // one that code runs through is written as that code.
-    const auto& References = Made.Analysed.Analysis.References;
+    const auto& References = Made.Analysed.Analysis.Bytes.References;
     for (auto Each = References.begin(); Each != References.end(); ++Each) {
-      const auto IsCode = [&](std::size_t At) { return (Roles[At] & (Role::CodeStart | Role::CodeInside)) != 0; };
+      const auto IsCode = [&](std::size_t At) { return (Flags[At] & (ByteFlag::Start | ByteFlag::Code)) != 0; };
       if (Each->Kind != ReferenceKind::Vector || IsCode(Each->From) || IsCode(Each->From + 1)) continue;
       const bool Alone = (Each == References.begin() || std::prev(Each)->From != Each->From) &&
                          (std::next(Each) == References.end() || std::next(Each)->From != Each->From);
@@ -148,7 +148,7 @@ class Comparison {
       Count.Faults.push_back("the instruction at PRG offset " + std::to_string(Offset) + " is gone");
       return;
     }
-    const auto& References = Made.Analysed.Analysis.References;
+    const auto& References = Made.Analysed.Analysis.Bytes.References;
     const Reference First{Offset, 0, 0, ReferenceKind::Call, false};
     std::vector<const Reference*> Found;
     for (auto Each = std::lower_bound(References.begin(), References.end(), First);

@@ -75,7 +75,7 @@ TEST_F(PointerFixture, EachTableShapeIsFoundWithItsTargetsTraced) {
     ASSERT_NE(Found, Tables.end());
     EXPECT_TRUE(Found->Code);
     for (const std::size_t Target : Found->Targets)
-      EXPECT_NE(Made->Analysed.Analysis.Roles[Target] & Role::CodeStart, 0);
+      EXPECT_NE(Made->Analysed.Analysis.Bytes.Flags[Target] & ByteFlag::Start, 0);
   }
   EXPECT_GT(Made->Analysed.Finds.Rounds, 1);
   EXPECT_LE(Made->Analysed.Finds.Rounds, MaxRounds);
