@@ -104,14 +104,15 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
 }
 
 TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
+  namespace F = ByteFlag;
   CartridgeAnalysis Analysis;
-  Analysis.Roles = {Role::CodeStart, Role::CodeInside, Role::DataRead,
-                    Role::CodeStart | Role::DataRead | Role::Entry,
-                    Role::Vector | Role::DataStart, 0};
+  Analysis.Bytes = ByteMap(6);
+  Analysis.Bytes.Flags = {F::Code | F::Start, F::Code, F::DataRead, F::Code | F::Start | F::DataRead | F::Entry,
+                          F::AtVectors | F::DataStart, 0};
   const std::string File = CodeDataLog(Analysis, 3);
   EXPECT_EQ(File, std::string("\x01\x01\x02\x03\x00\x00\x00\x00\x00", 9));
   const PrgLogRead Again = ReadCodeDataLog(
-      std::vector<std::uint8_t>(File.begin(), File.end()), Analysis.Roles.size(), 3);
+      std::vector<std::uint8_t>(File.begin(), File.end()), Analysis.Bytes.Size(), 3);
   using namespace LogBit;
   EXPECT_EQ(Again.Log.Prg, (std::vector<std::uint8_t>{Code, Code, Data, Code | Data, 0, 0}));
 }

@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   // The project's own log of an analysis that found code and data where this log has them.
   CartridgeAnalysis Found;
-  Found.Roles.resize(Prg);
+  Found.Bytes = ByteMap(Prg);
   for (std::size_t At = 0; At < Prg; ++At)
-    Found.Roles[At] = static_cast<std::uint8_t>(
-        ((Read.Log.Prg[At] & LogBit::Code) != 0 ? Role::CodeStart : 0) |
-        ((Read.Log.Prg[At] & LogBit::Data) != 0 ? Role::DataRead : 0));
+    Found.Bytes.Flags[At] = static_cast<std::uint8_t>(
+        ((Read.Log.Prg[At] & LogBit::Code) != 0 ? ByteFlag::Code | ByteFlag::Start : 0) |
+        ((Read.Log.Prg[At] & LogBit::Data) != 0 ? ByteFlag::DataRead : 0));
   const std::string Written = CodeDataLog(Found, Chr);
   Require(Written.size() == Prg + Chr, "the written log is not the image's size");
   const PrgLogRead Again =
