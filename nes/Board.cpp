@@ -36,9 +36,12 @@ MaybeByte EitherWay(MaybeByte Value, MaybeByte RomByte) {
 // A write with bit 7 set empties the shift register and ORs the row's reset bits into its slot.
 void SerialWrite(BoardState& State, const BoardRegister& Register, MaybeByte Value) {
   const BoardRow& Row = *State.Row;
+  // An unknown register takes the reset bits alone: its other bits (MMC1's mirroring and CHR
+  // mode) reach no PRG window, and the mode the reset sets is what the analysis needs.
   const auto Reset = [&] {
-    if (Row.SerialReset.Slot < SlotCount && State.Slots[Row.SerialReset.Slot])
-      State.Slots[Row.SerialReset.Slot] = static_cast<std::uint8_t>(*State.Slots[Row.SerialReset.Slot] | Row.SerialReset.Bits);
+    if (Row.SerialReset.Slot >= SlotCount) return;
+    MaybeByte& Slot = State.Slots[Row.SerialReset.Slot];
+    Slot = static_cast<std::uint8_t>(Slot.value_or(0) | Row.SerialReset.Bits);
   };
   if (!Value) {
     // Perhaps a reset, perhaps the fifth bit: what either would reach is no longer known.
