@@ -268,15 +268,21 @@ constexpr BoardRegister TaitoRegisters[] = {Reg("TAITO_PRG0", WriteKind::Latch, 
 constexpr BoardRegister NamcoRegisters[] = {Reg("NAMCO_PRG0", WriteKind::Latch, 0xE000, 0xE7FF, P0),
                                             Reg("NAMCO_PRG1", WriteKind::Latch, 0xE800, 0xEFFF, P1),
                                             Reg("NAMCO_PRG2", WriteKind::Latch, 0xF000, 0xF7FF, P2)};
-// Irem H3001: $8000, $A000 and $C000; bit 7 of $9000 swaps $8000 and $C000.
+// Irem H3001: bit 7 of $9000 swaps $8000 with the fixed second-last bank at $C000, as on the
+// G-101; $8000 and $A000 power on holding banks 0 and 1, which its games rely on.
 constexpr WindowRule H3001Windows[] = {
-    Switched(0b01, 0x8000, 8, P0, 0x3F), Switched(0b10, 0x8000, 8, P2, 0x3F), Switched(AllModes, 0xA000, 8, P1, 0x3F),
-    Switched(0b01, 0xC000, 8, P2, 0x3F), Switched(0b10, 0xC000, 8, P0, 0x3F), Fixed(AllModes, 0xE000, 8, 1),
+    Switched(0b01, 0x8000, 8, P0, 0x3F), Fixed(0b10, 0x8000, 8, 2), Switched(AllModes, 0xA000, 8, P1, 0x3F),
+    Fixed(0b01, 0xC000, 8, 2),           Switched(0b10, 0xC000, 8, P0, 0x3F), Fixed(AllModes, 0xE000, 8, 1),
 };
 constexpr BoardRegister H3001Registers[] = {Reg("H3001_PRG0", WriteKind::Latch, 0x8000, 0x8FFF, P0),
                                             Reg("H3001_MODE", WriteKind::Latch, 0x9000, 0x9000, Mode),
-                                            Reg("H3001_PRG1", WriteKind::Latch, 0xA000, 0xAFFF, P1),
-                                            Reg("H3001_PRG2", WriteKind::Latch, 0xC000, 0xCFFF, P2)};
+                                            Reg("H3001_PRG1", WriteKind::Latch, 0xA000, 0xAFFF, P1)};
+constexpr BoardSlots H3001PowerOn = [] {
+  BoardSlots Slots{};
+  Slots[P0] = 0;
+  Slots[P1] = 1;
+  return Slots;
+}();
 }  // namespace Direct
 
 // --- Jaleco SS88006: each 8 KB bank number written as two nibbles, low at $x000/$x002, high at
@@ -340,7 +346,7 @@ constexpr BoardRow Rows[] = {
     {34, "BNROM/NINA-001", BnromRegisters, NoSelects, OneMode, Whole32, NoSerial, {}},
     {48, "Taito TC0690", Direct::TaitoRegisters, NoSelects, OneMode, Direct::TwoWindows, NoSerial, {}},
     {64, "RAMBO-1", Mmc3::Registers, Mmc3::RamboSelects, Mmc3::Mode, Mmc3::RamboWindows, NoSerial, {}},
-    {65, "Irem H3001", Direct::H3001Registers, NoSelects, {Direct::Mode, 7, 0x01}, Direct::H3001Windows, NoSerial, {}},
+    {65, "Irem H3001", Direct::H3001Registers, NoSelects, {Direct::Mode, 7, 0x01}, Direct::H3001Windows, NoSerial, Direct::H3001PowerOn},
     {66, "GxROM", ConflictLatch, NoSelects, OneMode, Gxrom, NoSerial, {}},
     {67, "Sunsoft-3", Sunsoft3Registers, NoSelects, OneMode, Low16, NoSerial, {}},
     {68, "Sunsoft-4", HighNibbleRegisters, NoSelects, OneMode, Low16, NoSerial, {}},

@@ -121,9 +121,9 @@ const std::vector<Case>& Cases() {
       {64, 128, {{{}, {U, U, U, 15}},
                  {{{0x8000, 6}, {0x8001, 1}, {0x8000, 7}, {0x8001, 2}, {0x8000, 0x0F}, {0x8001, 3}}, {1, 2, 3, 15}},
                  {{{0x8000, 0x46}}, {3, 1, 2, 15}}}},
-      {65, 128, {{{{0x8000, 1}, {0xA000, 2}, {0xC000, 3}}, {U, 2, U, 15}},
-                 {{{0x9000, 0x00}}, {1, 2, 3, 15}},
-                 {{{0x9000, 0x80}}, {3, 2, 1, 15}}}},
+      {65, 128, {{{}, {U, 1, U, 15}},
+                 {{{0x9000, 0x00}}, {0, 1, 14, 15}},
+                 {{{0x8000, 3}, {0x9000, 0x80}}, {14, 1, 3, 15}}}},
       {66, 128, {{{}, {U, U, U, U}}, {{Latch(0)}, {0, 1, 2, 3}}, {{Latch(0x20)}, {8, 9, 10, 11}}, {{Latch(0x03)}, {0, 1, 2, 3}}}},
       {67, 128, {{{{0xF800, 2}}, {4, 5, 14, 15}}}},
       {68, 128, {{{{0xF000, 3}}, {6, 7, 14, 15}}}},
@@ -286,5 +286,102 @@ TEST(Board, ProgramsWritingTheRegistersReadTheExpectedBanksThroughTheBus) {
         }
     }
   }
+}
+}  // namespace
+
+namespace {
+CartridgeHeader HeaderOf(unsigned Mapper, std::size_t PrgKb) {
+  CartridgeHeader Header;
+  Header.Mapper = Mapper;
+  Header.PrgSize = PrgKb * K;
+  return Header;
+}
+
+// Where today's layout fixes a bank, the board powers on with that bank there; it may not know
+// only where its power-on mode is undefined (MMC1, MMC3: the mode moves the fixed bank).
+TEST(Board, PowerOnAgreesWithTheLayoutTableWhereItFixesABank) {
+  for (const MapperRow& Mapper : MapperTable()) {
+    const BoardRow* Row = FindBoard(Mapper.Number);
+    ASSERT_NE(Row, nullptr) << "mapper " << Mapper.Number << " has no board row";
+    const bool ModeUndefined = Row->Mode.Slot != NoSlot && !Row->PowerOn[Row->Mode.Slot];
+    for (const std::size_t PrgKb : {16u, 32u, 64u, 128u, 512u}) {
+      const PrgLayout Layout = LayoutOf(HeaderOf(Mapper.Number, PrgKb));
+      if (Layout.Assumed) continue;
+      SCOPED_TRACE(LayoutDescription(Layout));
+      const BoardState State = PowerOn(*Row, PrgKb * K);
+      for (const PrgWindow& Window : Layout.Windows) {
+        if (!Window.FixedBank) continue;
+        for (std::size_t Inside = 0; Inside < Window.Size; Inside += Piece) {
+          const auto At = static_cast<CpuAddress>(Window.Base + Inside);
+          const std::optional<std::size_t> Offset = PrgOffsetAt(State, At);
+          if (!Offset && ModeUndefined) continue;
+          EXPECT_EQ(Offset, *Window.FixedBank * Layout.BankSize + Inside) << "at " << At;
+        }
+      }
+    }
+  }
+}
+
+// Writes whose value or ROM byte is unknown, one sequence per rule.
+TEST(Board, UnknownValuesMakeUnknownOnlyWhatTheyCanReach) {
+  struct Write {
+    CpuAddress At;
+    MaybeByte Value;
+    MaybeByte RomByte;
+  };
+  struct Sequence {
+    const char* What;
+    unsigned Mapper;
+    std::vector<Write> Writes;
+    std::array<int, 4> Pieces;
+  };
+  const MaybeByte Unknown;
+  const Sequence Sequences[] = {
+      {"a bus conflict with an unknown ROM byte keeps the value's zero bits", 34, {{0x8000, 0, Unknown}}, {0, 1, 2, 3}},
+      {"a bus conflict ANDs the value with the ROM byte", 34, {{0x8000, 3, 2}}, {8, 9, 10, 11}},
+      {"without knowing the ROM byte, a conflicting board's bank is unknown", 34, {{0x8000, 3, Unknown}}, {U, U, U, U}},
+      {"a board that may conflict keeps a value the ROM byte agrees with", 2, {{0x8000, 3, 7}}, {6, 7, 30, 31}},
+      {"and loses one it does not", 2, {{0x8000, 3, 1}}, {U, U, 30, 31}},
+      {"an unknown bank selection makes both PRG registers unknown", 4,
+       {{0x8000, 6, {}}, {0x8001, 1, {}}, {0x8000, 7, {}}, {0x8001, 2, {}}, {0x8000, Unknown, {}}, {0x8001, 5, {}}},
+       {U, U, U, 31}},
+      {"a known selection after it makes its register known again", 4,
+       {{0x8000, Unknown, {}}, {0x8001, 5, {}}, {0x8000, 7, {}}, {0x8001, 2, {}}},
+       {U, 2, 30, 31}},
+      {"an unknown value into MMC1's shift register leaves it unknown until a reset", 1,
+       {{0x8000, 0x80, {}}, {0xE000, Unknown, {}}, {0xE000, 1, {}}, {0xE000, 0, {}}, {0xE000, 0, {}},
+        {0xE000, 0, {}}, {0xE000, 0, {}}},
+       {U, U, 30, 31}},
+      {"an unknown value early in the five cannot be the fifth write", 1,
+       {{0x8000, 0x80, {}}, {0xE000, 1, {}}, {0xE000, 0, {}}, {0xE000, 0, {}}, {0xE000, 0, {}}, {0xE000, 0, {}},
+        {0x8000, 0x80, {}}, {0xE000, Unknown, {}}},
+       {2, 3, 30, 31}},
+      {"an unknown fifth write to the control register loses its mode", 1,
+       {{0x8000, 0x80, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 1, {}}, {0x8000, 0, {}},
+        {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, Unknown, {}}},
+       {U, U, U, U}},
+      {"while a reset keeps the mode it sets", 1,
+       {{0x8000, 0x80, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0xE000, Unknown, {}}},
+       {U, U, 30, 31}},
+  };
+  for (const Sequence& Each : Sequences) {
+    SCOPED_TRACE(Each.What);
+    BoardState State = PowerOn(*FindBoard(Each.Mapper), 256 * K);
+    for (const Write& One : Each.Writes) ApplyWrite(State, One.At, One.Value, One.RomByte);
+    EXPECT_EQ(PiecesOf(State), Each.Pieces);
+  }
+}
+
+TEST(Board, Mmc5SaysWhereItMapsItsRam) {
+  BoardState State = PowerOn(*FindBoard(5), 128 * K);
+  for (const auto& [At, Value] : Writes{{0x5100, 3}, {0x5114, 0x82}, {0x5115, 0x03}, {0x5116, 0x84}})
+    ApplyWrite(State, At, Value, std::nullopt);
+  const std::vector<BoardWindow> Windows = WindowsOf(State);
+  ASSERT_EQ(Windows.size(), 4u);
+  EXPECT_EQ(Windows[0].Bank, 2u);
+  EXPECT_TRUE(Windows[1].Ram);
+  EXPECT_FALSE(Windows[1].Bank);
+  EXPECT_EQ(Windows[2].Bank, 4u);
+  EXPECT_EQ(Windows[3].Bank, 15u);
 }
 }  // namespace
