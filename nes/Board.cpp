@@ -8,13 +8,6 @@ constexpr std::size_t K = 1024;
 constexpr std::size_t Piece = 8 * K;  // the finest window any board switches
 constexpr std::size_t SerialBits = 5;
 
-const BoardRegister* RegisterAt(const BoardRow& Row, CpuAddress Address) {
-  for (const BoardRegister& Register : Row.Registers)
-    if (Address >= Register.First && Address <= Register.Last && (Address & Register.Mask) == Register.Match)
-      return &Register;
-  return nullptr;
-}
-
 void Store(BoardState& State, std::uint8_t Slot, MaybeByte Value) {
   if (Slot < SlotCount) State.Slots[Slot] = Value;
 }
@@ -139,6 +132,13 @@ std::array<PieceHolds, 4> PiecesOf(const BoardState& State, const std::vector<Bo
   return Pieces;
 }
 }  // namespace
+
+const BoardRegister* RegisterAt(const BoardRow& Row, CpuAddress Address) {
+  for (const BoardRegister& Register : Row.Registers)
+    if (Address >= Register.First && Address <= Register.Last && (Address & Register.Mask) == Register.Match)
+      return &Register;
+  return nullptr;
+}
 
 BoardState PowerOn(const BoardRow& Row, std::size_t PrgSize) {
   BoardState State;

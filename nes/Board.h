@@ -119,6 +119,9 @@ struct BoardState {
 // The board as it powers on with PrgSize bytes of PRG (a whole number of 8 KB banks).
 BoardState PowerOn(const BoardRow& Row, std::size_t PrgSize);
 
+// The register the board decodes at Address, if any.
+const BoardRegister* RegisterAt(const BoardRow& Row, CpuAddress Address);
+
 // The CPU writes Value at Address; RomByte is the ROM byte there (for bus conflicts).
 void ApplyWrite(BoardState& State, CpuAddress Address, MaybeByte Value, MaybeByte RomByte);
 
