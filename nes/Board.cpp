@@ -103,6 +103,9 @@ BoardWindow Resolve(const BoardState& State, const WindowRule& Rule) {
     if (!Slot) return Window;
     Bank |= std::size_t{static_cast<std::uint8_t>((*Slot >> Part.Shift) & Part.Mask)} << Part.Left;
   }
+  // A bank number past the end wraps by the address lines the PRG has; where its size is not a
+  // power of two, how the board wires the rest cannot be told.
+  if (!std::has_single_bit(Count) && Bank >= Count) return Window;
   Window.Bank = Bank % Count;
   return Window;
 }

@@ -44,8 +44,8 @@ constexpr BoardSlots Known(std::uint8_t Slot, std::uint8_t Value) {
   return Slots;
 }
 
-// The slots most rows use: one bank register, or a few.
-constexpr std::uint8_t Bank = 0, Bank1 = 1, Bank2 = 2, Bank3 = 3, Select = 4;
+// The slots of the simplest rows: one bank register; and where a select register keeps its value.
+constexpr std::uint8_t Bank = 0, Select = 4;
 
 // --- One latch: the bank of one window, the rest fixed or the whole 32 KB switched.
 constexpr WindowRule Nrom[] = {Fixed(AllModes, 0x8000, 32, 1)};
@@ -65,7 +65,6 @@ constexpr WindowRule Mmc2[] = {Switched(AllModes, 0x8000, 8, Bank, 0x0F), Fixed(
 constexpr BoardRegister UxromRegisters[] = {RomLatch("UXROM_BANK", WriteKind::LatchMaybeConflict, Bank)};
 constexpr BoardRegister ConflictLatch[] = {RomLatch("BANK", WriteKind::LatchBusConflict, Bank)};
 constexpr BoardRegister MaybeConflictLatch[] = {RomLatch("BANK", WriteKind::LatchMaybeConflict, Bank)};
-constexpr BoardRegister PlainLatch[] = {RomLatch("BANK", WriteKind::Latch, Bank)};
 // BNROM's latch has bus conflicts; NINA-001, under the same number, takes the bank at $7FFD.
 constexpr BoardRegister BnromRegisters[] = {Reg("NINA001_PRG", WriteKind::Latch, 0x7FFD, 0x7FFD, Bank),
                                             RomLatch("BNROM_BANK", WriteKind::LatchBusConflict, Bank)};

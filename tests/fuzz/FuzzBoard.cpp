@@ -3,9 +3,12 @@
 // address (low, high), the value, the ROM byte under it, and flags (bit 0: the value is
 // unknown, bit 1: the ROM byte is). After every write: the windows tile $8000-$FFFF and each
 // holds a bank of the PRG, RAM, or an unknown bank, never one out of range; a state whose every
-// part is known stays known under a write whose value is known; and the power-on state holds
+// part is known stays known under a write whose value is known (and so do its windows, where
+// the PRG's size is a power of two); and the power-on state holds
 // the bank the layout table fixes wherever it knows the window.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                       (Register->Kind == WriteKind::LatchBusConflict || (*Value & *RomByte) == *Value));
     if (KnownBefore && Value && Agrees) {
       Require(WhollyKnown(State), "a known write made the state unknown");
-      Require(EveryWindowKnown(State), "a known state has a window it cannot tell");
+      // On a PRG whose size is not a power of two a bank number past its end is not told.
+      Require(!std::has_single_bit(PrgSize) || EveryWindowKnown(State), "a known state has a window it cannot tell");
     }
   }
   return 0;
