@@ -385,3 +385,14 @@ TEST(Board, Mmc5SaysWhereItMapsItsRam) {
   EXPECT_EQ(Windows[3].Bank, 15u);
 }
 }  // namespace
+
+namespace {
+// Past the end of a PRG of three banks the board's wiring decides, which the image cannot say.
+TEST(Board, ABankPastTheEndOfAnOddSizedPrgIsNotTold) {
+  BoardState State = PowerOn(*FindBoard(2), 48 * K);
+  ApplyWrite(State, 0x8000, 2, 2);
+  EXPECT_EQ(PiecesOf(State), (std::array<int, 4>{4, 5, 4, 5}));
+  ApplyWrite(State, 0x8000, 3, 3);
+  EXPECT_EQ(PiecesOf(State), (std::array<int, 4>{U, U, 4, 5}));
+}
+}  // namespace
