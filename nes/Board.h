@@ -122,7 +122,10 @@ BoardState PowerOn(const BoardRow& Row, std::size_t PrgSize);
 // The register the board decodes at Address, if any.
 const BoardRegister* RegisterAt(const BoardRow& Row, CpuAddress Address);
 
-// The CPU writes Value at Address; RomByte is the ROM byte there (for bus conflicts).
+// The CPU writes Value at Address; RomByte is the ROM byte there (for bus conflicts). A
+// read-modify-write instruction writes twice on consecutive cycles, first the old value: MMC1
+// takes only the first of the two (the `inc $FFFF` reset relies on it), other boards both;
+// the caller passes the writes the board takes.
 void ApplyWrite(BoardState& State, CpuAddress Address, MaybeByte Value, MaybeByte RomByte);
 
 // What a window of $8000-$FFFF holds.
