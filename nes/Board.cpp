@@ -178,7 +178,7 @@ std::vector<BoardWindow> WindowsOf(const BoardState& State) {
   const ModeSelector& Selector = State.Row->Mode;
   if (Selector.Slot == NoSlot) return WindowsInMode(State, 0);
   if (const MaybeByte Chooser = State.Slots[Selector.Slot])
-    return WindowsInMode(State, (*Chooser >> Selector.Shift) & Selector.Mask);
+    return WindowsInMode(State, static_cast<unsigned>((*Chooser >> Selector.Shift) & Selector.Mask));
   // Every mode the slot could choose: a piece is known where they all agree.
   std::array<PieceHolds, 4> Agreed = PiecesOf(State, WindowsInMode(State, 0));
   for (unsigned Mode = 1; Mode <= Selector.Mask; ++Mode) {
