@@ -8,8 +8,10 @@
 // OUTDIR/FuzzCodeDataLog, FuzzMesenLabels and FuzzFceuxNames get emulator files of each
 // layout and kind of line, behind the byte that chooses the image's sizes or the bank.
 // OUTDIR/FuzzListingIndex gets pieces of listings as the view shows them, edited or not.
+// OUTDIR/FuzzBoard gets write sequences for the board model, per family of board.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +242,37 @@ void WriteListingSeeds(const Fs::path& Out) {
   for (const auto& [Name, Text] : Seeds) Write(Out / Name, Bytes(Text.begin(), Text.end()));
 }
 
+// Per board family, writes as its programs make them: a latch, MMC1's reset and five serial
+// writes, MMC3's select and data, MMC5's mode and banks, FME-7's command and parameter, Action
+// 53's register number and value; the record is address (low, high), value, ROM byte, flags.
+void WriteBoardSeeds(const Fs::path& Folder) {
+  using Record = std::array<std::uint8_t, 5>;
+  const auto Seed = [](std::uint8_t Row, std::uint8_t Size, std::initializer_list<Record> Records) {
+    Bytes Input{Row, Size};
+    for (const Record& Each : Records) Input.insert(Input.end(), Each.begin(), Each.end());
+    return Input;
+  };
+  // Rows by their place in the board table: 0 NROM, 1 MMC1, 2 UxROM, 4 MMC3, 5 MMC5, 20 Action 53,
+  // 24 BNROM, 31 FME-7.
+  const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      {"nrom", Seed(0, 1, {})},
+      {"uxrom-latch", Seed(2, 7, {{0x03, 0xFE, 3, 3, 0}, {0x00, 0x80, 5, 1, 0}, {0x00, 0xC0, 0, 0, 1}})},
+      {"mmc1-serial", Seed(1, 15, {{0x00, 0x80, 0x80, 0, 0}, {0x00, 0xE0, 1, 0, 0}, {0x00, 0xE0, 1, 0, 0},
+                                   {0x00, 0xE0, 0, 0, 0}, {0x00, 0xE0, 0, 0, 0}, {0x00, 0xE0, 0, 0, 0},
+                                   {0x00, 0x80, 0, 0, 1}})},
+      {"mmc3-select", Seed(4, 3, {{0x00, 0x80, 6, 0, 0}, {0x01, 0x80, 2, 0, 0}, {0x00, 0x80, 0x47, 0, 0},
+                                  {0x01, 0x80, 3, 0, 0}, {0x00, 0x80, 0, 0, 1}, {0x01, 0x80, 1, 0, 0}})},
+      {"mmc5-modes", Seed(5, 7, {{0x00, 0x51, 3, 0, 0}, {0x14, 0x51, 0x82, 0, 0}, {0x16, 0x51, 0x04, 0, 0},
+                                 {0x00, 0x51, 1, 0, 0}})},
+      {"action53", Seed(20, 15, {{0x00, 0x50, 0x80, 0, 0}, {0x00, 0x80, 0x3C, 0, 0}, {0x00, 0x50, 0x81, 0, 0},
+                                 {0x00, 0x80, 7, 0, 0}, {0x00, 0x50, 0x01, 0, 0}, {0x00, 0xC0, 2, 0, 0}})},
+      {"bnrom-conflict", Seed(24, 7, {{0x00, 0x80, 0, 0, 2}, {0x01, 0xFE, 3, 1, 0}, {0xFD, 0x7F, 2, 0, 0}})},
+      {"fme7", Seed(31, 15, {{0x00, 0x80, 9, 0, 0}, {0x00, 0xA0, 4, 0, 0}, {0x00, 0x80, 0x0B, 0, 0},
+                             {0x00, 0xA0, 0, 0, 1}})},
+  };
+  for (const auto& [Name, Input] : Seeds) Write(Folder / Name, Input);
+}
+
 }  // namespace
 
 int main(int ArgumentCount, char** Arguments) {
@@ -250,7 +283,7 @@ int main(int ArgumentCount, char** Arguments) {
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
   for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzBankSource", "FuzzCartridge", "FuzzListingIndex",
-                             "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames"}) {
+                             "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames", "FuzzBoard"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }
@@ -262,6 +295,7 @@ int main(int ArgumentCount, char** Arguments) {
   WriteMesenLabelSeeds(Out / "FuzzMesenLabels");
   WriteFceuxNameSeeds(Out / "FuzzFceuxNames");
   WriteListingSeeds(Out / "FuzzListingIndex");
+  WriteBoardSeeds(Out / "FuzzBoard");
   for (int Index = 2; Index < ArgumentCount; ++Index) AddFixtureImages(Arguments[Index], Out);
   return 0;
 }
