@@ -6,17 +6,15 @@
 #include <map>
 #include <utility>
 
+#include "CpuRows.h"
 #include "OpcodeMap.h"
-#include "OpcodeUse.h"
 
 namespace {
 // An instruction after which a walk does not go on to the next one (CartridgeAnalysis.cpp says
 // why each ends it): the next instruction of a run is walked only from a hint of its own.
 bool EndsWalk(std::uint8_t Opcode) {
-  const WalkAction Action = WalkRules[Opcode].Action;
-  const std::string_view Name = MnemonicOf(Opcode);
-  return Action == WalkAction::Jump || Action == WalkAction::Return || Name == "JMP" || Name == "BRK" ||
-         Name == "KIL";
+  const Flow Goes = CpuRows[Opcode].Goes;
+  return Goes != Flow::Continue && Goes != Flow::Call && Goes != Flow::Branch;
 }
 
 bool Slurp(const std::string& Path, std::string& Text) {
@@ -31,6 +29,7 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
   AnalysisHints Hints;
   const std::size_t Size = std::min(Log.Prg.size(), Prg.size());
   Hints.NeverCode.assign(Prg.size(), false);
+  Hints.RanAsCode.assign(Prg.size(), false);
   for (std::size_t Offset = 0; Offset < Size;) {
     const std::uint8_t Bits = Log.Prg[Offset];
     if ((Bits & LogBit::Code) == 0) {
@@ -43,6 +42,7 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
     while (RunEnd < Size && (Log.Prg[RunEnd] & LogBit::Code) != 0) ++RunEnd;
     for (bool Starts = true; Offset < RunEnd; Offset += InstructionLengths[Prg[Offset]]) {
       if (Starts) Hints.CodeAt.push_back(Offset);
+      Hints.RanAsCode[Offset] = true;
       Starts = EndsWalk(Prg[Offset]);
     }
     Offset = RunEnd;
