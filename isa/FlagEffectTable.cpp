@@ -24,8 +24,8 @@ constexpr FlagEffect LDI = FlagEffect::LoadImmediate;
 // - PLP and RTI leave all four; the CPU pulls them off the stack;
 // - AND # with an operand other than 0 leaves Z, and ORA # with operand 0 leaves N and Z; the
 //   CPU sets both from the result, which depends on A;
-// - every undocumented opcode leaves them; on the CPU SLO, RLA, SRE, LAX, LAS, ANE, LXA set N
-//   and Z, and ANC, ALR, AXS, DCP N, Z and C, RRA, ISC, ARR and SBC ($EB) all four.
+// - every undocumented opcode leaves them; on the CPU LAX, LAS, ANE and LXA set N and Z; SLO,
+//   RLA, SRE, ANC, ALR, AXS and DCP N, Z and C; RRA, ISC, ARR and SBC ($EB) all four.
 const std::array<FlagEffect, 256> FlagEffectTable = {
     //  x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF
     __,  NZ,  __,  __,  __,  NZ,  NZC, __,  __,  ORI, NZC, __,  __,  NZ,  NZC, __,   // 0x
