@@ -38,10 +38,11 @@ Decoded DecodedOf(std::uint8_t Opcode) {
 }
 
 std::uint8_t Low(unsigned Value) { return static_cast<std::uint8_t>(Value & 0xFF); }
+unsigned WordOf(std::uint8_t Low8, std::uint8_t High8) { return static_cast<unsigned>(Low8) | static_cast<unsigned>(High8) << 8; }
 }  // namespace
 
 std::uint16_t Nmos6502::ReadWord(unsigned At) {
-  return static_cast<std::uint16_t>(Read(At) | Read((At + 1) & 0xFFFF) << 8);
+  return static_cast<std::uint16_t>(WordOf(Read(At), Read((At + 1) & 0xFFFF)));
 }
 
 void Nmos6502::Push(std::uint8_t Value) {
@@ -80,7 +81,7 @@ bool Nmos6502::Step() {
   const std::uint8_t Opcode = Read(At);
   const auto [Name, Mode] = DecodedOf(Opcode);
   const std::uint8_t Byte1 = Read((At + 1) & 0xFFFF);
-  const unsigned Word = Byte1 | Read((At + 2) & 0xFFFF) << 8;
+  const unsigned Word = WordOf(Byte1, Read((At + 2) & 0xFFFF));
 
   // The operand's address, and its page before indexing (the SH* opcodes use it).
   unsigned Length = 1, Address = 0, Base = 0;
@@ -88,15 +89,15 @@ bool Nmos6502::Step() {
   else if (Mode == "ZP") Length = 2, Address = Byte1;
   else if (Mode == "ZPX") Length = 2, Address = Low(Byte1 + R.X);
   else if (Mode == "ZPY") Length = 2, Address = Low(Byte1 + R.Y);
-  else if (Mode == "IZX") Length = 2, Address = Read(Low(Byte1 + R.X)) | Read(Low(Byte1 + R.X + 1u)) << 8;
+  else if (Mode == "IZX") Length = 2, Address = WordOf(Read(Low(Byte1 + R.X)), Read(Low(Byte1 + R.X + 1u)));
   else if (Mode == "IZY") {
     Length = 2;
-    Base = Read(Byte1) | Read(Low(Byte1 + 1u)) << 8;
+    Base = WordOf(Read(Byte1), Read(Low(Byte1 + 1u)));
     Address = (Base + R.Y) & 0xFFFF;
   } else if (Mode == "ABS") Length = 3, Address = Word;
   else if (Mode == "ABX") Length = 3, Base = Word, Address = (Word + R.X) & 0xFFFF;
   else if (Mode == "ABY") Length = 3, Base = Word, Address = (Word + R.Y) & 0xFFFF;
-  else if (Mode == "IND") Length = 3, Address = Read(Word) | Read((Word & 0xFF00) | Low(Word + 1)) << 8;
+  else if (Mode == "IND") Length = 3, Address = WordOf(Read(Word), Read((Word & 0xFF00) | Low(Word + 1)));
   const unsigned Next = (At + Length) & 0xFFFF;
   R.PC = static_cast<std::uint16_t>(Next);
 
@@ -195,12 +196,12 @@ bool Nmos6502::Step() {
     Push(Low(Last));
     R.PC = static_cast<std::uint16_t>(Address);
   } else if (Name == "RTS") {
-    const unsigned Low8 = Pull();
-    R.PC = static_cast<std::uint16_t>(((Pull() << 8 | Low8) + 1) & 0xFFFF);
+    const std::uint8_t Low8 = Pull();
+    R.PC = static_cast<std::uint16_t>((WordOf(Low8, Pull()) + 1) & 0xFFFF);
   } else if (Name == "RTI") {
     R.P = static_cast<std::uint8_t>((Pull() & ~StatusBit::B) | StatusBit::U);
-    const unsigned Low8 = Pull();
-    R.PC = static_cast<std::uint16_t>(Pull() << 8 | Low8);
+    const std::uint8_t Low8 = Pull();
+    R.PC = static_cast<std::uint16_t>(WordOf(Low8, Pull()));
   } else if (Name == "LDA") R.A = NZ(Operand());
   else if (Name == "LDX") R.X = NZ(Operand());
   else if (Name == "LDY") R.Y = NZ(Operand());
