@@ -72,7 +72,7 @@ TEST(CpuState, EveryOpcodeHoldsWhatTheCpuComputes) {
       if (CpuRows[Opcode].Goes == Flow::Branch && Board.Memory[At + 1] == 0) Board.Memory[At + 1] = 1;
       Nmos6502 Cpu(Board);
       Cpu.Registers = {AnyByte(), AnyByte(), AnyByte(), AnyByte(), AnyByte(), At};
-      const unsigned Operand = Board.Memory[At + 1] | Board.Memory[At + 2] << 8;
+      const unsigned Operand = Board.Memory[At + 1] | static_cast<unsigned>(Board.Memory[At + 2]) << 8;
       const unsigned Forget = Random() % 128;
       const CpuState Before = Abstract(Cpu.Registers, Forget);
       const CpuState After = Transfer(Before, static_cast<Byte>(Opcode), Operand);
