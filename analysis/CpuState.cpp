@@ -38,10 +38,12 @@ constexpr unsigned KnownIn(FlagState Flag) { return Flag == FlagState::Unknown ?
 
 // Shifts by one, the bit shifted in known as In is.
 constexpr Bits ShiftLeft(const Bits& B, FlagState In) {
-  return {static_cast<Byte>(B.Mask << 1 | KnownIn(In)), static_cast<Byte>(B.Value << 1 | BitIn(In))};
+  const unsigned Mask = B.Mask, Value = B.Value;
+  return {static_cast<Byte>(Mask << 1 | KnownIn(In)), static_cast<Byte>(Value << 1 | BitIn(In))};
 }
 constexpr Bits ShiftRight(const Bits& B, FlagState In) {
-  return {static_cast<Byte>(B.Mask >> 1 | KnownIn(In) << 7), static_cast<Byte>(B.Value >> 1 | BitIn(In) << 7)};
+  const unsigned Mask = B.Mask, Value = B.Value;
+  return {static_cast<Byte>(Mask >> 1 | KnownIn(In) << 7), static_cast<Byte>(Value >> 1 | BitIn(In) << 7)};
 }
 
 constexpr FlagState Both(FlagState One, FlagState Other) { return One == Other ? One : FlagState::Unknown; }

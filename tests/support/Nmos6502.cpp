@@ -141,7 +141,7 @@ bool Nmos6502::Step() {
   const auto StoreHigh = [&](std::uint8_t Value) {
     const std::uint8_t Stored = Value & Low((Base >> 8) + 1);
     unsigned Into = Address;
-    if ((Base & 0xFF00) != (Address & 0xFF00)) Into = (Into & 0xFF) | Stored << 8;
+    if ((Base & 0xFF00) != (Address & 0xFF00)) Into = (Into & 0xFF) | static_cast<unsigned>(Stored) << 8;
     Write(Into, Stored);
   };
   const auto Branch = [&](std::uint8_t Bit, bool When) {
