@@ -194,3 +194,33 @@ TEST(CpuState, JoinOnlyLosesKnowledge) {
   }
 }
 }  // namespace
+
+namespace {
+// The CPU rows beside the opcode rows: the four kinds of walk the Load knows are the CPU's own
+// (a branch testing the same flag the same way), and an indexed operand reads its index.
+TEST(CpuRows, AgreeWithTheOpcodeRows) {
+  for (unsigned Opcode = 0; Opcode < 256; ++Opcode) {
+    const CpuRow& Cpu = CpuRows[Opcode];
+    const OpcodeRow& Row = OpcodeRows[Opcode];
+    const WalkAction Walk = Row.Walk.Action;
+    EXPECT_EQ(Walk == WalkAction::Branch, Cpu.Goes == Flow::Branch) << std::hex << Opcode;
+    EXPECT_EQ(Walk == WalkAction::Call, Cpu.Goes == Flow::Call) << std::hex << Opcode;
+    EXPECT_EQ(Walk == WalkAction::Jump, Cpu.Goes == Flow::Jump) << std::hex << Opcode;
+    EXPECT_EQ(Walk == WalkAction::Return, Cpu.Goes == Flow::Return || Cpu.Goes == Flow::ReturnFromInterrupt)
+        << std::hex << Opcode;
+    if (Cpu.Goes == Flow::Branch) {
+      CpuState Known;
+      FlagOf(Known, Cpu.Test.Tested) = FlagState::Set;
+      FlagKnowledge Load{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown, FlagState::Unknown};
+      Load.*Row.Walk.Tested = FlagState::Set;
+      EXPECT_EQ((FlagKnowledge{Known.N, Known.Z, Known.C, Known.V}), Load) << std::hex << Opcode;
+      EXPECT_EQ(Cpu.Test.TakenWhenSet, Row.Walk.TakenWhen == FlagState::Set) << std::hex << Opcode;
+    }
+    const OperandForm Form = Row.Form;
+    const bool ByX = Form == OperandForm::ZeroPageX || Form == OperandForm::AbsoluteX || Form == OperandForm::IndirectX;
+    const bool ByY = Form == OperandForm::ZeroPageY || Form == OperandForm::AbsoluteY || Form == OperandForm::IndirectY;
+    EXPECT_TRUE(!ByX || (Cpu.Reads & Register::X)) << std::hex << Opcode;
+    EXPECT_TRUE(!ByY || (Cpu.Reads & Register::Y)) << std::hex << Opcode;
+  }
+}
+}  // namespace
