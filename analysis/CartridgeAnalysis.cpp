@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "FlagKnowledge.h"
+#include "CpuRows.h"
+#include "CpuState.h"
 #include "OpcodeUse.h"
 
 namespace {
@@ -11,21 +12,12 @@ constexpr unsigned VectorsAt = 0xFFFA;
 constexpr unsigned VectorCount = 3;
 constexpr std::uint8_t Walked = ByteFlag::Scratch;  // reached by the walk, cleared at the end
 
-constexpr FlagKnowledge NothingKnown{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown,
-                                     FlagState::Unknown};
-
-// What holds on both ways in: a flag known alike on both, unknown otherwise.
-FlagKnowledge Join(const FlagKnowledge& A, const FlagKnowledge& B) {
-  const auto Both = [](FlagState X, FlagState Y) { return X == Y ? X : FlagState::Unknown; };
-  return {Both(A.N, B.N), Both(A.Z, B.Z), Both(A.C, B.C), Both(A.V, B.V)};
-}
-
 using Place = RomPlace;
 
 class Analyser {
  public:
   Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
-      : Prg(Image_.Prg), Layout(Layout_), Hints(Hints_), Flags(Prg.size(), NothingKnown),
+      : Prg(Image_.Prg), Layout(Layout_), Hints(Hints_), States(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed) {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Layout.Homes;
@@ -41,6 +33,7 @@ class Analyser {
       Step(Offset);
     }
     for (std::uint8_t& Each : Result.Bytes.Flags) Each &= static_cast<std::uint8_t>(~Walked);
+    for (const auto& [At, Taken] : Decisions) Result.Decided.push_back({At, Taken});
     Result.Bytes.SortReferences();
     SettleRoles(Result.Bytes, Prg, Layout.BankSize);
     return std::move(Result);
@@ -86,21 +79,23 @@ class Analyser {
     return Found;
   }
 
-  void Reach(std::size_t Offset, const FlagKnowledge& Known) {
+  // The state at an address is the join over every way in; the address is walked again only
+  // where the join lost something, so at most StateChanges + 1 times (CpuState.h).
+  void Reach(std::size_t Offset, const CpuState& Known) {
     std::uint8_t& Marks = Result.Bytes.Flags[Offset];
     if (!(Marks & Walked)) {
       Marks |= Walked;
-      Flags[Offset] = Known;
+      States[Offset] = Known;
       Work.push_back(Offset);
       return;
     }
-    const FlagKnowledge Joined = Join(Flags[Offset], Known);
-    if (Joined == Flags[Offset]) return;
-    Flags[Offset] = Joined;
+    const CpuState Joined = Join(States[Offset], Known);
+    if (Joined == States[Offset]) return;
+    States[Offset] = Joined;
     Work.push_back(Offset);
   }
 
-  void Enter(std::size_t Offset, const FlagKnowledge& Known, bool IsInferred) {
+  void Enter(std::size_t Offset, const CpuState& Known, bool IsInferred) {
     Homed[BankOf(Offset)] = true;
     Result.Bytes.Mark(Offset, ByteFlag::Entry);
     if (IsInferred) Result.Bytes.Mark(Offset, ByteFlag::Inferred);
@@ -108,7 +103,7 @@ class Analyser {
   }
 
   // A call, jump, branch or vector to At: walked where it is ROM of a known or inferred bank.
-  void Follow(std::size_t From, unsigned At, const FlagKnowledge& Known, ReferenceKind Kind) {
+  void Follow(std::size_t From, unsigned At, const CpuState& Known, ReferenceKind Kind) {
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::Rom) {
       Result.Bytes.References.push_back({From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
@@ -125,7 +120,7 @@ class Analyser {
   }
 
   // Falling through to the next instruction: into the next window only where that is known.
-  void Continue(std::size_t From, unsigned At, const FlagKnowledge& Known) {
+  void Continue(std::size_t From, unsigned At, const CpuState& Known) {
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
   }
@@ -159,7 +154,7 @@ class Analyser {
 
   // JMP (ind) with its pointer in ROM: the pointer is data and its target an entry. The 6502
   // takes the pointer's high byte from the same page ($xxFF wraps to $xx00).
-  void JumpThrough(std::size_t From, unsigned Pointer, const FlagKnowledge& Known) {
+  void JumpThrough(std::size_t From, unsigned Pointer, const CpuState& Known) {
     const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
@@ -168,6 +163,13 @@ class Analyser {
     Result.Bytes.Mark(Low.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
     Result.Bytes.Mark(High.Offset, ByteFlag::DataRead);
     Follow(From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
+  }
+
+  // A log saw an instruction run at At, seen from the code at From.
+  bool Ran(std::size_t From, unsigned At) const {
+    if (Hints.RanAsCode.empty()) return false;
+    const Place Where = Resolve(BankOf(From), At);
+    return Where.Is == Place::Kind::Rom && Where.Offset < Hints.RanAsCode.size() && Hints.RanAsCode[Where.Offset];
   }
 
   bool HintedData(std::size_t Offset, std::size_t Length) const {
@@ -188,44 +190,49 @@ class Analyser {
     for (std::size_t Each = Offset; Each < Offset + Length; ++Each) Result.Bytes.Mark(Each, ByteFlag::Code);
     const unsigned Operand = Length == 3 ? WordOf(Prg, Offset + 1, Offset + 2)
                              : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1]) : 0u;
-    FlagKnowledge Known = Flags[Offset];
-    Known.ApplyFlagEffect(Opcode, static_cast<Byte>(Operand & 0xFF));
+    const CpuState Known = Transfer(States[Offset], Opcode, Operand);
     const unsigned At = CpuAt(Offset);
     const unsigned Next = At + static_cast<unsigned>(Length);
-    const WalkRule& Rule = WalkRules[Opcode];
-    switch (Rule.Action) {
-      case WalkAction::Branch: {
+    const CpuRow& Row = CpuRows[Opcode];
+    switch (Row.Goes) {
+      case Flow::Branch: {
+        // Each edge knows the flag the branch tested; an edge the state rules out is not walked.
         const unsigned Target = (Next + static_cast<unsigned>(static_cast<std::int8_t>(Operand))) & 0xFFFF;
-        const FlagState Tested = Known.*Rule.Tested;
-        const bool Always = Tested == Rule.TakenWhen;
-        const bool Never = Tested != FlagState::Unknown && !Always;
-        if (!Never) Follow(Offset, Target, Known, ReferenceKind::Branch);
-        if (!Always) Continue(Offset, Next, Known);
+        // An edge the console was seen to take is walked all the same, knowing nothing.
+        const BranchKnown Decided = Decide(Known, Row.Test);
+        // The last walk of an address has its final state, so the last decision stands.
+        if (Decided == BranchKnown::Either) Decisions.erase(Offset);
+        else Decisions[Offset] = Decided == BranchKnown::Always;
+        if (Decided != BranchKnown::Never) Follow(Offset, Target, OnEdge(Known, Row.Test, true), ReferenceKind::Branch);
+        else if (Ran(Offset, Target)) Follow(Offset, Target, NothingKnown, ReferenceKind::Branch);
+        if (Decided != BranchKnown::Always) Continue(Offset, Next, OnEdge(Known, Row.Test, false));
+        else if (Ran(Offset, Next)) Continue(Offset, Next, NothingKnown);
         return;
       }
-      case WalkAction::Call:
-        // The routine may change any flag before it returns.
+      case Flow::Call:
+        // The routine may change any register or flag before it returns.
         Follow(Offset, Operand, Known, ReferenceKind::Call);
         Continue(Offset, Next, NothingKnown);
         return;
-      case WalkAction::Jump:
+      case Flow::Jump:
         Follow(Offset, Operand, Known, ReferenceKind::Jump);
         return;
-      case WalkAction::Return:
+      case Flow::JumpIndirect:  // the walk goes on at the pointer's target
+        JumpThrough(Offset, Operand, Known);
+        return;
+      case Flow::Return:
+      case Flow::ReturnFromInterrupt:
         // RTS and RTI go back to an address on the stack: whoever called or interrupted.
         return;
-      case WalkAction::StepOver:
+      case Flow::Break:
+        // BRK goes to the IRQ vector, already an entry; what follows it is a signature byte and
+        // whatever the handler returns to, which the code alone does not tell.
+      case Flow::Halt:
+        return;
+      case Flow::Continue:
         break;
     }
     const OperandForm Form = FormOf(Opcode);
-    if (Form == OperandForm::Indirect) {  // JMP (ind): the walk goes on at the pointer's target
-      JumpThrough(Offset, Operand, Known);
-      return;
-    }
-    // BRK goes to the IRQ vector, already an entry; what follows it is a signature byte and
-    // whatever the handler returns to, which the code alone does not tell. KIL halts the CPU.
-    const std::string_view Name = MnemonicOf(Opcode);
-    if (Name == "BRK" || Name == "KIL") return;
     if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY)
       NoteOperand(Offset, Opcode, Operand);
     Continue(Offset, Next, Known);
@@ -234,10 +241,11 @@ class Analyser {
   const std::vector<std::uint8_t>& Prg;
   const PrgLayout& Layout;
   const AnalysisHints& Hints;
-  std::vector<FlagKnowledge> Flags;  // per PRG byte, joined over the ways in so far
+  std::vector<CpuState> States;      // per PRG byte, joined over the ways in so far
   std::vector<bool> Homed;           // per bank: its window is settled
   std::vector<std::size_t> Work;
   std::map<unsigned, WindowBanks> Inferred;
+  std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
   CartridgeAnalysis Result;
 };
 }  // namespace

@@ -10,10 +10,11 @@
 //   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
 //   inferred entry, unless a hint names the bank;
 // - what ends a walk (Step), and that a walk ends where it leaves ROM;
-// - flags: what holds at an address is the join over every path into it (Join), so a branch is
-//   decided only where every way in decides it.
-// Each byte's flag state can only lose knowledge, four flags once each, so every address is
-// walked at most five times and the analysis ends by itself on any input.
+// - what the CPU knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows): the
+//   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
+//   branch is decided only where every way in decides it; a call's return knows nothing.
+// Each byte's state can only lose knowledge, StateChanges things once each, so every address is
+// walked at most StateChanges + 1 = 8 times and the analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -27,8 +28,10 @@
 
 // What a user, a code/data log or a later pass knows better than the code alone.
 struct AnalysisHints {
-  std::vector<std::size_t> CodeAt;  // PRG offsets where code starts (walked with flags unknown)
+  std::vector<std::size_t> CodeAt;  // PRG offsets where code starts (walked knowing nothing)
   std::vector<bool> NeverCode;      // per PRG byte, or empty: never walked as code
+  std::vector<bool> RanAsCode;      // per PRG byte, or empty: an instruction the console ran
+                                    // starts here, walked even where a branch seems decided
   struct WindowBank {
     std::uint16_t Target;  // a call or jump into a switched window at this address
     std::size_t Bank;      // goes to this bank
@@ -41,6 +44,12 @@ struct CartridgeAnalysis {
   std::vector<std::uint16_t> Homes;     // per bank: where it runs (the layout's, or the window
                                         // an inferred call placed it in)
   std::size_t Visits = 0;               // instructions walked, revisits included
+  struct DecidedBranch {
+    std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
+    bool Taken = false;  // always taken, else never
+    friend bool operator==(const DecidedBranch&, const DecidedBranch&) = default;
+  };
+  std::vector<DecidedBranch> Decided;   // sorted by At
 };
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,

@@ -4,8 +4,8 @@
 #include <array>
 #include <map>
 #include <set>
-#include <string_view>
 
+#include "CpuRows.h"
 #include "OpcodeUse.h"
 
 namespace {
@@ -31,17 +31,16 @@ struct Held {
   unsigned Run = 0;      // the run of loads and stores it was loaded in (Finder::Runs)
 };
 
-// Instructions that leave A, X and Y as they are; every other one not handled by name in
-// Finder::Step may change any of them.
-constexpr std::array<std::string_view, 23> KeepsRegisters{
-    "STA", "STX", "STY", "PHP", "CLC", "SEC", "CLI", "SEI", "CLD", "SED", "CLV", "NOP",
-    "CMP", "CPX", "CPY", "BIT", "INC", "DEC", "DOP", "TOP", "AAX", "PHA", "TXS",
+// The instructions of the pattern that builds an address: loads, stores, transfers, pushes.
+constexpr std::array<Operation, 11> BuildsAddress{
+    Operation::Lda, Operation::Ldx, Operation::Ldy, Operation::Sta, Operation::Stx, Operation::Sty,
+    Operation::Tax, Operation::Tay, Operation::Txa, Operation::Tya, Operation::Pha,
 };
 
-// The instructions of the pattern that builds an address: loads, stores, transfers, pushes.
-constexpr std::array<std::string_view, 11> BuildsAddress{
-    "LDA", "LDX", "LDY", "STA", "STX", "STY", "TAX", "TAY", "TXA", "TYA", "PHA",
-};
+// The register a load or store names, a transfer's source or destination: 'A', 'X' or 'Y'.
+char RegisterIn(RegisterSet Registers) {
+  return Registers & Register::X ? 'X' : Registers & Register::Y ? 'Y' : 'A';
+}
 
 // A pair of table reads that came together as one address, before its length is known.
 struct TableUse {
@@ -103,56 +102,72 @@ class Finder {
   bool Step(std::size_t Offset) {
     const Byte Opcode = Prg[Offset];
     const OperandForm Form = FormOf(Opcode);
-    const std::string_view Name = MnemonicOf(Opcode);
+    const CpuRow& Row = CpuRows[Opcode];
+    const Operation Does = Row.Does;
     const unsigned Operand = InstructionLengths[Opcode] == 3 ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
                              : InstructionLengths[Opcode] == 2 ? Prg[Offset + 1] : 0u;
-    if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Name) == BuildsAddress.end()) ++Runs;
-    switch (WalkRules[Opcode].Action) {
-      case WalkAction::Call:  // the routine may change anything
+    if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Does) == BuildsAddress.end()) ++Runs;
+    switch (Row.Goes) {
+      case Flow::Call:  // the routine may change anything
         Forget();
         return true;
-      case WalkAction::Return:
-        if (Name == "RTS") ReturnThrough();
-        return false;
-      case WalkAction::Jump:
+      case Flow::Return:
         ReturnThrough();
         return false;
-      case WalkAction::Branch: return true;
-      case WalkAction::StepOver: break;
+      case Flow::Jump:
+        ReturnThrough();
+        return false;
+      case Flow::JumpIndirect:
+        JumpThrough(Operand);
+        ReturnThrough();
+        return false;
+      case Flow::ReturnFromInterrupt:
+      case Flow::Break:
+      case Flow::Halt:
+        return false;
+      case Flow::Branch: return true;
+      case Flow::Continue: break;
     }
-    if (Form == OperandForm::Indirect) {
-      JumpThrough(Operand);
-      ReturnThrough();
-      return false;
+    switch (Does) {
+      case Operation::Lda:
+      case Operation::Ldx:
+      case Operation::Ldy: {
+        Held& Into = Register(RegisterIn(Row.Writes));
+        Into = {};
+        if (Form == OperandForm::Immediate) Into = {Held::Kind::Immediate, Offset, Operand, 0, 0, Runs};
+        const char Index = Form == OperandForm::AbsoluteX ? 'X' : Form == OperandForm::AbsoluteY ? 'Y' : 0;
+        if (Does == Operation::Lda && Index && Operand >= RomStart)
+          Into = {Held::Kind::TableByte, Offset, Operand, Index, Index == 'X' ? GuardX : GuardY, Runs};
+        return true;
+      }
+      case Operation::Cpx:
+      case Operation::Cpy:
+        if (Form != OperandForm::Immediate) break;
+        (Does == Operation::Cpx ? GuardX : GuardY) = Operand;
+        return true;
+      case Operation::Tax:
+      case Operation::Tay: Register(RegisterIn(Row.Writes)) = A; return true;
+      case Operation::Txa:
+      case Operation::Tya: A = Register(RegisterIn(Row.Reads)); return true;
+      case Operation::Inx:
+      case Operation::Dex: X = {}; GuardX = 0; return true;
+      case Operation::Iny:
+      case Operation::Dey: Y = {}; GuardY = 0; return true;
+      case Operation::Pha:
+      case Operation::Php: Pushed.push_back(Does == Operation::Pha ? A : Held{}); break;
+      case Operation::Pla:
+      case Operation::Plp:
+        if (!Pushed.empty()) Pushed.pop_back();
+        if (Does == Operation::Pla) A = {};
+        return true;
+      case Operation::Txs: Pushed.clear(); break;
+      default: break;
     }
-    if (Name == "BRK" || Name == "KIL") return false;
-    if ((Name == "LDA" || Name == "LDX" || Name == "LDY")) {
-      Held& Into = Register(Name[2]);
-      Into = {};
-      if (Form == OperandForm::Immediate) Into = {Held::Kind::Immediate, Offset, Operand, 0, 0, Runs};
-      const char Index = Form == OperandForm::AbsoluteX ? 'X' : Form == OperandForm::AbsoluteY ? 'Y' : 0;
-      if (Name == "LDA" && Index && Operand >= RomStart)
-        Into = {Held::Kind::TableByte, Offset, Operand, Index, Index == 'X' ? GuardX : GuardY, Runs};
-      return true;
-    }
-    if ((Name == "CPX" || Name == "CPY") && Form == OperandForm::Immediate) {
-      (Name == "CPX" ? GuardX : GuardY) = Operand;
-      return true;
-    }
-    if (Name == "TAX" || Name == "TAY") { Register(Name[2]) = A; return true; }
-    if (Name == "TXA" || Name == "TYA") { A = Register(Name[1]); return true; }
-    if (Name == "INX" || Name == "DEX") { X = {}; GuardX = 0; return true; }
-    if (Name == "INY" || Name == "DEY") { Y = {}; GuardY = 0; return true; }
-    if (Name == "PHA" || Name == "PHP") Pushed.push_back(Name == "PHA" ? A : Held{});
-    if (Name == "PLA" || Name == "PLP") {
-      if (!Pushed.empty()) Pushed.pop_back();
-      if (Name == "PLA") A = {};
-      return true;
-    }
-    if (Name == "TXS") Pushed.clear();
     const MemoryUse Use = MemoryUseOf(Opcode);
-    if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Name, Form, Operand);
-    if (std::find(KeepsRegisters.begin(), KeepsRegisters.end(), Name) == KeepsRegisters.end()) {
+    if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Row, Form, Operand);
+    // What the CPU rows say the instruction writes of A, X and Y, it may change: all three are
+    // forgotten, as a value built from one of them is not tracked.
+    if (Row.Writes & (Register::A | Register::X | Register::Y)) {
       A = X = Y = {};
       GuardX = GuardY = 0;
     }
@@ -161,15 +176,15 @@ class Finder {
 
   // A store of a register to one RAM byte is remembered; any other write forgets what it may
   // have overwritten.
-  void Written(std::string_view Name, OperandForm Form, unsigned At) {
+  void Written(const CpuRow& Row, OperandForm Form, unsigned At) {
     const bool OneByte = Form == OperandForm::ZeroPage || Form == OperandForm::Absolute;
     if (!OneByte) {
       Stored.clear();
       return;
     }
     if (At >= RamEnd) return;
-    const bool Store = Name == "STA" || Name == "STX" || Name == "STY";
-    const Held Value = Store ? Register(Name[2]) : Held{};
+    const bool Store = Row.Does == Operation::Sta || Row.Does == Operation::Stx || Row.Does == Operation::Sty;
+    const Held Value = Store ? Register(Row.Does == Operation::Sta ? 'A' : Row.Does == Operation::Stx ? 'X' : 'Y') : Held{};
     if (Value.Is == Held::Kind::Nothing) {
       Stored.erase(At);
       return;
@@ -286,9 +301,9 @@ class Finder {
     for (int Step = 0; Step < CodeSteps; ++Step) {
       if (Offset >= BankEnd || Analysis.Bytes.Has(Offset, ByteFlag::Start)) return Offset < BankEnd;
       const Byte Opcode = Prg[Offset];
-      const std::string_view Name = MnemonicOf(Opcode);
-      if (Analysis.Bytes.Has(Offset, ByteFlag::Code) || Name == "KIL" || Name == "BRK") return false;
-      if (WalkRules[Opcode].Action == WalkAction::Return || WalkRules[Opcode].Action == WalkAction::Jump)
+      const Flow Goes = CpuRows[Opcode].Goes;
+      if (Analysis.Bytes.Has(Offset, ByteFlag::Code) || Goes == Flow::Halt || Goes == Flow::Break) return false;
+      if (Goes == Flow::Return || Goes == Flow::ReturnFromInterrupt || Goes == Flow::Jump)
         return Offset + InstructionLengths[Opcode] <= BankEnd;
       Offset += InstructionLengths[Opcode];
     }

@@ -1,4 +1,5 @@
 #include "CartridgeAnalysis.h"
+#include "CpuRows.h"
 #include "OpcodeUse.h"
 
 bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd) {
@@ -6,14 +7,13 @@ bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std
     if (Offset >= BankEnd) return false;
     const Byte Opcode = Prg[Offset];
     const std::size_t Length = InstructionLengths[Opcode];
-    if (Offset + Length > BankEnd || IsUndocumented(Opcode) || MnemonicOf(Opcode) == "BRK")
-      return false;
-    const WalkAction Action = WalkRules[Opcode].Action;
-    if (Action == WalkAction::Return || FormOf(Opcode) == OperandForm::Indirect) return true;
-    if (Action == WalkAction::Call || Action == WalkAction::Jump) {
+    const Flow Goes = CpuRows[Opcode].Goes;
+    if (Offset + Length > BankEnd || IsUndocumented(Opcode) || Goes == Flow::Break) return false;
+    if (Goes == Flow::Return || Goes == Flow::ReturnFromInterrupt || Goes == Flow::JumpIndirect) return true;
+    if (Goes == Flow::Call || Goes == Flow::Jump) {
       const unsigned Target = WordOf(Prg, Offset + 1, Offset + 2);
       if (Target < RomStart) return false;
-      if (Action == WalkAction::Jump) return true;
+      if (Goes == Flow::Jump) return true;
     }
     Offset += Length;
   }

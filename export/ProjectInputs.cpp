@@ -4,18 +4,16 @@
 #include <map>
 #include <utility>
 
+#include "CpuRows.h"
 #include "InputFile.h"
 #include "OpcodeMap.h"
-#include "OpcodeUse.h"
 
 namespace {
 // An instruction after which a walk does not go on to the next one (CartridgeAnalysis.cpp says
 // why each ends it): the next instruction of a run is walked only from a hint of its own.
 bool EndsWalk(std::uint8_t Opcode) {
-  const WalkAction Action = WalkRules[Opcode].Action;
-  const std::string_view Name = MnemonicOf(Opcode);
-  return Action == WalkAction::Jump || Action == WalkAction::Return || Name == "JMP" || Name == "BRK" ||
-         Name == "KIL";
+  const Flow Goes = CpuRows[Opcode].Goes;
+  return Goes != Flow::Continue && Goes != Flow::Call && Goes != Flow::Branch;
 }
 
 // Path, what the file is ("the label file") and why it could not be read.
@@ -28,6 +26,7 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
   AnalysisHints Hints;
   const std::size_t Size = std::min(Log.Prg.size(), Prg.size());
   Hints.NeverCode.assign(Prg.size(), false);
+  Hints.RanAsCode.assign(Prg.size(), false);
   for (std::size_t Offset = 0; Offset < Size;) {
     const std::uint8_t Bits = Log.Prg[Offset];
     if ((Bits & LogBit::Code) == 0) {
@@ -40,6 +39,7 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
     while (RunEnd < Size && (Log.Prg[RunEnd] & LogBit::Code) != 0) ++RunEnd;
     for (bool Starts = true; Offset < RunEnd; Offset += InstructionLengths[Prg[Offset]]) {
       if (Starts) Hints.CodeAt.push_back(Offset);
+      Hints.RanAsCode[Offset] = true;
       Starts = EndsWalk(Prg[Offset]);
     }
     Offset = RunEnd;

@@ -20,8 +20,9 @@
 // Every run of bytes logged as code is decoded from its first byte, which becomes a place where
 // code starts, and so does each instruction of the run after one that ends a walk (JMP, RTS,
 // RTI, BRK, KIL): the log saw it run, reached from somewhere the analysis may not see (RAM, a
-// table it did not find). The others are walked from there, and get no label of their own.
-// Bytes logged as data and never as code are never walked as code.
+// table it did not find). The others are walked from there, and get no label of their own;
+// each is marked as run, so that the walk goes on there even past a branch it believes always
+// (or never) taken. Bytes logged as data and never as code are never walked as code.
 AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg);
 
 struct LogRead {

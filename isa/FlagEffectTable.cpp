@@ -17,6 +17,15 @@ constexpr FlagEffect LDI = FlagEffect::LoadImmediate;
 
 // Rows: high nibble of the opcode; columns: low nibble. Undocumented opcodes, stores,
 // transfers, stack, jumps and branches leave the knowledge as it is.
+//
+// These are the Load's own rules, which its listings are made of, and not the CPU's (the CPU's
+// are CpuRows.h, which the cartridge analysis reads). Where the Load differs from the CPU:
+// - TAX, TAY, TXA, TYA, TSX leave N and Z; the CPU sets them from the value moved;
+// - PLP and RTI leave all four; the CPU pulls them off the stack;
+// - AND # with an operand other than 0 leaves Z, and ORA # with operand 0 leaves N and Z; the
+//   CPU sets both from the result, which depends on A;
+// - every undocumented opcode leaves them; on the CPU LAX, LAS, ANE and LXA set N and Z; SLO,
+//   RLA, SRE, ANC, ALR, AXS and DCP N, Z and C; RRA, ISC, ARR and SBC ($EB) all four.
 const std::array<FlagEffect, 256> FlagEffectTable = {
     //  x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF
     __,  NZ,  __,  __,  __,  NZ,  NZC, __,  __,  ORI, NZC, __,  __,  NZ,  NZC, __,   // 0x

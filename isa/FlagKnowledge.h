@@ -1,5 +1,6 @@
 #pragma once
-// What is known of the status flags N, Z, C and V, and how each opcode changes it.
+// What is known of the status flags N, Z, C and V, and how each opcode changes it, by the Load's
+// own rules (FlagEffectTable.cpp says where they differ from the CPU's).
 
 #include <array>
 

@@ -8,6 +8,7 @@
 
 #include "CartridgeAnalysis.h"
 #include "CartridgeBytes.h"
+#include "CpuState.h"
 #include "Commands.h"
 #include "PipelineSupport.h"
 
@@ -195,6 +196,26 @@ TEST(CartridgeAnalysis, HintsAddEntriesAndKeepDataOutOfTheWalk) {
   EXPECT_FALSE(Result.Code(0, 0x8002));
 }
 
+// Code a log saw run is walked past a branch the state decides: the console knows better (here
+// the carry the analysis believes clear; the log says the fallthrough ran, and the branch target
+// of a branch believed never taken).
+TEST(CartridgeAnalysis, CodeALogSawRunIsWalkedPastADecidedBranch) {
+  CartridgeBytes Made(0, 32, 0xFF);
+  Made.Put(0, 0x8000, 0x8000, {0x18, 0x90, 0x06, 0xE6, 0x10, 0x4C, 0x00, 0x80})  // CLC, BCC $8009, INC $10, JMP
+      .Put(0, 0x8000, 0x8009, {0xB0, 0x05, 0x4C, 0x00, 0x80})  // BCS $8010 (believed never), JMP $8000
+      .Put(0, 0x8000, 0x8010, {0xE6, 0x11, 0x4C, 0x00, 0x80})
+      .Vectors(0x8000, 0x8000, 0x8000);
+  EXPECT_FALSE(Analyse(Made.Read()).Code(0, 0x8003));
+  EXPECT_FALSE(Analyse(Made.Read()).Code(0, 0x8010));
+  AnalysisHints Hints;
+  Hints.RanAsCode.assign(Made.Prg.size(), false);
+  Hints.RanAsCode[0x0003] = Hints.RanAsCode[0x0005] = Hints.RanAsCode[0x0010] = true;
+  const Analysed Result = Analyse(Made.Read(), Hints);
+  EXPECT_TRUE(Result.Code(0, 0x8003));
+  EXPECT_TRUE(Result.Code(0, 0x8005));
+  EXPECT_TRUE(Result.Has(0, 0x8010, ByteFlag::Start | ByteFlag::Entry));
+}
+
 TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
   CartridgeBytes Made(2, 64, 0x60);  // every switched bank begins a routine (RTS)
   Made.Put(0xC000, 0xC000, 0xC000, {0x20, 0x00, 0x80, 0x60}).Vectors(0xC003, 0xC000, 0xC003);
@@ -210,7 +231,7 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
 }
 
 // A walk may meet each address a few times only: random bytes of every wiring end, and each
-// PRG byte is walked at most five times.
+// PRG byte is walked at most once more than its CPU state can change.
 TEST(CartridgeAnalysis, EndsOnAnyBytesWithFewVisitsPerAddress) {
   std::uint32_t Seed = 12345;
   for (const MapperRow* Row : MapperRows()) {
@@ -220,7 +241,7 @@ TEST(CartridgeAnalysis, EndsOnAnyBytesWithFewVisitsPerAddress) {
       Each = static_cast<std::uint8_t>(Seed >> 24);
     }
     const Analysed Result = Analyse(Made.Read());
-    EXPECT_LE(Result.Result.Visits, 5 * Made.Prg.size()) << Row->Name;
+    EXPECT_LE(Result.Result.Visits, (StateChanges + 1) * Made.Prg.size()) << Row->Name;
   }
 }
 }  // namespace

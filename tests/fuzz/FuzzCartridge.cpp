@@ -2,8 +2,9 @@
 // whatever the header says, the one parser's parts join back into the file (the Load takes its
 // banks from them); a refusal is one of the project's reasons; an accepted image is complete;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
-// with every byte walked at most five times, instructions whole, references inside ROM, the
-// roles of the map of the bytes agreeing with its flags; the code/data log has one byte per PRG and CHR byte, and a small image's project is made.
+// with every byte walked at most once more than its CPU state can change, instructions whole,
+// references inside ROM, the roles of the map of the bytes agreeing with its flags; the
+// code/data log has one byte per PRG and CHR byte, and a small image's project is made.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "CartridgeAnalysis.h"
+#include "CpuState.h"
 #include "FuzzSupport.h"
 #include "OpcodeUse.h"
 #include "Pointers.h"
@@ -46,7 +48,7 @@ void CheckLayout(const PrgLayout& Layout, std::size_t PrgSize) {
 void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, const PrgLayout& Layout) {
   const std::size_t Size = Image.Prg.size();
   Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
-  Require(Result.Visits <= 5 * Size, "a byte was walked more than five times");
+  Require(Result.Visits <= (StateChanges + 1) * Size, "a byte was walked more often than its state can change");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
     if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];

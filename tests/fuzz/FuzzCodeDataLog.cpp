@@ -84,9 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Require(Hints.NeverCode[At] == ((Bits & LogBit::Data) != 0 && (Bits & LogBit::Code) == 0),
             "a byte is kept from the walk that was not logged only as data");
   }
+  Require(Hints.RanAsCode.size() == Prg, "the hints do not say of every PRG byte whether it ran");
+  for (std::size_t At = 0; At < Prg; ++At)
+    Require(!Hints.RanAsCode[At] || (Read.Log.Prg[At] & LogBit::Code) != 0, "a byte not logged as code ran");
   std::size_t Next = 0;
   for (const std::size_t At : Hints.CodeAt) {
     Require(At < Prg && (Read.Log.Prg[At] & LogBit::Code) != 0, "code starts on a byte not logged as code");
+    Require(Hints.RanAsCode[At], "a place where code starts is not marked as run");
     Require(At >= Next, "the places where code starts are not in order");
     Next = At + 1;
   }

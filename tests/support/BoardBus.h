@@ -9,13 +9,7 @@
 #include <vector>
 
 #include "Board.h"
-
-class Bus {
- public:
-  virtual ~Bus() = default;
-  virtual std::uint8_t Read(std::uint16_t Address) = 0;
-  virtual void Write(std::uint16_t Address, std::uint8_t Value) = 0;
-};
+#include "Bus.h"
 
 // 2 KB of RAM mirrored over $0000-$1FFF, 8 KB of cartridge RAM at $6000-$7FFF, the PRG in the
 // board's windows at $8000-$FFFF. Other addresses read 0 and take writes only as registers.
