@@ -13,6 +13,7 @@
 #include "Board.h"
 #include "BoardBus.h"
 #include "Cartridge.h"
+#include "CartridgeBytes.h"
 #include "InesImage.h"
 
 namespace {
@@ -300,7 +301,8 @@ CartridgeHeader HeaderOf(unsigned Mapper, std::size_t PrgKb) {
 // Where today's layout fixes a bank, the board powers on with that bank there; it may not know
 // only where its power-on mode is undefined (MMC1, MMC3: the mode moves the fixed bank).
 TEST(Board, PowerOnAgreesWithTheLayoutTableWhereItFixesABank) {
-  for (const MapperRow& Mapper : MapperTable()) {
+  for (const MapperRow* Each : MapperRows()) {
+    const MapperRow& Mapper = *Each;
     const BoardRow* Row = FindBoard(Mapper.Number);
     ASSERT_NE(Row, nullptr) << "mapper " << Mapper.Number << " has no board row";
     const bool ModeUndefined = Row->Mode.Slot != NoSlot && !Row->PowerOn[Row->Mode.Slot];

@@ -46,7 +46,7 @@ RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analys
     const std::size_t Offset = (At - RomStart) % Made.Prg.size();
     std::ostringstream Where;
     Where << "at $" << std::hex << At << " (opcode $" << +Opcode << ") after " << std::dec << Step << " steps";
-    if (!(Analysis.Roles[Offset] & Role::CodeStart)) {
+    if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) {
       Report.Wrong = "not code " + Where.str();
       return Report;
     }
@@ -82,7 +82,7 @@ CartridgeAnalysis Analyse(const CartridgeBytes& Made) {
   return AnalyseCartridge(Image, LayoutOf(Image.Header));
 }
 
-bool Code(const CartridgeAnalysis& Analysis, unsigned At) { return (Analysis.Roles[At - RomStart] & Role::CodeStart) != 0; }
+bool Code(const CartridgeAnalysis& Analysis, unsigned At) { return Analysis.Bytes.Has(At - RomStart, ByteFlag::Start); }
 
 // Programs where a wrong flag rule hides code that runs. Each runs from $8000 of a 32 KB NROM
 // filled with KIL, ends in a loop at Done, and has an NMI handler at $9000 that only returns.
