@@ -6,7 +6,8 @@
 #include "OpcodeMap.h"
 
 bool ByteMap::SetVector(std::size_t Offset) {
-  if (Offset + 2 > Size() || Roles[Offset] != ByteRole::Unknown || Roles[Offset + 1] != ByteRole::Unknown)
+  if (Offset + 2 > Size() || Roles[Offset] != ByteRole::Unknown ||
+      Roles[Offset + 1] != ByteRole::Unknown)
     return false;
   Roles[Offset] = Roles[Offset + 1] = ByteRole::Vector;
   return true;
@@ -31,8 +32,9 @@ std::size_t ByteMap::NextMarked(std::size_t From, std::uint8_t Flag) const {
 }
 
 std::span<const Reference> ByteMap::ReferencesFrom(std::size_t From) const {
-  const auto First = std::lower_bound(References.begin(), References.end(), From,
-                                      [](const Reference& Each, std::size_t Key) { return Each.From < Key; });
+  const auto First =
+      std::lower_bound(References.begin(), References.end(), From,
+                       [](const Reference& Each, std::size_t Key) { return Each.From < Key; });
   auto Last = First;
   while (Last != References.end() && Last->From == From) ++Last;
   return {First, Last};
@@ -57,15 +59,17 @@ void ByteMap::SetLabel(std::size_t Offset, ByteLabel Label) {
 void SettleRoles(ByteMap& Map, std::span<const std::uint8_t> Prg, std::size_t BankSize) {
   for (std::size_t BankStart = 0; BankStart < Map.Size(); BankStart += BankSize) {
     const std::size_t BankEnd = std::min(BankStart + BankSize, Map.Size());
-    for (std::size_t Offset = Map.NextMarked(BankStart, 0xFF); Offset < BankEnd; Offset = Map.NextMarked(Offset, 0xFF)) {
+    for (std::size_t Offset = Map.NextMarked(BankStart, 0xFF); Offset < BankEnd;
+         Offset = Map.NextMarked(Offset, 0xFF)) {
       const std::size_t Length = InstructionLengths[Prg[Offset]];
-      if (Map.Has(Offset, ByteFlag::Start) && Offset + Length <= BankEnd && Map.SetInstruction(Offset, Length)) {
+      if (Map.Has(Offset, ByteFlag::Start) && Offset + Length <= BankEnd &&
+          Map.SetInstruction(Offset, Length)) {
         Offset += Length;
         continue;
       }
       const bool WordStart = (BankEnd - Offset) % 2 == 0 && Offset + 1 < BankEnd;
-      if (WordStart && Map.Has(Offset, ByteFlag::AtVectors) && Map.Has(Offset + 1, ByteFlag::AtVectors) &&
-          Map.SetVector(Offset)) {
+      if (WordStart && Map.Has(Offset, ByteFlag::AtVectors) &&
+          Map.Has(Offset + 1, ByteFlag::AtVectors) && Map.SetVector(Offset)) {
         Offset += 2;
         continue;
       }

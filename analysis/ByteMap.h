@@ -38,8 +38,8 @@ enum class ByteRole : std::uint8_t {
 
 // What is known of a byte, a set of these bits.
 namespace ByteFlag {
-constexpr std::uint8_t Code = 0x01;       // part of an instruction the walk found (the log's code bit)
-constexpr std::uint8_t Start = 0x02;      // such an instruction starts here, hidden or not
+constexpr std::uint8_t Code = 0x01;   // part of an instruction the walk found (the log's code bit)
+constexpr std::uint8_t Start = 0x02;  // such an instruction starts here, hidden or not
 constexpr std::uint8_t DataRead = 0x04;   // read as data (an operand, a pointer, a vector, a table)
 constexpr std::uint8_t Entry = 0x08;      // a call, jump, branch or vector target
 constexpr std::uint8_t DataStart = 0x10;  // an operand or a table names it
@@ -64,7 +64,7 @@ struct Reference {
   std::size_t To = 0;        // PRG offset the address resolves to
   std::uint16_t Target = 0;  // the CPU address as written
   ReferenceKind Kind = ReferenceKind::Call;
-  bool Inferred = false;     // the bank was chosen by the routine rule
+  bool Inferred = false;  // the bank was chosen by the routine rule
   friend auto operator<=>(const Reference&, const Reference&) = default;
 
   // A vector word's reference, where an instruction that runs over the vectors may stand at
@@ -96,7 +96,9 @@ struct ByteMap {
 
   bool Has(std::size_t Offset, std::uint8_t Flag) const { return (Flags[Offset] & Flag) != 0; }
   void Mark(std::size_t Offset, std::uint8_t Flag) { Flags[Offset] |= Flag; }
-  void Unmark(std::size_t Offset, std::uint8_t Flag) { Flags[Offset] &= static_cast<std::uint8_t>(~Flag); }
+  void Unmark(std::size_t Offset, std::uint8_t Flag) {
+    Flags[Offset] &= static_cast<std::uint8_t>(~Flag);
+  }
   // The first byte from From on with any of the bits of Flag, or Size(): the passes that look
   // only at known bytes skip the rest of a large cartridge eight bytes at a time.
   std::size_t NextMarked(std::size_t From, std::uint8_t Flag) const;
@@ -108,7 +110,8 @@ struct ByteMap {
     for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
       if (Roles[Each] != ByteRole::Unknown) return false;
     Roles[Offset] = ByteRole::Opcode;
-    for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each) Roles[Each] = ByteRole::Operand;
+    for (std::size_t Each = Offset + 1; Each < Offset + Length; ++Each)
+      Roles[Each] = ByteRole::Operand;
     return true;
   }
   bool SetVector(std::size_t Offset);

@@ -17,7 +17,10 @@ using Place = RomPlace;
 class Analyser {
  public:
   Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
-      : Prg(Image_.Prg), Layout(Layout_), Hints(Hints_), States(Prg.size(), NothingKnown),
+      : Prg(Image_.Prg),
+        Layout(Layout_),
+        Hints(Hints_),
+        States(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed) {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Layout.Homes;
@@ -47,7 +50,9 @@ class Analyser {
     return Result.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
   }
 
-  Place Resolve(std::size_t FromBank, unsigned At) const { return SeenFrom(Layout, Result.Homes, FromBank, At); }
+  Place Resolve(std::size_t FromBank, unsigned At) const {
+    return SeenFrom(Layout, Result.Homes, FromBank, At);
+  }
 
   // The banks a call or jump into a switched window may mean: the one a hint names, otherwise
   // every switchable bank (not yet placed elsewhere) whose bytes there begin a routine. Such a
@@ -106,14 +111,16 @@ class Analyser {
   void Follow(std::size_t From, unsigned At, const CpuState& Known, ReferenceKind Kind) {
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::Rom) {
-      Result.Bytes.References.push_back({From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
+      Result.Bytes.References.push_back(
+          {From, Where.Offset, static_cast<CpuAddress>(At), Kind, false});
       Enter(Where.Offset, Known, false);
     } else if (Where.Is == Place::Kind::Ambiguous) {
       const std::size_t Into = At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base;
       const WindowBanks& Found = BanksFor(At);
       for (const std::size_t Bank : Found.Banks) {
         const std::size_t Offset = Bank * Layout.BankSize + Into;
-        Result.Bytes.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
+        Result.Bytes.References.push_back(
+            {From, Offset, static_cast<CpuAddress>(At), Kind, !Found.Hinted});
         Enter(Offset, Known, !Found.Hinted);
       }
     }
@@ -128,8 +135,9 @@ class Analyser {
   void StartFromVectors() {
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-      const bool AtVectors = Window.FixedBank ? *Window.FixedBank == Bank
-                                              : !Layout.Fixed[Bank] && Result.Homes[Bank] == Window.Base;
+      const bool AtVectors = Window.FixedBank
+                                 ? *Window.FixedBank == Bank
+                                 : !Layout.Fixed[Bank] && Result.Homes[Bank] == Window.Base;
       if (!AtVectors) continue;
       Homed[Bank] = true;
       const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
@@ -148,7 +156,8 @@ class Analyser {
     if (Use != MemoryUse::Read) return;
     const Place Where = Resolve(BankOf(From), Operand);
     if (Where.Is != Place::Kind::Rom) return;
-    Result.Bytes.References.push_back({From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
+    Result.Bytes.References.push_back(
+        {From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
     Result.Bytes.Mark(Where.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
   }
 
@@ -159,7 +168,8 @@ class Analyser {
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
     if (Low.Is != Place::Kind::Rom || High.Is != Place::Kind::Rom) return;
-    Result.Bytes.References.push_back({From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
+    Result.Bytes.References.push_back(
+        {From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
     Result.Bytes.Mark(Low.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
     Result.Bytes.Mark(High.Offset, ByteFlag::DataRead);
     Follow(From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
@@ -169,7 +179,8 @@ class Analyser {
   bool Ran(std::size_t From, unsigned At) const {
     if (Hints.RanAsCode.empty()) return false;
     const Place Where = Resolve(BankOf(From), At);
-    return Where.Is == Place::Kind::Rom && Where.Offset < Hints.RanAsCode.size() && Hints.RanAsCode[Where.Offset];
+    return Where.Is == Place::Kind::Rom && Where.Offset < Hints.RanAsCode.size() &&
+           Hints.RanAsCode[Where.Offset];
   }
 
   bool HintedData(std::size_t Offset, std::size_t Length) const {
@@ -187,9 +198,11 @@ class Analyser {
     if (Offset + Length > BankEnd(BankOf(Offset)) || HintedData(Offset, Length)) return;
     ++Result.Visits;
     Result.Bytes.Mark(Offset, ByteFlag::Start);
-    for (std::size_t Each = Offset; Each < Offset + Length; ++Each) Result.Bytes.Mark(Each, ByteFlag::Code);
-    const unsigned Operand = Length == 3 ? WordOf(Prg, Offset + 1, Offset + 2)
-                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1]) : 0u;
+    for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
+      Result.Bytes.Mark(Each, ByteFlag::Code);
+    const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
+                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
+                                           : 0u;
     const CpuState Known = Transfer(States[Offset], Opcode, Operand);
     const unsigned At = CpuAt(Offset);
     const unsigned Next = At + static_cast<unsigned>(Length);
@@ -197,16 +210,23 @@ class Analyser {
     switch (Row.Goes) {
       case Flow::Branch: {
         // Each edge knows the flag the branch tested; an edge the state rules out is not walked.
-        const unsigned Target = (Next + static_cast<unsigned>(static_cast<std::int8_t>(Operand))) & 0xFFFF;
+        const unsigned Target =
+            (Next + static_cast<unsigned>(static_cast<std::int8_t>(Operand))) & 0xFFFF;
         // An edge the console was seen to take is walked all the same, knowing nothing.
         const BranchKnown Decided = Decide(Known, Row.Test);
         // The last walk of an address has its final state, so the last decision stands.
-        if (Decided == BranchKnown::Either) Decisions.erase(Offset);
-        else Decisions[Offset] = Decided == BranchKnown::Always;
-        if (Decided != BranchKnown::Never) Follow(Offset, Target, OnEdge(Known, Row.Test, true), ReferenceKind::Branch);
-        else if (Ran(Offset, Target)) Follow(Offset, Target, NothingKnown, ReferenceKind::Branch);
-        if (Decided != BranchKnown::Always) Continue(Offset, Next, OnEdge(Known, Row.Test, false));
-        else if (Ran(Offset, Next)) Continue(Offset, Next, NothingKnown);
+        if (Decided == BranchKnown::Either)
+          Decisions.erase(Offset);
+        else
+          Decisions[Offset] = Decided == BranchKnown::Always;
+        if (Decided != BranchKnown::Never)
+          Follow(Offset, Target, OnEdge(Known, Row.Test, true), ReferenceKind::Branch);
+        else if (Ran(Offset, Target))
+          Follow(Offset, Target, NothingKnown, ReferenceKind::Branch);
+        if (Decided != BranchKnown::Always)
+          Continue(Offset, Next, OnEdge(Known, Row.Test, false));
+        else if (Ran(Offset, Next))
+          Continue(Offset, Next, NothingKnown);
         return;
       }
       case Flow::Call:
@@ -233,7 +253,8 @@ class Analyser {
         break;
     }
     const OperandForm Form = FormOf(Opcode);
-    if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY)
+    if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+        Form == OperandForm::AbsoluteY)
       NoteOperand(Offset, Opcode, Operand);
     Continue(Offset, Next, Known);
   }
@@ -241,8 +262,8 @@ class Analyser {
   const std::vector<std::uint8_t>& Prg;
   const PrgLayout& Layout;
   const AnalysisHints& Hints;
-  std::vector<CpuState> States;      // per PRG byte, joined over the ways in so far
-  std::vector<bool> Homed;           // per bank: its window is settled
+  std::vector<CpuState> States;  // per PRG byte, joined over the ways in so far
+  std::vector<bool> Homed;       // per bank: its window is settled
   std::vector<std::size_t> Work;
   std::map<unsigned, WindowBanks> Inferred;
   std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
@@ -250,8 +271,8 @@ class Analyser {
 };
 }  // namespace
 
-RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes, std::size_t FromBank,
-                  unsigned At) {
+RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes,
+                  std::size_t FromBank, unsigned At) {
   if (At < RomStart || At > 0xFFFF) return {};
   const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
   const std::size_t Into = At - Window.Base;

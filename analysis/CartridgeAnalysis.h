@@ -40,16 +40,16 @@ struct AnalysisHints {
 };
 
 struct CartridgeAnalysis {
-  ByteMap Bytes;                        // per PRG byte: the walk's flags, roles, references
-  std::vector<std::uint16_t> Homes;     // per bank: where it runs (the layout's, or the window
-                                        // an inferred call placed it in)
-  std::size_t Visits = 0;               // instructions walked, revisits included
+  ByteMap Bytes;                     // per PRG byte: the walk's flags, roles, references
+  std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, or the window
+                                     // an inferred call placed it in)
+  std::size_t Visits = 0;            // instructions walked, revisits included
   struct DecidedBranch {
     std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
     bool Taken = false;  // always taken, else never
     friend bool operator==(const DecidedBranch&, const DecidedBranch&) = default;
   };
-  std::vector<DecidedBranch> Decided;   // sorted by At
+  std::vector<DecidedBranch> Decided;  // sorted by At
 };
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
@@ -63,8 +63,8 @@ struct RomPlace {
   enum class Kind : std::uint8_t { NotRom, Rom, Ambiguous } Is = Kind::NotRom;
   std::size_t Offset = 0;  // PRG offset, for Rom
 };
-RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes, std::size_t FromBank,
-                  unsigned At);
+RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes,
+                  std::size_t FromBank, unsigned At);
 
 // The little-endian word of the bytes at Low and High of the PRG.
 inline unsigned WordOf(const std::vector<std::uint8_t>& Prg, std::size_t Low, std::size_t High) {

@@ -25,7 +25,8 @@ struct KnownByte {
 };
 
 struct CpuState {
-  FlagState N = FlagState::Unknown, Z = FlagState::Unknown, C = FlagState::Unknown, V = FlagState::Unknown;
+  FlagState N = FlagState::Unknown, Z = FlagState::Unknown, C = FlagState::Unknown,
+            V = FlagState::Unknown;
   KnownByte A, X, Y;
   friend bool operator==(const CpuState&, const CpuState&) = default;
 };

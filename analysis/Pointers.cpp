@@ -10,16 +10,19 @@
 
 namespace {
 constexpr std::size_t None = static_cast<std::size_t>(-1);
-constexpr unsigned RamEnd = 0x2000;  // stores below here land in RAM (or its mirrors)
+constexpr unsigned RamEnd = 0x2000;     // stores below here land in RAM (or its mirrors)
 constexpr std::size_t PatternSpan = 8;  // lda #<T / sta abs / lda #>T: the loads are 5 bytes apart
 
 using Place = RomPlace;
 
-Place SeenFrom(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t FromBank, unsigned At) {
+Place SeenFrom(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t FromBank,
+               unsigned At) {
   return SeenFrom(Layout, Analysis.Homes, FromBank, At);
 }
 
-unsigned WordOf(std::uint8_t Low, std::uint8_t High) { return static_cast<unsigned>(Low) | static_cast<unsigned>(High) << 8; }
+unsigned WordOf(std::uint8_t Low, std::uint8_t High) {
+  return static_cast<unsigned>(Low) | static_cast<unsigned>(High) << 8;
+}
 
 // What a register, a RAM byte or a pushed byte holds on a straight line of code.
 struct Held {
@@ -63,7 +66,8 @@ class Finder {
       if (!Conflicted.count(Key)) Found.Immediates.push_back(Half);
     MeasureTables();
     std::sort(Found.Entries.begin(), Found.Entries.end());
-    Found.Entries.erase(std::unique(Found.Entries.begin(), Found.Entries.end()), Found.Entries.end());
+    Found.Entries.erase(std::unique(Found.Entries.begin(), Found.Entries.end()),
+                        Found.Entries.end());
     return std::move(Found);
   }
 
@@ -104,8 +108,10 @@ class Finder {
     const OperandForm Form = FormOf(Opcode);
     const CpuRow& Row = CpuRows[Opcode];
     const Operation Does = Row.Does;
-    const unsigned Operand = InstructionLengths[Opcode] == 3 ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
-                             : InstructionLengths[Opcode] == 2 ? Prg[Offset + 1] : 0u;
+    const unsigned Operand = InstructionLengths[Opcode] == 3
+                                 ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
+                             : InstructionLengths[Opcode] == 2 ? Prg[Offset + 1]
+                                                               : 0u;
     if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Does) == BuildsAddress.end()) ++Runs;
     switch (Row.Goes) {
       case Flow::Call:  // the routine may change anything
@@ -125,8 +131,10 @@ class Finder {
       case Flow::Break:
       case Flow::Halt:
         return false;
-      case Flow::Branch: return true;
-      case Flow::Continue: break;
+      case Flow::Branch:
+        return true;
+      case Flow::Continue:
+        break;
     }
     switch (Does) {
       case Operation::Lda:
@@ -134,10 +142,14 @@ class Finder {
       case Operation::Ldy: {
         Held& Into = Register(RegisterIn(Row.Writes));
         Into = {};
-        if (Form == OperandForm::Immediate) Into = {Held::Kind::Immediate, Offset, Operand, 0, 0, Runs};
-        const char Index = Form == OperandForm::AbsoluteX ? 'X' : Form == OperandForm::AbsoluteY ? 'Y' : 0;
+        if (Form == OperandForm::Immediate)
+          Into = {Held::Kind::Immediate, Offset, Operand, 0, 0, Runs};
+        const char Index = Form == OperandForm::AbsoluteX   ? 'X'
+                           : Form == OperandForm::AbsoluteY ? 'Y'
+                                                            : 0;
         if (Does == Operation::Lda && Index && Operand >= RomStart)
-          Into = {Held::Kind::TableByte, Offset, Operand, Index, Index == 'X' ? GuardX : GuardY, Runs};
+          Into = {Held::Kind::TableByte,          Offset, Operand, Index,
+                  Index == 'X' ? GuardX : GuardY, Runs};
         return true;
       }
       case Operation::Cpx:
@@ -146,22 +158,37 @@ class Finder {
         (Does == Operation::Cpx ? GuardX : GuardY) = Operand;
         return true;
       case Operation::Tax:
-      case Operation::Tay: Register(RegisterIn(Row.Writes)) = A; return true;
+      case Operation::Tay:
+        Register(RegisterIn(Row.Writes)) = A;
+        return true;
       case Operation::Txa:
-      case Operation::Tya: A = Register(RegisterIn(Row.Reads)); return true;
+      case Operation::Tya:
+        A = Register(RegisterIn(Row.Reads));
+        return true;
       case Operation::Inx:
-      case Operation::Dex: X = {}; GuardX = 0; return true;
+      case Operation::Dex:
+        X = {};
+        GuardX = 0;
+        return true;
       case Operation::Iny:
-      case Operation::Dey: Y = {}; GuardY = 0; return true;
+      case Operation::Dey:
+        Y = {};
+        GuardY = 0;
+        return true;
       case Operation::Pha:
-      case Operation::Php: Pushed.push_back(Does == Operation::Pha ? A : Held{}); break;
+      case Operation::Php:
+        Pushed.push_back(Does == Operation::Pha ? A : Held{});
+        break;
       case Operation::Pla:
       case Operation::Plp:
         if (!Pushed.empty()) Pushed.pop_back();
         if (Does == Operation::Pla) A = {};
         return true;
-      case Operation::Txs: Pushed.clear(); break;
-      default: break;
+      case Operation::Txs:
+        Pushed.clear();
+        break;
+      default:
+        break;
     }
     const MemoryUse Use = MemoryUseOf(Opcode);
     if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Row, Form, Operand);
@@ -183,8 +210,12 @@ class Finder {
       return;
     }
     if (At >= RamEnd) return;
-    const bool Store = Row.Does == Operation::Sta || Row.Does == Operation::Stx || Row.Does == Operation::Sty;
-    const Held Value = Store ? Register(Row.Does == Operation::Sta ? 'A' : Row.Does == Operation::Stx ? 'X' : 'Y') : Held{};
+    const bool Store =
+        Row.Does == Operation::Sta || Row.Does == Operation::Stx || Row.Does == Operation::Sty;
+    const Held Value = Store ? Register(Row.Does == Operation::Sta   ? 'A'
+                                        : Row.Does == Operation::Stx ? 'X'
+                                                                     : 'Y')
+                             : Held{};
     if (Value.Is == Held::Kind::Nothing) {
       Stored.erase(At);
       return;
@@ -204,7 +235,9 @@ class Finder {
     const auto High = Stored.find((At + 1) & 0xFFFF);
     if (Low == Stored.end() || High == Stored.end() || (At & 0xFF) == 0xFF) return;
     const bool OneRun = Low->second.Run == Runs && High->second.Run == Runs &&
-                        std::max(Low->second.From, High->second.From) - std::min(Low->second.From, High->second.From) <= PatternSpan;
+                        std::max(Low->second.From, High->second.From) -
+                                std::min(Low->second.From, High->second.From) <=
+                            PatternSpan;
     if (!Code && (!OneRun || !PointerUses.count(At))) return;
     Address(Low->second, High->second, Code, false);
   }
@@ -214,8 +247,10 @@ class Finder {
     for (std::size_t Offset = 0; Offset + 2 < Prg.size(); ++Offset) {
       if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) continue;
       const OperandForm Form = FormOf(Prg[Offset]);
-      if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) PointerUses.insert(Prg[Offset + 1]);
-      if (Form == OperandForm::Indirect) PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+      if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY)
+        PointerUses.insert(Prg[Offset + 1]);
+      if (Form == OperandForm::Indirect)
+        PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
     }
   }
 
@@ -241,13 +276,16 @@ class Finder {
   }
 
   void Address(const Held& Low, const Held& High, bool Code, bool Rts) {
-    if (Low.Is == Held::Kind::Immediate && High.Is == Held::Kind::Immediate && Low.From != High.From)
+    if (Low.Is == Held::Kind::Immediate && High.Is == Held::Kind::Immediate &&
+        Low.From != High.From)
       ImmediatePair(Low, High, Code, Rts);
-    else if (Low.Is == Held::Kind::TableByte && High.Is == Held::Kind::TableByte && Low.Index == High.Index) {
+    else if (Low.Is == Held::Kind::TableByte && High.Is == Held::Kind::TableByte &&
+             Low.Index == High.Index) {
       const Place LowAt = SeenFrom(Layout, Analysis, Bank, Low.Value);
       const Place HighAt = SeenFrom(Layout, Analysis, Bank, High.Value);
       if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
-        Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard), Bank});
+        Tables.push_back(
+            {LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard), Bank});
     }
   }
 
@@ -257,9 +295,11 @@ class Finder {
     if (Where.Is == Place::Kind::NotRom) return;
     const bool Known = Where.Is == Place::Kind::Rom;
     const auto Keep = [&](const Held& Half, bool IsHigh) {
-      const AddressByte Made{Half.From, Where.Offset, static_cast<std::uint16_t>(Value), IsHigh, Rts, Known};
+      const AddressByte Made{Half.From, Where.Offset, static_cast<std::uint16_t>(Value),
+                             IsHigh,    Rts,          Known};
       const auto [It, New] = Immediates.try_emplace(Half.From, Made);
-      if (!New && (It->second.High != IsHigh || It->second.Value != Made.Value || It->second.Rts != Rts))
+      if (!New &&
+          (It->second.High != IsHigh || It->second.Value != Made.Value || It->second.Rts != Rts))
         Conflicted.insert(Half.From);
     };
     Keep(Low, false);
@@ -268,13 +308,17 @@ class Finder {
   }
 
   bool IsCode(std::size_t Offset) const { return Analysis.Bytes.Has(Offset, ByteFlag::Code); }
-  bool IsLabelled(std::size_t Offset) const { return Analysis.Bytes.Has(Offset, ByteFlag::Entry | ByteFlag::DataStart); }
+  bool IsLabelled(std::size_t Offset) const {
+    return Analysis.Bytes.Has(Offset, ByteFlag::Entry | ByteFlag::DataStart);
+  }
 
   // A table byte at Offset, the Index-th of its table: free where it is in the table's bank, not
   // code, and not named by anything else (the first byte is the table's own label; so is the
   // second of a word table, read as T+1).
   bool FreeTableByte(std::size_t Offset, std::size_t First, std::size_t Own) const {
-    if (Offset >= Prg.size() || Offset / Layout.BankSize != First / Layout.BankSize || IsCode(Offset)) return false;
+    if (Offset >= Prg.size() || Offset / Layout.BankSize != First / Layout.BankSize ||
+        IsCode(Offset))
+      return false;
     return Offset == First || Offset == Own || !IsLabelled(Offset);
   }
 
@@ -302,7 +346,8 @@ class Finder {
       if (Offset >= BankEnd || Analysis.Bytes.Has(Offset, ByteFlag::Start)) return Offset < BankEnd;
       const Byte Opcode = Prg[Offset];
       const Flow Goes = CpuRows[Opcode].Goes;
-      if (Analysis.Bytes.Has(Offset, ByteFlag::Code) || Goes == Flow::Halt || Goes == Flow::Break) return false;
+      if (Analysis.Bytes.Has(Offset, ByteFlag::Code) || Goes == Flow::Halt || Goes == Flow::Break)
+        return false;
       if (Goes == Flow::Return || Goes == Flow::ReturnFromInterrupt || Goes == Flow::Jump)
         return Offset + InstructionLengths[Opcode] <= BankEnd;
       Offset += InstructionLengths[Opcode];
@@ -359,13 +404,15 @@ class Finder {
       }
       Measured.push_back(Table);
     }
-    std::stable_sort(Measured.begin(), Measured.end(), [](const AddressTable& L, const AddressTable& R) {
-      return L.At < R.At || (L.At == R.At && L.Code > R.Code);
-    });
+    std::stable_sort(Measured.begin(), Measured.end(),
+                     [](const AddressTable& L, const AddressTable& R) {
+                       return L.At < R.At || (L.At == R.At && L.Code > R.Code);
+                     });
     std::size_t Free = 0;
     for (AddressTable& Table : Measured) {
       if (!Found.Tables.empty() && Table.At < Free) continue;
-      if (Table.Code) Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
+      if (Table.Code)
+        Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
       Free = Table.At + Table.Size();
       Found.Tables.push_back(std::move(Table));
     }
@@ -411,24 +458,28 @@ void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds) 
 }
 
 const AddressByte* PointerFinds::ImmediateAt(std::size_t From) const {
-  const auto It = std::lower_bound(Immediates.begin(), Immediates.end(), From,
-                                   [](const AddressByte& Each, std::size_t Key) { return Each.From < Key; });
+  const auto It =
+      std::lower_bound(Immediates.begin(), Immediates.end(), From,
+                       [](const AddressByte& Each, std::size_t Key) { return Each.From < Key; });
   return It != Immediates.end() && It->From == From ? &*It : nullptr;
 }
 
 const AddressTable* PointerFinds::TableHolding(std::size_t Offset) const {
-  const auto It = std::upper_bound(Tables.begin(), Tables.end(), Offset,
-                                   [](std::size_t Key, const AddressTable& Table) { return Key < Table.At; });
+  const auto It =
+      std::upper_bound(Tables.begin(), Tables.end(), Offset,
+                       [](std::size_t Key, const AddressTable& Table) { return Key < Table.At; });
   if (It == Tables.begin()) return nullptr;
   const AddressTable& Table = *std::prev(It);
   return Offset < Table.At + Table.Size() ? &Table : nullptr;
 }
 
-PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis) {
+PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout,
+                          const CartridgeAnalysis& Analysis) {
   return Finder(Image, Layout, Analysis).Run();
 }
 
-PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout, const AnalysisHints& Hints) {
+PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout,
+                                    const AnalysisHints& Hints) {
   AnalysisHints Fed = Hints;
   std::set<std::size_t> Seen(Fed.CodeAt.begin(), Fed.CodeAt.end());
   PointerAnalysis Made;

@@ -21,17 +21,17 @@
 
 // An immediate operand that is one half of an address the code builds.
 struct AddressByte {
-  std::size_t From = 0;       // PRG offset of the instruction
-  std::size_t To = 0;         // PRG offset of the byte the address names (Known only)
-  std::uint16_t Value = 0;    // the address the two bytes hold (the target minus Bias)
-  bool High = false;          // the high byte (>), else the low byte (<)
-  bool Rts = false;           // the RTS trick: the bytes hold the target minus one
-  bool Known = true;          // the bank of the address is known; else the number stays
+  std::size_t From = 0;     // PRG offset of the instruction
+  std::size_t To = 0;       // PRG offset of the byte the address names (Known only)
+  std::uint16_t Value = 0;  // the address the two bytes hold (the target minus Bias)
+  bool High = false;        // the high byte (>), else the low byte (<)
+  bool Rts = false;         // the RTS trick: the bytes hold the target minus one
+  bool Known = true;        // the bank of the address is known; else the number stays
 };
 
 struct AddressTable {
   enum class Shape : std::uint8_t { Words, Low, High };
-  std::size_t At = 0;                 // PRG offset of the first entry
+  std::size_t At = 0;  // PRG offset of the first entry
   Shape Form = Shape::Words;
   bool Rts = false;                   // entries hold the target minus one
   bool Code = false;                  // its targets are jumped to: entries of the analysis
@@ -52,7 +52,8 @@ struct PointerFinds {
 };
 
 // The pointers, immediates and tables the code of an analysis shows.
-PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis);
+PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout,
+                          const CartridgeAnalysis& Analysis);
 
 // What a source needs from the finds, in the map of the bytes: a label at every address a
 // table or immediate names (DataStart where it is no entry), none inside a table (its later
@@ -66,8 +67,8 @@ struct PointerAnalysis {
 
 // The cartridge analysis with every jumped-to table entry and built address fed back as
 // AnalysisHints::CodeAt, again until nothing new turns up (at most MaxRounds analyses). Its
-// map's flags then also mark every data address a table or immediate names (DataStart), and no longer
-// mark reads of a table's later bytes (lda T+1,x is written from T's label).
+// map's flags then also mark every data address a table or immediate names (DataStart), and no
+// longer mark reads of a table's later bytes (lda T+1,x is written from T's label).
 constexpr int MaxRounds = 8;
 PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout,
                                     const AnalysisHints& Hints = {});

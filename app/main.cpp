@@ -1,4 +1,5 @@
-// nesdis [--bank N|last] [IMAGE]: turns a NES cartridge image into a 6502 assembly listing, in one window.
+// nesdis [--bank N|last] [IMAGE]: turns a NES cartridge image into a 6502 assembly listing, in one
+// window.
 
 #include <QApplication>
 #include <QCoreApplication>

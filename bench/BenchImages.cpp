@@ -111,9 +111,9 @@ PrgBank PingPong() {
   Builder.Put(0xFF7E, {0x60, 0x60});  // RTS for the even stream, RTS for the odd one (IRQ)
   constexpr Address A = 0xFF80, B = 0xFF83;
   Builder.Put(A, {0x70, BankBuilder::Offset(A, B)});  // BVS B
-  Builder.Put(0xFF82, {0x0C});                         // NOP abs, over B
+  Builder.Put(0xFF82, {0x0C});                        // NOP abs, over B
   Builder.Put(B, {0x70, BankBuilder::Offset(B, A)});  // BVS A
-  Builder.Vectors(A, A, 0xC001);  // $80 $FF: NOP #; $01 $C0: ORA ($C0,X)
+  Builder.Vectors(A, A, 0xC001);                      // $80 $FF: NOP #; $01 $C0: ORA ($C0,X)
   return Builder.Bank;
 }
 
@@ -140,8 +140,8 @@ PrgBank PingPongTwoLaps() {
 // reads as BVS +112, never taken (V stays clear): two interleaved streams of branches, each
 // noting a distinct target. The IRQ walk notes about 16000 of them; each is then walked once,
 // none ever again. A walk from an odd target goes up the odd stream, round through the zero
-// bytes below the bank and twice up the even stream (an LDX #$04 that only the odd stream passes and an
-// LDX #$A2 that only the even stream passes make the two laps differ, until the LDX #$01 at
+// bytes below the bank and twice up the even stream (an LDX #$04 that only the odd stream passes
+// and an LDX #$A2 that only the even stream passes make the two laps differ, until the LDX #$01 at
 // WrapEnd), so it notes about 20000 targets; one from an even target about 12000.
 PrgBank WrapFan() {
   constexpr Address WrapEnd = 0xFF00;
@@ -159,8 +159,7 @@ std::vector<BenchImage> MakeImages() {
       {"Realistic", "a generated program of a few hundred blocks", RealisticBank()},
       {"NopSled", "one walk once round the address space", NopSled()},
       {"FlagLaps", "one walk twice round, the flags differing between the laps", FlagLaps()},
-      {"SelfLoop", "a walk that puts its own start back: closed, then the table fills",
-       SelfLoop()},
+      {"SelfLoop", "a walk that puts its own start back: closed, then the table fills", SelfLoop()},
       {"Ladder", "8188 distinct walks averaging 4094 instructions, each walked twice", Ladder()},
       {"ForwardFan", "8188 targets from one walk, each walked to the end of the bank",
        ForwardFan()},

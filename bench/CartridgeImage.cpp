@@ -4,8 +4,8 @@
 
 std::vector<std::uint8_t> Mmc3LikeCartridge() {
   constexpr std::size_t Pairs = 32;  // of 8 KB banks: 512 KB
-  std::vector<std::uint8_t> Image{'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(Pairs), 0, 0x40, 0x00,
-                                  0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> Image{
+      'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(Pairs), 0, 0x40, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
   for (std::size_t Pair = 0; Pair < Pairs; ++Pair) {
     const PrgBank Bank = RealisticBank(0x6502 + Pair);
     Image.insert(Image.end(), Bank.begin(), Bank.end());

@@ -19,8 +19,13 @@ void EqualNames(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(UniqueCa65Names(Table));
   State.SetComplexityN(State.range(0));
 }
-BENCHMARK(EqualNames)->Name("UniqueNames/Equal")->Arg(16000)->Arg(32000)->Arg(64000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(EqualNames)
+    ->Name("UniqueNames/Equal")
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Katakana names of three characters, all different: none may collide with another.
 void JapaneseNames(benchmark::State& State) {
@@ -39,6 +44,10 @@ void JapaneseNames(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(UniqueCa65Names(Table));
   State.SetComplexityN(State.range(0));
 }
-BENCHMARK(JapaneseNames)->Name("UniqueNames/Japanese")->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(JapaneseNames)
+    ->Name("UniqueNames/Japanese")
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -124,7 +124,8 @@ void CartridgeProject(benchmark::State& State) {
   std::size_t Bytes = 0;
   for (auto _ : State) {
     PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
-    const Project Made = MakeProject(Image, Layout, std::move(Analysed.Analysis), "cartridge.nes", Analysed.Finds);
+    const Project Made =
+        MakeProject(Image, Layout, std::move(Analysed.Analysis), "cartridge.nes", Analysed.Finds);
     Code = Made.CodeBytes;
     Bytes = 0;
     for (const ProjectFile& Each : Made.Files) Bytes += Each.Bytes.size();
@@ -158,7 +159,8 @@ void SmallProjectWriting(benchmark::State& State, ProjectWrite How) {
     State.ResumeTiming();
     if (How == ProjectWrite::FileByFile) {
       WriteTextFile(Folder + "/" + ManifestName, "#\n");
-      for (const ProjectFile& Each : Made.Files) WriteTextFile(Folder + "/" + Each.Name, Each.Bytes);
+      for (const ProjectFile& Each : Made.Files)
+        WriteTextFile(Folder + "/" + Each.Name, Each.Bytes);
       WriteTextFile(Folder + "/" + ManifestName, "#\n");
     } else {
       WriteProject(Made, Folder, ImagePath);
@@ -181,12 +183,14 @@ int main(int ArgumentCount, char** Arguments) {
     benchmark::RegisterBenchmark(("Ca65Source/" + Image.Name).c_str(), BankSource, Image)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProjectWrite/New", SmallProjectWriting, ProjectWrite::New)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProjectWrite/Again", SmallProjectWriting, ProjectWrite::Again)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ProjectWrite/FileByFile", SmallProjectWriting, ProjectWrite::FileByFile)
+  benchmark::RegisterBenchmark("ProjectWrite/FileByFile", SmallProjectWriting,
+                               ProjectWrite::FileByFile)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&ArgumentCount, Arguments);
   if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments)) return 1;

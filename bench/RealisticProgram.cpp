@@ -122,8 +122,7 @@ class ProgramGenerator {
     for (std::size_t Index = 0; Index < SubroutineCount; ++Index) {
       Subroutine(Index);
       // Data between the routines, as tables, strings and pointer lists lie in real images.
-      if (Index % (SubroutineCount / TableCount) == 0 && NextTable < TableCount)
-        Table(NextTable++);
+      if (Index % (SubroutineCount / TableCount) == 0 && NextTable < TableCount) Table(NextTable++);
     }
     while (NextTable < TableCount) Table(NextTable++);
     Out.Resolve();
@@ -210,7 +209,7 @@ class ProgramGenerator {
       WaitForVblank();
     } else {
       Out.Absolute(0xBD, Tables[Rng.Below(TableCount)]);  // LDA table,X
-      Out.Emit(0x85, Rng.AnyByte());                       // STA zp
+      Out.Emit(0x85, Rng.AnyByte());                      // STA zp
     }
   }
 
@@ -221,7 +220,7 @@ class ProgramGenerator {
     Out.Bind(Top);
     Body(Depth + 1, Rng.Between(1, 2));
     Out.Emit(UseX ? 0xCA : 0x88);  // DEX / DEY
-    Out.Branch(0xD0, Top);          // BNE
+    Out.Branch(0xD0, Top);         // BNE
   }
 
   void Condition() {
@@ -263,12 +262,14 @@ class ProgramGenerator {
       char Operand;  // ' ' none, 'i' immediate, 'z' zero page, 'r' RAM, 'p' a hardware register
     };
     constexpr Form Forms[] = {
+        // clang-format off
         {0xA9, 'i'}, {0xA2, 'i'}, {0xA0, 'i'}, {0xA5, 'z'}, {0x85, 'z'}, {0x8D, 'r'},
         {0xAD, 'r'}, {0xE8, ' '}, {0xC8, ' '}, {0xCA, ' '}, {0x88, ' '}, {0xAA, ' '},
         {0xA8, ' '}, {0x8A, ' '}, {0x98, ' '}, {0x18, ' '}, {0x69, 'i'}, {0x38, ' '},
         {0xE9, 'i'}, {0x29, 'i'}, {0x09, 'i'}, {0x49, 'i'}, {0x0A, ' '}, {0x4A, ' '},
         {0x2A, ' '}, {0xC9, 'i'}, {0xE6, 'z'}, {0xC6, 'z'}, {0xB5, 'z'}, {0x8D, 'p'},
         {0xAD, 'p'}, {0x91, 'z'}, {0xB1, 'z'}, {0x65, 'z'}, {0x9D, 'r'}, {0x99, 'r'},
+        // clang-format on
     };
     const Form& Choice = Forms[Rng.Below(std::size(Forms))];
     switch (Choice.Operand) {

@@ -191,9 +191,10 @@ int main(int argc, char** argv) {
   const auto Line = [&Taken](const char* What, const std::string& Kind) {
     const double Own = Median(Taken["nesdis" + Kind]);
     const double Bare = Median(Taken["bare" + Kind]);
-    std::printf("%s, median of %zu starts each: nesdis %.1f ms, bare QWidget %.1f ms; "
-                "nesdis / bare = %.2f\n",
-                What, Taken["nesdis"].size(), Own * 1000, Bare * 1000, Own / Bare);
+    std::printf(
+        "%s, median of %zu starts each: nesdis %.1f ms, bare QWidget %.1f ms; "
+        "nesdis / bare = %.2f\n",
+        What, Taken["nesdis"].size(), Own * 1000, Bare * 1000, Own / Bare);
   };
   std::printf("\n%s\n", Programs[0].Path.c_str());
   Line("start to a mapped window", "");

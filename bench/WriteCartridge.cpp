@@ -14,6 +14,7 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const std::vector<std::uint8_t> Image = Mmc3LikeCartridge();
   std::ofstream Out(Arguments[1], std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Image.data()), static_cast<std::streamsize>(Image.size()));
+  Out.write(reinterpret_cast<const char*>(Image.data()),
+            static_cast<std::streamsize>(Image.size()));
   return Out ? 0 : 1;
 }

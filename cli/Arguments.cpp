@@ -24,8 +24,9 @@ struct PlainFlag {
   bool RunOptions::*Switch;
 };
 constexpr PlainFlag PlainFlags[] = {
-    {"-q", &RunOptions::Quiet},    {"--quiet", &RunOptions::Quiet}, {"--fresh", &RunOptions::Fresh},
-    {"--ca65", &RunOptions::Ca65}, {"--verify", &RunOptions::Verify},
+    {"-q", &RunOptions::Quiet},        {"--quiet", &RunOptions::Quiet},
+    {"--fresh", &RunOptions::Fresh},   {"--ca65", &RunOptions::Ca65},
+    {"--verify", &RunOptions::Verify},
 };
 
 // An input file named on the command line must be there: a name that stands for nothing is a
@@ -49,7 +50,8 @@ const CLI::Validator NonEmpty(
 // CLI11 reads "--project=" as "--project" with the next argument for its value ("--project=
 // --verify" would make a folder named --verify). An option's "=" with nothing after it is
 // spelled out here as the empty value it gives, which the option's own check then refuses.
-std::vector<std::string> WithEmptyValuesSpelledOut(const CLI::App& App, int Count, char** Arguments) {
+std::vector<std::string> WithEmptyValuesSpelledOut(const CLI::App& App, int Count,
+                                                   char** Arguments) {
   std::vector<std::string> Words;
   for (int Index = 0; Index < Count; ++Index) {
     const std::string Word = Arguments[Index];
@@ -57,8 +59,10 @@ std::vector<std::string> WithEmptyValuesSpelledOut(const CLI::App& App, int Coun
       Words.insert(Words.end(), Arguments + Index, Arguments + Count);
       break;
     }
-    const bool EmptyValue = Index > 0 && Word.size() > 3 && Word.starts_with("--") && Word.back() == '=';
-    const CLI::Option* Option = EmptyValue ? App.get_option_no_throw(Word.substr(0, Word.size() - 1)) : nullptr;
+    const bool EmptyValue =
+        Index > 0 && Word.size() > 3 && Word.starts_with("--") && Word.back() == '=';
+    const CLI::Option* Option =
+        EmptyValue ? App.get_option_no_throw(Word.substr(0, Word.size() - 1)) : nullptr;
     if (Option && Option->get_expected_min() > 0) {
       Words.push_back(Word.substr(0, Word.size() - 1));
       Words.emplace_back();
@@ -100,18 +104,18 @@ CommandLine ReadCommandLine(int ArgumentCount, char** Arguments) {
 
 CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
   CommandLine Read;
-  CLI::App App{
+  CLI::App App{// clang-format off
       "Disassembles NES cartridge images (iNES). Each image's listing of $C000-$FFF9 is\n"
       "written beside it with the extension txt, and the block table of the last traced\n"
       "image to 1.txt in the current directory. The images are loaded in turn in one\n"
       "session, so each trace starts from the flag knowledge the previous one left\n"
       "(unless --fresh). No file is written over an image of the run. With more than one\n"
       "image, a last line counts the images listed, refused and failed.",
-      "nesdis-cli"};
+               // clang-format on
+               "nesdis-cli"};
   std::vector<std::string>& Images = Read.Images;
   RunOptions& Options = Read.Options;
-  App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")
-      ->required();
+  App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")->required();
   App.add_flag("-q,--quiet", Options.Quiet, "Print only errors (no summaries, warnings or notes)");
   App.add_option_function<std::vector<std::string>>(
          "--bank",
@@ -135,23 +139,29 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
       "Also write ca65 source of the listed bank beside each image (game.nes -> game.s), with "
       "every operand into the bank a label so that it can be changed; "
       "cl65 -t none --start-addr 0xC000 -o bank.bin game.s rebuilds the bank");
-  CLI::Option* Project = App.add_option(
-      "--project", Options.Project,
-      "Write a ca65 project of the whole cartridge (every PRG bank where the mapper puts it, "
-      "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead of "
-      "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
-      "holds files nesdis did not write. Takes one image.")
-      ->type_name("DIR")
-      ->check(NonEmpty);
+  CLI::Option* Project =
+      App.add_option(
+             "--project", Options.Project,
+             "Write a ca65 project of the whole cartridge (every PRG bank where the mapper puts "
+             "it, "
+             "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead "
+             "of "
+             "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
+             "holds files nesdis did not write. Takes one image.")
+          ->type_name("DIR")
+          ->check(NonEmpty);
   App.add_flag("--verify", Options.Verify,
+               // clang-format off
                "Check the export by building it in a temporary folder: alone or with --ca65, "
                "write the ca65 source as --ca65 does, run that cl65 command and compare its "
                "bank.bin with the bank; with --project, build the project with ca65 and ld65 as "
                "its Makefile does and compare the whole image (exit status 1 on a difference, "
+               // clang-format on
                "without the assembler, or when it takes too long)");
-  App.add_option("--verify-timeout", Options.VerifySeconds,
-                 "Stop cl65 (with --project: ca65, ld65) and all it started after SECONDS; default " +
-                     std::to_string(DefaultCl65Seconds))
+  App.add_option(
+         "--verify-timeout", Options.VerifySeconds,
+         "Stop cl65 (with --project: ca65, ld65) and all it started after SECONDS; default " +
+             std::to_string(DefaultCl65Seconds))
       ->type_name("SECONDS")
       ->check(CLI::Validator(
           [](const std::string& Text) -> std::string {
@@ -169,11 +179,13 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
       ->check(NamesAFile)
       ->needs(Project);
   App.add_option("--labels", Options.Labels,
+                 // clang-format off
                  "With --project: names and comments from Mesen's .mlb or FCEUX's <image>.N.nl and "
                  "<image>.ram.nl files, which take the place of the generated names of labels and "
                  "RAM in the project (a name ca65 cannot take is changed, with a comment saying "
                  "so). Names outside the image are ignored, with a note. Repeatable; where two "
                  "files name one address the later wins. The project writes its names back as "
+                 // clang-format on
                  "<name>.mlb and FCEUX .nl files. A label file may have up to 64 MiB")
       ->type_name("FILE")
       ->check(NamesAFile)

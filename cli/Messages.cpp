@@ -10,6 +10,6 @@ std::string SummaryLine(const std::string& Image, const LoadResult& Result) {
 std::string CountLine(const RunCount& Count) {
   const std::size_t Images = Count.Listed + Count.Refused + Count.Failed;
   return std::to_string(Images) + (Images == 1 ? " image: " : " images: ") +
-         std::to_string(Count.Listed) + " listed, " + std::to_string(Count.Refused) +
-         " refused, " + std::to_string(Count.Failed) + " failed";
+         std::to_string(Count.Listed) + " listed, " + std::to_string(Count.Refused) + " refused, " +
+         std::to_string(Count.Failed) + " failed";
 }

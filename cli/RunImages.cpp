@@ -31,10 +31,10 @@ bool OutputWritten(std::ostream& Out, std::ostream& Err) {
   return Out && Err;
 }
 
-int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
-              std::ostream& Out, std::ostream& Err) {
+int RunImages(const std::vector<std::string>& Images, const RunOptions& Options, std::ostream& Out,
+              std::ostream& Err) {
   if (!Options.Project.empty()) {
-    const ProjectOptions Project{Options.Project, Options.Verify,      Options.Quiet,
+    const ProjectOptions Project{Options.Project,       Options.Verify,      Options.Quiet,
                                  Options.VerifySeconds, Options.CodeDataLog, Options.Labels};
     const CommandReport Made = ExportProject(Images.front(), Project);
     PrintReport(Made, Out, Err);
@@ -82,8 +82,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     }
     bool Exported = true;
     if (Options.Ca65) {
-      const CommandReport Source =
-          ExportSource(*Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds});
+      const CommandReport Source = ExportSource(
+          *Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds});
       PrintReport(Source, Out, Err);
       Exported = Source.Done;
     }

@@ -10,14 +10,14 @@
 #include "RoundTrip.h"
 
 struct RunOptions {
-  bool Quiet = false;  // errors only: no summaries, no warnings
-  BankChoice Bank;     // the PRG bank placed at $C000
-  bool Fresh = false;  // each image in a workspace of its own, as if the program had just started
-  bool Ca65 = false;   // also write ca65 source of the listed bank beside each image
-  bool Verify = false; // and rebuild the bank (or the project's image) and compare
+  bool Quiet = false;   // errors only: no summaries, no warnings
+  BankChoice Bank;      // the PRG bank placed at $C000
+  bool Fresh = false;   // each image in a workspace of its own, as if the program had just started
+  bool Ca65 = false;    // also write ca65 source of the listed bank beside each image
+  bool Verify = false;  // and rebuild the bank (or the project's image) and compare
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long cl65 may take
-  std::string Project;  // when set: write a ca65 project of the whole cartridge here instead
-  std::string CodeDataLog;          // with Project: an emulator's code/data log
+  std::string Project;      // when set: write a ca65 project of the whole cartridge here instead
+  std::string CodeDataLog;  // with Project: an emulator's code/data log
   std::vector<std::string> Labels;  // with Project: the user's label files
 };
 
@@ -28,8 +28,8 @@ struct RunOptions {
 // is refused. Each Load removes the temporaries that killed runs left where it writes.
 // Returns the exit status: 0 when every image was listed and everything printed was written,
 // 1 otherwise.
-int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
-              std::ostream& Out, std::ostream& Err);
+int RunImages(const std::vector<std::string>& Images, const RunOptions& Options, std::ostream& Out,
+              std::ostream& Err);
 
 // Flushes both streams; false, with a line on Err, when what was printed could not be written:
 // "> /dev/full" must not pass for success.

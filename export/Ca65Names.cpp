@@ -11,6 +11,7 @@ namespace {
 
 // Words ca65 (with .setcpu "6502X") reads as an instruction or a register, in any case.
 constexpr std::string_view Ca65Reserved[] = {
+    // clang-format off
     "ADC", "ALR", "ANC", "AND", "ANE", "ARR", "ASL", "AXS", "BCC", "BCS", "BEQ", "BIT", "BMI",
     "BNE", "BPL", "BRK", "BVC", "BVS", "CLC", "CLD", "CLI", "CLV", "CMP", "CPX", "CPY", "DCP",
     "DEC", "DEX", "DEY", "EOR", "INC", "INX", "INY", "ISC", "JAM", "JMP", "JSR", "LAS", "LAX",
@@ -19,12 +20,14 @@ constexpr std::string_view Ca65Reserved[] = {
     "STA", "STX", "STY", "TAS", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA",
     // Registers, and the address size prefixes "z:", "a:" and "f:", which a label would be.
     "A", "X", "Y", "Z", "F",
+    // clang-format on
 };
 
 bool IsReserved(std::string_view Name) {
   std::string Upper(Name);
   for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-  return std::find(std::begin(Ca65Reserved), std::end(Ca65Reserved), Upper) != std::end(Ca65Reserved);
+  return std::find(std::begin(Ca65Reserved), std::end(Ca65Reserved), Upper) !=
+         std::end(Ca65Reserved);
 }
 
 bool IsNameCharacter(char C) {
@@ -49,7 +52,8 @@ CodePoint CodePointAt(std::string_view Text, std::size_t At) {
     if ((Byte & 0xC0) != 0x80) return {Lead, 1};
     Value = (Value << 6) | (Byte & 0x3F);
   }
-  if (Value < Least[Length] || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF)) return {Lead, 1};
+  if (Value < Least[Length] || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF))
+    return {Lead, 1};
   return {Value, Length};
 }
 
@@ -107,7 +111,8 @@ Ca65Naming Ca65Name(std::string_view Wanted) {
   return {Name, "was \"" + CommentText(Wanted) + "\""};
 }
 
-std::vector<Ca65Naming> UniqueCa65Names(const LabelTable& Table, const std::vector<std::string>& Taken) {
+std::vector<Ca65Naming> UniqueCa65Names(const LabelTable& Table,
+                                        const std::vector<std::string>& Taken) {
   Suffixes Used(Taken);
   std::vector<Ca65Naming> Names;
   Names.reserve(Table.size());

@@ -22,8 +22,10 @@ std::string WithLineEnds(const std::string& Text) {
   std::string Out;
   Out.reserve(Text.size() + Text.size() / 16);
   for (const char C : Text) {
-    if (C == '\n') Out += LineEnd;
-    else Out += C;
+    if (C == '\n')
+      Out += LineEnd;
+    else
+      Out += C;
   }
   return Out;
 }
@@ -46,10 +48,12 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
   const std::string Lines[] = {
       "; " + CommentText(Title.ImageName) + ", PRG bank " + std::to_string(Title.Bank) + " of " +
           std::to_string(Title.PrgCount) + ", at $C000-$FFFF: instructions where nesdis",
+      // clang-format off
       "; traced code, data rows elsewhere. Every operand into the bank is a label, so that code",
       "; can be added or taken out. Undocumented opcodes that ca65 has no name for are .byte",
       "; rows with the instruction in a comment. Rebuild the bank's 16384 bytes with",
       ";",
+      // clang-format on
       ";     " + CommentText(RebuildCommand(Title.SourceName)),
       "",
       std::string(CodeColumn, ' ') + ".setcpu \"6502X\"",
@@ -64,8 +68,10 @@ void WriteHeader(std::string& Out, const Ca65SourceTitle& Title) {
 // The board's registers, where the source writes to them.
 void WriteBoardRegisters(std::string& Out, const PrgLayout& Layout) {
   if (Layout.Row->Registers.empty()) return;
-  Out += std::string("; ") + Layout.Row->Name + " registers: a write anywhere in a register's range reaches it" + LineEnd;
-  for (const MapperRegister& Register : Layout.Row->Registers) Define(Out, Register.Name, Register.At);
+  Out += std::string("; ") + Layout.Row->Name +
+         " registers: a write anywhere in a register's range reaches it" + LineEnd;
+  for (const MapperRegister& Register : Layout.Row->Registers)
+    Define(Out, Register.Name, Register.At);
   Out += LineEnd;
 }
 }  // namespace
@@ -88,8 +94,8 @@ std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
   NameLabels(Bank.Analysis, Bank.Layout);
   const ProjectLabels Labels(Bank.Layout, Bank.Analysis, Bank.Finds);
   RamNames Ram({}, RegisterNames(Bank.Layout));
-  const std::string Body =
-      BankLines(Bank.Image, Bank.Layout, Bank.Analysis, Labels, 0, Ram, {CodeColumn, CommentColumn, OtherBankNote});
+  const std::string Body = BankLines(Bank.Image, Bank.Layout, Bank.Analysis, Labels, 0, Ram,
+                                     {CodeColumn, CommentColumn, OtherBankNote});
   std::string Out;
   WriteHeader(Out, Title);
   WriteBoardRegisters(Out, Bank.Layout);

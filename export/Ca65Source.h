@@ -14,8 +14,8 @@
 
 // What the source's header comment names.
 struct Ca65SourceTitle {
-  std::string ImageName;   // as the user named the image
-  std::size_t Bank = 0;    // the PRG bank at $C000
+  std::string ImageName;  // as the user named the image
+  std::size_t Bank = 0;   // the PRG bank at $C000
   std::size_t PrgCount = 1;
   unsigned Mapper = 0;     // the header's: its registers are named where the code writes them
   std::string SourceName;  // the source's own file name, for the command that rebuilds it

@@ -18,6 +18,7 @@ struct BitMeaning {
 };
 
 constexpr BitMeaning BitMeanings[] = {
+    // clang-format off
     {LogMaker::FceuxOrMesen1, 0x01, LogBit::Code},
     {LogMaker::FceuxOrMesen1, 0x02, LogBit::Data},
     {LogMaker::FceuxOrMesen1, 0x10, LogBit::Entry},   // the target of an indirect jump
@@ -28,6 +29,7 @@ constexpr BitMeaning BitMeanings[] = {
     {LogMaker::Mesen2, 0x04, LogBit::Entry},          // a jump target
     {LogMaker::Mesen2, 0x08, LogBit::Entry},          // a subroutine starts here
     {LogMaker::Mesen2, 0x80, LogBit::Sample},
+    // clang-format on
 };
 
 // The file's bits as LogBits, for each value of a byte of one maker's file.
@@ -50,10 +52,11 @@ std::string SizesMessage(std::uintmax_t Size, std::size_t PrgBytes, std::size_t 
   if (ChrBytes > 0) Sizes += " or " + std::to_string(PrgBytes + ChrBytes);
   std::string Mesen2 = std::to_string(Mesen2HeaderSize + PrgBytes);
   if (ChrBytes > 0) Mesen2 += " or " + std::to_string(Mesen2HeaderSize + PrgBytes + ChrBytes);
-  return "the code/data log has " + std::to_string(Size) + " bytes, not one for this image: " +
-         "FCEUX and Mesen write " + Sizes + " bytes for its " + std::to_string(PrgBytes) +
-         " bytes of PRG" + (ChrBytes > 0 ? " and " + std::to_string(ChrBytes) + " of CHR" : "") +
-         ", Mesen 2 " + Mesen2;
+  return "the code/data log has " + std::to_string(Size) +
+         " bytes, not one for this image: " + "FCEUX and Mesen write " + Sizes + " bytes for its " +
+         std::to_string(PrgBytes) + " bytes of PRG" +
+         (ChrBytes > 0 ? " and " + std::to_string(ChrBytes) + " of CHR" : "") + ", Mesen 2 " +
+         Mesen2;
 }
 
 }  // namespace
@@ -62,18 +65,20 @@ std::size_t LargestCodeDataLog(std::size_t PrgBytes, std::size_t ChrBytes) {
   return Mesen2HeaderSize + PrgBytes + ChrBytes;
 }
 
-std::string CodeDataLogSizeRefusal(std::uintmax_t Size, std::size_t PrgBytes, std::size_t ChrBytes) {
+std::string CodeDataLogSizeRefusal(std::uintmax_t Size, std::size_t PrgBytes,
+                                   std::size_t ChrBytes) {
   return SizesMessage(Size, PrgBytes, ChrBytes);
 }
 
 PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
-                                std::size_t ChrBytes) {
+                           std::size_t ChrBytes) {
   PrgLogRead Read;
   const std::size_t Size = File.size();
   std::size_t Skip = 0;
   if (Size == PrgBytes || Size == PrgBytes + ChrBytes) {
     Read.Log.Maker = LogMaker::FceuxOrMesen1;
-  } else if ((Size == Mesen2HeaderSize + PrgBytes || Size == Mesen2HeaderSize + PrgBytes + ChrBytes) &&
+  } else if ((Size == Mesen2HeaderSize + PrgBytes ||
+              Size == Mesen2HeaderSize + PrgBytes + ChrBytes) &&
              std::memcmp(File.data(), Mesen2Magic, Mesen2MagicSize) == 0) {
     // The CRC32 is of the image Mesen had loaded; the size already ties the log to this one.
     Read.Log.Maker = LogMaker::Mesen2;

@@ -27,10 +27,10 @@
 
 // What is known of one PRG byte, as bits.
 namespace LogBit {
-constexpr std::uint8_t Code = 0x01;   // ran as part of an instruction
-constexpr std::uint8_t Data = 0x02;   // read as data
-constexpr std::uint8_t Entry = 0x04;  // an instruction starts here that a jump or call reached
-constexpr std::uint8_t Sample = 0x08; // read by the DMC as a sound sample
+constexpr std::uint8_t Code = 0x01;    // ran as part of an instruction
+constexpr std::uint8_t Data = 0x02;    // read as data
+constexpr std::uint8_t Entry = 0x04;   // an instruction starts here that a jump or call reached
+constexpr std::uint8_t Sample = 0x08;  // read by the DMC as a sound sample
 }  // namespace LogBit
 
 enum class LogMaker { FceuxOrMesen1, Mesen2 };
@@ -48,10 +48,9 @@ struct PrgLogRead {
 // Reads a log for an image of PrgBytes of PRG ROM and ChrBytes of CHR ROM (0 for CHR RAM).
 // A file of any other size is refused, saying the sizes it could have had.
 PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBytes,
-                                std::size_t ChrBytes);
+                           std::size_t ChrBytes);
 
 // The longest log an image of these sizes can have: Mesen 2's, with its header and the CHR mask.
 std::size_t LargestCodeDataLog(std::size_t PrgBytes, std::size_t ChrBytes);
 // ReadCodeDataLog's refusal of a file of Size bytes, for one refused before it was read.
 std::string CodeDataLogSizeRefusal(std::uintmax_t Size, std::size_t PrgBytes, std::size_t ChrBytes);
-

@@ -22,7 +22,7 @@ enum class DataRowKind {
 };
 
 struct DataRow {
-  std::size_t Start = 0;   // index into the bytes
+  std::size_t Start = 0;  // index into the bytes
   std::size_t Length = 0;
   DataRowKind Kind = DataRowKind::Bytes;
   bool operator==(const DataRow&) const = default;

@@ -80,6 +80,7 @@ struct MesenPrefix {
 };
 
 constexpr MesenPrefix MesenPrefixes[] = {
+    // clang-format off
     {"P", LabelSpace::Prg, true},
     {"R", LabelSpace::Ram, true},
     {"G", LabelSpace::Register, true},
@@ -90,6 +91,7 @@ constexpr MesenPrefix MesenPrefixes[] = {
     {"NesMemory", LabelSpace::Register, false},
     {"NesSaveRam", LabelSpace::SaveRam, false},
     {"NesWorkRam", LabelSpace::WorkRam, false},
+    // clang-format on
 };
 
 std::string_view MesenPrefixOf(LabelSpace Space) {
@@ -205,10 +207,12 @@ LabelTable ReadMesenLabels(std::string_view Text) {
     }
     if (Count < 2) continue;
     Fields[Count] = Line.substr(Begin);
-    const auto Prefix = std::find_if(std::begin(MesenPrefixes), std::end(MesenPrefixes),
-                                     [&](const MesenPrefix& Row) { return Row.Prefix == Fields[0]; });
+    const auto Prefix =
+        std::find_if(std::begin(MesenPrefixes), std::end(MesenPrefixes),
+                     [&](const MesenPrefix& Row) { return Row.Prefix == Fields[0]; });
     LabelEntry Entry;
-    if (Prefix == std::end(MesenPrefixes) || !ParseMesenAddress(Fields[1], Entry.Address, Entry.Length))
+    if (Prefix == std::end(MesenPrefixes) ||
+        !ParseMesenAddress(Fields[1], Entry.Address, Entry.Length))
       continue;
     Entry.Space = Prefix->Space;
     Entry.Name = Fields[2];
@@ -281,7 +285,8 @@ LabelTable ReadFceuxNames(std::string_view Text, std::size_t Bank) {
   return TableOf(std::move(Map));
 }
 
-std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgPlacing& Window) {
+std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table,
+                                                   const PrgPlacing& Window) {
   std::map<std::size_t, std::string> Files;
   for (const LabelEntry& Entry : Table) {
     std::uint32_t CpuAddress = Entry.Address;
@@ -316,8 +321,8 @@ std::string FceuxFileName(const std::string& ImagePath, std::size_t Bank) {
 LabelFileName KindOfLabelFile(std::string_view Path) {
   const auto EndsWith = [&](std::string_view Tail) {
     if (Path.size() < Tail.size()) return false;
-    return std::equal(Tail.begin(), Tail.end(), Path.end() - static_cast<std::ptrdiff_t>(Tail.size()),
-                      [](char A, char B) {
+    return std::equal(Tail.begin(), Tail.end(),
+                      Path.end() - static_cast<std::ptrdiff_t>(Tail.size()), [](char A, char B) {
                         return std::tolower(static_cast<unsigned char>(A)) ==
                                std::tolower(static_cast<unsigned char>(B));
                       });
@@ -328,6 +333,7 @@ LabelFileName KindOfLabelFile(std::string_view Path) {
   const std::string_view Stem = Path.substr(0, Path.size() - 3);
   const std::size_t Dot = Stem.rfind('.');
   std::uint32_t Bank = 0;
-  if (Dot == std::string_view::npos || !ParseHex(Stem.substr(Dot + 1), Bank) || Bank >= FceuxBanks) return {};
+  if (Dot == std::string_view::npos || !ParseHex(Stem.substr(Dot + 1), Bank) || Bank >= FceuxBanks)
+    return {};
   return {LabelFileKind::FceuxBank, Bank};
 }

@@ -68,7 +68,8 @@ using PrgPlacing = std::function<std::uint32_t(std::uint32_t PrgOffset)>;
 // The FCEUX files of a table: the text of each, by bank (RamFile for <image>.ram.nl). Only
 // what FCEUX can hold is written: registers at $8000 and above and comment lines that are
 // blank are left out, and save and work RAM both sit at $6000.
-std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table, const PrgPlacing& Window);
+std::map<std::size_t, std::string> WriteFceuxNames(const LabelTable& Table,
+                                                   const PrgPlacing& Window);
 
 // FCEUX's name for the file of a bank, beside the image ("game.nes" -> "game.nes.1F.nl").
 std::string FceuxFileName(const std::string& ImagePath, std::size_t Bank);

@@ -17,11 +17,13 @@ struct SpaceReach {
 constexpr std::uint64_t Unbounded = std::uint64_t{1} << 32;
 
 constexpr SpaceReach SpaceReaches[] = {
+    // clang-format off
     {LabelSpace::Prg, "P", 0},
     {LabelSpace::Ram, "R", 0x0800},
     {LabelSpace::Register, "G", 0x10000},
     {LabelSpace::SaveRam, "S", Unbounded},
     {LabelSpace::WorkRam, "W", Unbounded},
+    // clang-format on
 };
 
 const SpaceReach& ReachOf(LabelSpace Space) {
@@ -49,7 +51,8 @@ PlacedLabels PlaceLabels(const LabelTable& Table, std::size_t PrgBytes) {
       continue;
     }
     LabelEntry Kept = Entry;
-    Kept.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(Entry.Length, End - Entry.Address));
+    Kept.Length =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(Entry.Length, End - Entry.Address));
     Placed.Kept.push_back(std::move(Kept));
   }
   return Placed;
@@ -57,13 +60,15 @@ PlacedLabels PlaceLabels(const LabelTable& Table, std::size_t PrgBytes) {
 
 std::string IgnoredNamesNote(const LabelTable& Ignored) {
   if (Ignored.empty()) return "";
-  std::string Note = std::to_string(Ignored.size()) + (Ignored.size() == 1 ? " name lies" : " names lie") +
+  std::string Note = std::to_string(Ignored.size()) +
+                     (Ignored.size() == 1 ? " name lies" : " names lie") +
                      " outside the image and " + (Ignored.size() == 1 ? "is" : "are") + " ignored:";
   for (std::size_t Index = 0; Index < std::min(Ignored.size(), NamesShown); ++Index) {
     const LabelEntry& Entry = Ignored[Index];
     Note += std::string(Index == 0 ? " " : ", ") + ReachOf(Entry.Space).Prefix + ":" +
             HexDigits(Entry.Address, DigitsOf(Entry.Address));
-    if (!Entry.Name.empty()) Note += " " + Entry.Name;  // the report escapes what a terminal would obey
+    if (!Entry.Name.empty())
+      Note += " " + Entry.Name;  // the report escapes what a terminal would obey
   }
   if (Ignored.size() > NamesShown) Note += ", ...";
   return Note;

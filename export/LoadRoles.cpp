@@ -24,8 +24,9 @@ PrgLayout BankLayout(unsigned Mapper, std::size_t PrgCount) {
   Layout.Assumed = Board.Assumed;
   Layout.BankSize = BankBytes;
   Layout.BankCount = 1;
-  Layout.Windows = {{RomStart, BankBytes, PrgCount == 1 ? std::optional<std::size_t>(0) : std::nullopt},
-                    {static_cast<CpuAddress>(BankStart), BankBytes, 0}};
+  Layout.Windows = {
+      {RomStart, BankBytes, PrgCount == 1 ? std::optional<std::size_t>(0) : std::nullopt},
+      {static_cast<CpuAddress>(BankStart), BankBytes, 0}};
   Layout.Homes = {static_cast<CpuAddress>(BankStart)};
   Layout.Fixed = {true};
   return Layout;
@@ -43,16 +44,23 @@ std::optional<OperandUse> OperandReference(const CPU6502& Cpu, unsigned At, Byte
   const unsigned Word = Cpu.ReadWord(static_cast<Address>(At + 1));
   switch (WalkRules[Opcode].Action) {
     case WalkAction::Branch:
-      return OperandUse{ReferenceKind::Branch, BranchTarget(static_cast<Address>(At), static_cast<Byte>(Word & 0xFF))};
-    case WalkAction::Call: return OperandUse{ReferenceKind::Call, Word};
-    case WalkAction::Jump: return OperandUse{ReferenceKind::Jump, Word};
-    case WalkAction::Return: return std::nullopt;
-    case WalkAction::StepOver: break;
+      return OperandUse{ReferenceKind::Branch,
+                        BranchTarget(static_cast<Address>(At), static_cast<Byte>(Word & 0xFF))};
+    case WalkAction::Call:
+      return OperandUse{ReferenceKind::Call, Word};
+    case WalkAction::Jump:
+      return OperandUse{ReferenceKind::Jump, Word};
+    case WalkAction::Return:
+      return std::nullopt;
+    case WalkAction::StepOver:
+      break;
   }
   const OperandForm Form = FormOf(Opcode);
   if (Form == OperandForm::Indirect) return OperandUse{ReferenceKind::Pointer, Word};
-  const bool Absolute = Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY;
-  if (Absolute && MemoryUseOf(Opcode) == MemoryUse::Read) return OperandUse{ReferenceKind::Read, Word};
+  const bool Absolute = Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+                        Form == OperandForm::AbsoluteY;
+  if (Absolute && MemoryUseOf(Opcode) == MemoryUse::Read)
+    return OperandUse{ReferenceKind::Read, Word};
   return std::nullopt;
 }
 }  // namespace
@@ -64,7 +72,8 @@ ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout) {
   const auto Refer = [&](unsigned From, OperandUse Use) {
     const RomPlace Where = SeenFrom(Layout, Layout.Homes, 0, Use.Target);
     if (Where.Is != RomPlace::Kind::Rom) return;
-    Map.References.push_back({OffsetOf(From), Where.Offset, static_cast<std::uint16_t>(Use.Target), Use.Kind, false});
+    Map.References.push_back(
+        {OffsetOf(From), Where.Offset, static_cast<std::uint16_t>(Use.Target), Use.Kind, false});
     const bool Entry = Use.Kind != ReferenceKind::Read && Use.Kind != ReferenceKind::Pointer;
     Map.Mark(Where.Offset, Entry ? ByteFlag::Entry : ByteFlag::DataRead | ByteFlag::DataStart);
   };
@@ -79,12 +88,14 @@ ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout) {
     const auto Length = static_cast<unsigned>(InstructionLength(Opcode));
     Map.SetInstruction(OffsetOf(At), Length);  // lines follow one another: never refused
     Map.Mark(OffsetOf(At), ByteFlag::Start);
-    for (unsigned Inside = 0; Inside < Length; ++Inside) Map.Mark(OffsetOf(At + Inside), ByteFlag::Code);
+    for (unsigned Inside = 0; Inside < Length; ++Inside)
+      Map.Mark(OffsetOf(At + Inside), ByteFlag::Code);
     if (const auto Use = OperandReference(Cpu, At, Opcode)) Refer(At, *Use);
     At += Length;
   }
   for (unsigned Each = BankStart; Each < 0x10000; ++Each)
-    if (Cpu.Blocks.IsBlockStart(static_cast<Address>(Each))) Map.Mark(OffsetOf(Each), ByteFlag::Entry);
+    if (Cpu.Blocks.IsBlockStart(static_cast<Address>(Each)))
+      Map.Mark(OffsetOf(Each), ByteFlag::Entry);
   // The vector words the last line leaves whole.
   for (unsigned Word = VectorsAddress; Word < 0x10000; Word += 2) {
     if (!Map.SetVector(OffsetOf(Word))) continue;

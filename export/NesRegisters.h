@@ -12,6 +12,7 @@ struct NesRegister {
 
 inline constexpr std::array<NesRegister, 30> NesRegisters{{
     // Picture processing unit
+    // clang-format off
     {"PPUCTRL", 0x2000},
     {"PPUMASK", 0x2001},
     {"PPUSTATUS", 0x2002},
@@ -44,4 +45,5 @@ inline constexpr std::array<NesRegister, 30> NesRegisters{{
     {"SND_CHN", 0x4015},
     {"JOY1", 0x4016},
     {"JOY2", 0x4017},
+    // clang-format on
 }};

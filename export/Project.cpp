@@ -31,36 +31,42 @@ std::string Commented(const std::string& Code, const std::string& Comment) {
 std::string HeaderSource(const Cartridge& Image) {
   const CartridgeHeader& Fields = Image.Header;
   const auto& Bytes = Image.HeaderBytes;
-  std::string Flags6 = std::string("flags 6: mapper low nibble ") + std::to_string(Fields.Mapper & 0x0F) + ", " +
-                       MirroringName(Fields.Wiring) + " mirroring";
+  std::string Flags6 = std::string("flags 6: mapper low nibble ") +
+                       std::to_string(Fields.Mapper & 0x0F) + ", " + MirroringName(Fields.Wiring) +
+                       " mirroring";
   if (Fields.Battery) Flags6 += ", battery-backed RAM";
   if (Fields.HasTrainer) Flags6 += ", trainer";
   std::string Rest = ".byte ";
-  for (std::size_t Index = 8; Index < InesHeaderSize; ++Index)
-  {
+  for (std::size_t Index = 8; Index < InesHeaderSize; ++Index) {
     if (Index > 8) Rest += ",";
     Rest += HexNumber(Bytes[Index], 2);
   }
   std::string Out = ".segment \"HEADER\"\n";
   Out += Commented(".byte \"NES\", $1A", "iNES identification");
-  Out += Commented(std::string(".byte ") + HexNumber(Bytes[4], 2), std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
-  Out += Commented(std::string(".byte ") + HexNumber(Bytes[5], 2), std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
-                                                   (Fields.ChrSize == 0 ? " (the board has CHR RAM)" : ""));
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[4], 2),
+                   std::string("PRG: ") + std::to_string(Fields.PrgSize / 1024) + " KB");
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[5], 2),
+                   std::string("CHR: ") + std::to_string(Fields.ChrSize / 1024) + " KB" +
+                       (Fields.ChrSize == 0 ? " (the board has CHR RAM)" : ""));
   Out += Commented(std::string(".byte ") + HexNumber(Bytes[6], 2), Flags6);
-  Out += Commented(std::string(".byte ") + HexNumber(Bytes[7], 2), std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
-                                                   (Fields.Nes2 ? ", NES 2.0 header" : ""));
+  Out += Commented(std::string(".byte ") + HexNumber(Bytes[7], 2),
+                   std::string("flags 7: mapper ") + std::to_string(Fields.Mapper) +
+                       (Fields.Nes2 ? ", NES 2.0 header" : ""));
   Out += Commented(Rest, Fields.Nes2 ? "NES 2.0 fields" : "unused by iNES");
   return Out;
 }
 
 std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLayout& Layout,
                        const std::string& ImageName) {
-  std::string Out = std::string("; ") + CommentText(std::filesystem::path(ImageName).filename().string()) +
+  std::string Out = std::string("; ") +
+                    CommentText(std::filesystem::path(ImageName).filename().string()) +
                     ": the whole cartridge as one ca65 module, written by nesdis.\n";
   Out += std::string("; ") + Made.LayoutNote + "\n";
   Out += "; Instructions where the analysis found code the console runs, .byte rows elsewhere;\n";
   Out += "; labels of banks that switch carry the bank's number. Rebuild the image with: make\n\n";
-  Out += "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n        .include \"ram.inc\"\n\n";
+  Out +=
+      "        .setcpu \"6502X\"\n        .include \"registers.inc\"\n        .include "
+      "\"ram.inc\"\n\n";
   Out += HeaderSource(Image);
   if (!Image.Trainer.empty()) Out += "\n.segment \"TRAINER\"\n        .incbin \"trainer.bin\"\n";
   Out += "\n";
@@ -68,7 +74,9 @@ std::string MainSource(const Project& Made, const Cartridge& Image, const PrgLay
     Out += std::string("        .include \"") + BankFileName(Layout, Bank) + "\"\n";
   if (!Image.Chr.empty()) Out += "\n.segment \"CHR\"\n        .incbin \"chr.bin\"\n";
   if (!Image.Trailing.empty())
-    Out += "\n; bytes after the last bank, kept as the image has them\n.segment \"TRAILING\"\n        .incbin \"trailing.bin\"\n";
+    Out +=
+        "\n; bytes after the last bank, kept as the image has them\n.segment \"TRAILING\"\n        "
+        ".incbin \"trailing.bin\"\n";
   return Out;
 }
 
@@ -81,7 +89,8 @@ std::string RegistersSource(const PrgLayout& Layout) {
   };
   for (const NesRegister& Register : NesRegisters) Define(Register.Name, Register.At);
   if (!Layout.Row->Registers.empty()) {
-    Out += std::string("\n; ") + std::string(Layout.Row->Name) + " registers: a write anywhere in a register's range\n";
+    Out += std::string("\n; ") + std::string(Layout.Row->Name) +
+           " registers: a write anywhere in a register's range\n";
     Out += "; reaches it; the source writes such a write as the name plus the distance\n";
     for (const MapperRegister& Register : Layout.Row->Registers) Define(Register.Name, Register.At);
   }
@@ -97,7 +106,8 @@ std::vector<std::string> TakenNames(const PrgLayout& Layout, const ProjectLabels
 }
 
 std::string RamSource(const RamNames& Ram) {
-  std::string Out = "; RAM the code uses, by name; ca65 picks zero page addressing for the names below $0100\n";
+  std::string Out =
+      "; RAM the code uses, by name; ca65 picks zero page addressing for the names below $0100\n";
   for (const std::string& Line : Ram.Definitions()) Out += Line + "\n";
   return Out;
 }
@@ -115,8 +125,10 @@ LabelTable NamesOut(const LabelTable& Names, const ByteMap& Bytes, const RamName
   }
   for (const LabelEntry& Used : Ram.Entries()) {
     LabelEntry& Entry = Kept[{LabelSpace::Ram, Used.Address}];
-    if (Entry.Name.empty()) Entry = Used;
-    else Entry.Name = Used.Name;
+    if (Entry.Name.empty())
+      Entry = Used;
+    else
+      Entry.Name = Used.Name;
   }
   LabelTable Out;
   for (auto& Each : Kept) Out.push_back(std::move(Each.second));
@@ -126,21 +138,26 @@ LabelTable NamesOut(const LabelTable& Names, const ByteMap& Bytes, const RamName
 std::string MemoryLine(const std::string& Name, unsigned Start, std::size_t Size) {
   std::string Line = std::string("    ") + Name + ":";
   PadTo(Line, 14);
-  return Line + std::string("start = ") + HexNumber(Start, 4) + std::string(", size = ") + HexNumber(static_cast<unsigned>(Size), 6) +
-         ", file = %O, fill = yes;\n";
+  return Line + std::string("start = ") + HexNumber(Start, 4) + std::string(", size = ") +
+         HexNumber(static_cast<unsigned>(Size), 6) + ", file = %O, fill = yes;\n";
 }
 
-std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis) {
+std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
+                       const CartridgeAnalysis& Analysis) {
   std::vector<std::pair<std::string, std::string>> Areas;  // segment, memory line
   Areas.emplace_back("HEADER", MemoryLine("HEADER", 0, InesHeaderSize));
-  if (!Image.Trainer.empty()) Areas.emplace_back("TRAINER", MemoryLine("TRAINER", 0x7000, TrainerSize));
+  if (!Image.Trainer.empty())
+    Areas.emplace_back("TRAINER", MemoryLine("TRAINER", 0x7000, TrainerSize));
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
     const std::string Name = BankSegment(Layout, Bank);
     Areas.emplace_back(Name, MemoryLine(Name, Analysis.Homes[Bank], Layout.BankSize));
   }
   if (!Image.Chr.empty()) Areas.emplace_back("CHR", MemoryLine("CHR", 0, Image.Chr.size()));
-  if (!Image.Trailing.empty()) Areas.emplace_back("TRAILING", MemoryLine("TRAILING", 0, Image.Trailing.size()));
-  std::string Out = "# ld65: the image's parts in file order, each PRG bank at the address where it runs.\nMEMORY {\n";
+  if (!Image.Trailing.empty())
+    Areas.emplace_back("TRAILING", MemoryLine("TRAILING", 0, Image.Trailing.size()));
+  std::string Out =
+      "# ld65: the image's parts in file order, each PRG bank at the address where it "
+      "runs.\nMEMORY {\n";
   for (const auto& Area : Areas) Out += Area.second;
   Out += "}\nSEGMENTS {\n";
   for (const auto& Area : Areas) {
@@ -154,20 +171,26 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout, const Ca
 // A word for sh inside a make recipe: as it is when plain, else in single quotes, with make's
 // "$" doubled.
 std::string RecipeWord(const std::string& Word) {
-  const bool Plain = !Word.empty() && Word.find_first_not_of(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+") == std::string::npos;
+  const bool Plain =
+      !Word.empty() && Word.find_first_not_of(
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+") ==
+                           std::string::npos;
   if (Plain) return Word;
   std::string Quoted = "'";
   for (const char C : Word) {
-    if (C == '\'') Quoted += "'\\''";
-    else if (C == '$') Quoted += "$$";
-    else Quoted += C;
+    if (C == '\'')
+      Quoted += "'\\''";
+    else if (C == '$')
+      Quoted += "$$";
+    else
+      Quoted += C;
   }
   return Quoted + "'";
 }
 
 std::string Makefile(const std::string& Name) {
-  std::string Out = std::string("# Rebuilds ") + Name + ".nes from the sources with ca65 and ld65 (cc65): make\n\nall:\n";
+  std::string Out = std::string("# Rebuilds ") + Name +
+                    ".nes from the sources with ca65 and ld65 (cc65): make\n\nall:\n";
   for (const auto& Command : ProjectBuildCommands(Name)) {
     Out += "\t";
     for (const std::string& Word : Command) {
@@ -177,36 +200,49 @@ std::string Makefile(const std::string& Name) {
     Out += "\n";
   }
   Out += "\nclean:\n\trm -f";
-  for (const std::string& Built : ProjectBuildOutputs(Name)) Out += std::string(" ") + RecipeWord(Built);
+  for (const std::string& Built : ProjectBuildOutputs(Name))
+    Out += std::string(" ") + RecipeWord(Built);
   Out += "\n\n.PHONY: all clean\n";
   return Out;
 }
 
 std::string ReadMe(const Project& Made, const Cartridge& Image) {
   std::string Out = std::string("# ") + Made.Name + ": a ca65 project of the whole cartridge\n\n";
-  Out += std::string("Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `") + Made.Name +
-         ".nes`, byte for byte the image it was made from.\n\n";
+  Out +=
+      std::string("Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `") +
+      Made.Name + ".nes`, byte for byte the image it was made from.\n\n";
   Out += std::string("- ") + Made.LayoutNote + ".\n";
-  Out += "- `main.s` holds the 16-byte iNES header as commented `.byte`s and includes one source per "
-         "PRG bank (`prg00.s` ...), each at the CPU address where it runs. Labels are the address "
-         "(`LC123`) in a fixed bank and the bank and address (`B03_8123`) in a bank that switches.\n";
-  Out += "- Code is what the analysis found the console runs, from the vectors and every call, jump and "
-         "branch; entries marked `inferred` were reached by a call into a switched window whose bank "
-         "the code does not tell, taken where the bytes begin a plausible routine.\n";
-  Out += "- Every operand, vector and table entry that names ROM is a label, and so are immediates the "
-         "code stores as a pointer and pushes for `rts`: code and data may be inserted or deleted "
-         "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
-         "number says why in its comment.\n";
-  Out += "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
-         "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
-  Out += std::string("- `") + Made.Name + ".mlb` (Mesen) and `" + Made.Name + ".nes.N.nl`, `" + Made.Name +
-         ".nes.ram.nl` (FCEUX) hold the project's labels and comments, for the emulator's debugger; "
-         "`make` also has ld65 write `" + Made.Name + ".dbg`, its debug file, which Mesen reads with "
-         "the source lines.\n";
+  Out +=
+      "- `main.s` holds the 16-byte iNES header as commented `.byte`s and includes one source per "
+      "PRG bank (`prg00.s` ...), each at the CPU address where it runs. Labels are the address "
+      "(`LC123`) in a fixed bank and the bank and address (`B03_8123`) in a bank that switches.\n";
+  Out +=
+      "- Code is what the analysis found the console runs, from the vectors and every call, jump "
+      "and "
+      "branch; entries marked `inferred` were reached by a call into a switched window whose bank "
+      "the code does not tell, taken where the bytes begin a plausible routine.\n";
+  Out +=
+      "- Every operand, vector and table entry that names ROM is a label, and so are immediates "
+      "the "
+      "code stores as a pointer and pushes for `rts`: code and data may be inserted or deleted "
+      "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
+      "number says why in its comment.\n";
+  Out +=
+      "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
+      "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
+  Out +=
+      std::string("- `") + Made.Name + ".mlb` (Mesen) and `" + Made.Name + ".nes.N.nl`, `" +
+      Made.Name +
+      ".nes.ram.nl` (FCEUX) hold the project's labels and comments, for the emulator's debugger; "
+      "`make` also has ld65 write `" +
+      Made.Name +
+      ".dbg`, its debug file, which Mesen reads with "
+      "the source lines.\n";
   if (!Image.Trainer.empty()) Out += "- `trainer.bin` is the 512-byte trainer.\n";
   if (!Image.Chr.empty()) Out += "- `chr.bin` is the CHR ROM.\n";
   if (!Image.Trailing.empty()) Out += "- `trailing.bin` holds the bytes after the last bank.\n";
-  Out += std::string("- `") + Made.Name + ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
+  Out += std::string("- `") + Made.Name +
+         ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
          "data), one byte per PRG byte then one per CHR byte, as FCEUX and Mesen read it.\n";
   Out += std::string("- `link.cfg` is the ld65 configuration; `") + std::string(ManifestName) +
          "` lists the files nesdis wrote, so that a later run may replace them.\n";
@@ -223,12 +259,14 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
   std::vector<std::string> Outputs;
   for (const auto& Command : ProjectBuildCommands(Name))
     for (std::size_t Index = 1; Index < Command.size(); ++Index)
-      if (Command[Index - 1] == "-o" || Command[Index - 1] == "--dbgfile") Outputs.push_back(Command[Index]);
+      if (Command[Index - 1] == "-o" || Command[Index - 1] == "--dbgfile")
+        Outputs.push_back(Command[Index]);
   return Outputs;
 }
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
-                    const std::string& ImageName, const PointerFinds& Finds, const LabelTable& Names) {
+                    const std::string& ImageName, const PointerFinds& Finds,
+                    const LabelTable& Names) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -244,17 +282,22 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-    Made.Files.push_back({BankFileName(Layout, Bank), ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
+    Made.Files.push_back({BankFileName(Layout, Bank),
+                          ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
   Made.Files.push_back({"ram.inc", RamSource(Ram)});
   const LabelTable Out = NamesOut(Placed.Kept, Analysis.Bytes, Ram);
   Made.Files.push_back({Made.Name + ".mlb", WriteMesenLabels(Out)});
-  const PrgPlacing Window = [&Labels](std::uint32_t Offset) { return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset)); };
+  const PrgPlacing Window = [&Labels](std::uint32_t Offset) {
+    return static_cast<std::uint32_t>(Labels.CpuAddressOf(Offset));
+  };
   for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))
     Made.Files.push_back({FceuxFileName(Made.Name + ".nes", Bank), Text});
   Made.Files.push_back({"link.cfg", LinkConfig(Image, Layout, Analysis)});
   Made.Files.push_back({"Makefile", Makefile(Made.Name)});
-  const auto Bin = [](const std::vector<std::uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); };
+  const auto Bin = [](const std::vector<std::uint8_t>& Bytes) {
+    return std::string(Bytes.begin(), Bytes.end());
+  };
   if (!Image.Trainer.empty()) Made.Files.push_back({"trainer.bin", Bin(Image.Trainer)});
   if (!Image.Chr.empty()) Made.Files.push_back({"chr.bin", Bin(Image.Chr)});
   if (!Image.Trailing.empty()) Made.Files.push_back({"trailing.bin", Bin(Image.Trailing)});

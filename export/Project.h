@@ -27,8 +27,8 @@ struct ProjectFile {
 };
 
 struct Project {
-  std::string Name;  // the image's file name without extension: make builds Name.nes
-  std::string LayoutNote;  // how the PRG is wired, said as an assumption for an unknown mapper
+  std::string Name;          // the image's file name without extension: make builds Name.nes
+  std::string LayoutNote;    // how the PRG is wired, said as an assumption for an unknown mapper
   std::string IgnoredNames;  // the user's names that lie outside the image, in a note; or empty
   std::vector<ProjectFile> Files;
   std::size_t CodeBytes = 0;  // PRG bytes inside instructions the analysis found
@@ -75,5 +75,6 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name);
 // Copies the project's files from Folder into a temporary folder, runs the build commands
 // there (each stopped with all it started after TimeLimitSeconds) and compares the image they
 // make with Image, the whole file: a RoundTrip of the whole image (RoundTrip.h).
-RoundTrip BuildProject(const Project& Made, const std::string& Folder, std::span<const std::uint8_t> Image,
+RoundTrip BuildProject(const Project& Made, const std::string& Folder,
+                       std::span<const std::uint8_t> Image,
                        unsigned TimeLimitSeconds = DefaultCl65Seconds);

@@ -2,8 +2,8 @@
 
 #include "Project.h"
 
-RoundTrip BuildProject(const Project& Made, const std::string& Folder, std::span<const std::uint8_t> Image,
-                       unsigned TimeLimitSeconds) {
+RoundTrip BuildProject(const Project& Made, const std::string& Folder,
+                       std::span<const std::uint8_t> Image, unsigned TimeLimitSeconds) {
   RoundTripJob Job{.What = RoundTrip::Rebuilt::Image,
                    .FolderPrefix = "nesdis-project",
                    .Copies = {},
@@ -11,6 +11,7 @@ RoundTrip BuildProject(const Project& Made, const std::string& Folder, std::span
                    .BuiltName = Made.Name + ".nes",
                    .Wanted = Image,
                    .TimeLimitSeconds = TimeLimitSeconds};
-  for (const ProjectFile& File : Made.Files) Job.Copies.emplace_back(std::filesystem::path(Folder) / File.Name, File.Name);
+  for (const ProjectFile& File : Made.Files)
+    Job.Copies.emplace_back(std::filesystem::path(Folder) / File.Name, File.Name);
   return RunRoundTrip(Job);
 }

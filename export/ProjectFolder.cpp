@@ -35,7 +35,8 @@ std::set<std::string> OwnFiles(const Project& Made) {
 }
 
 std::string ManifestText(const std::set<std::string>& Names) {
-  std::string Text = "# Files nesdis wrote here (and those make builds); a later run replaces them.\n";
+  std::string Text =
+      "# Files nesdis wrote here (and those make builds); a later run replaces them.\n";
   for (const std::string& Name : Names) Text += Name + "\n";
   return Text;
 }
@@ -55,8 +56,8 @@ void CheckFolderItself(const fs::path& Folder) {
     return;
   }
   if (fs::is_symlink(fs::symlink_status(Folder, Failed)))
-    throw ProjectRefused(Folder.string() + " is a symbolic link to " + fs::read_symlink(Folder, Failed).string() +
-                         ", which does not exist");
+    throw ProjectRefused(Folder.string() + " is a symbolic link to " +
+                         fs::read_symlink(Folder, Failed).string() + ", which does not exist");
 }
 
 // Every entry of the folder must be the manifest, a temporary of the file writer, or a file an
@@ -69,7 +70,8 @@ void CheckEntries(const fs::path& Folder, const std::set<std::string>& Earlier, 
     const std::string Name = Entry.path().filename().string();
     const bool Known = Name == ManifestName || IsWritersTemporary(Name) || Earlier.contains(Name);
     const fs::file_status Status = Entry.symlink_status();
-    const bool Plain = fs::is_regular_file(Status) || (fs::is_symlink(Status) && !LinksToo && Entry.is_regular_file());
+    const bool Plain = fs::is_regular_file(Status) ||
+                       (fs::is_symlink(Status) && !LinksToo && Entry.is_regular_file());
     if (!Known || !Plain) RefuseForeign(Folder, Name);
   }
 }
@@ -77,12 +79,14 @@ void CheckEntries(const fs::path& Folder, const std::set<std::string>& Earlier, 
 // What the project writes into its folder, in the order it writes them: the manifest first.
 std::vector<OutputFile> ProjectOutputs(const Project& Made, const fs::path& Folder) {
   std::vector<OutputFile> Outputs{{"project file", (Folder / ManifestName).string()}};
-  for (const ProjectFile& File : Made.Files) Outputs.push_back({"project file", (Folder / File.Name).string()});
+  for (const ProjectFile& File : Made.Files)
+    Outputs.push_back({"project file", (Folder / File.Name).string()});
   return Outputs;
 }
 }  // namespace
 
-void WriteProject(const Project& Made, const std::string& FolderName, const std::string& ImagePath) {
+void WriteProject(const Project& Made, const std::string& FolderName,
+                  const std::string& ImagePath) {
   const fs::path Folder(FolderName);
   CheckFolderItself(Folder);
   const std::set<std::string> Earlier = EarlierFiles(Folder);

@@ -47,7 +47,8 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
   return Hints;
 }
 
-LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg, std::size_t ChrBytes) {
+LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg,
+                     std::size_t ChrBytes) {
   LogRead Result;
   const InputRead File = ReadInputFile(Path, LargestCodeDataLog(Prg.size(), ChrBytes));
   if (File.Fault == InputFault::TooLarge) {
@@ -87,10 +88,12 @@ LabelsRead ReadLabelFiles(const std::vector<std::string>& Paths) {
       Result.Error = InputRefusal(Path, "the label file", File);
       return Result;
     }
-    const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()), File.Bytes.size());
-    const LabelTable Read = Kind.Kind == LabelFileKind::Mesen      ? ReadMesenLabels(Text)
-                            : Kind.Kind == LabelFileKind::FceuxRam ? ReadFceuxNames(Text, RamFile)
-                                                                   : ReadFceuxNames(Text, Kind.Bank);
+    const std::string_view Text(reinterpret_cast<const char*>(File.Bytes.data()),
+                                File.Bytes.size());
+    const LabelTable Read = Kind.Kind == LabelFileKind::Mesen ? ReadMesenLabels(Text)
+                            : Kind.Kind == LabelFileKind::FceuxRam
+                                ? ReadFceuxNames(Text, RamFile)
+                                : ReadFceuxNames(Text, Kind.Bank);
     for (const LabelEntry& Entry : Read) Kept[{Entry.Space, Entry.Address}] = Entry;
   }
   for (auto& Each : Kept) Result.Table.push_back(std::move(Each.second));

@@ -30,7 +30,8 @@ struct LogRead {
   std::string Error;  // empty when the file was read; otherwise a sentence naming the file
 };
 // Reads the log at Path for an image of PrgBytes of PRG and ChrBytes of CHR ROM.
-LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg, std::size_t ChrBytes);
+LogRead ReadLogHints(const std::string& Path, const std::vector<std::uint8_t>& Prg,
+                     std::size_t ChrBytes);
 
 // The most bytes a label file may have: room for a name and a comment on every byte of a
 // 1 MB PRG (a million lines of Mesen's form take some 30 MB), and a bound on what a wrong file

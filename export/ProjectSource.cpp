@@ -13,23 +13,33 @@
 namespace {
 std::string Decimal(std::size_t Value, int Digits) {
   std::string Text = std::to_string(Value);
-  if (Text.size() < static_cast<std::size_t>(Digits)) Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
+  if (Text.size() < static_cast<std::size_t>(Digits))
+    Text.insert(0, static_cast<std::size_t>(Digits) - Text.size(), '0');
   return Text;
 }
 
 int DigitsFor(std::size_t Count) { return Count > 100 ? 3 : 2; }
 
 bool IsAbsoluteForm(OperandForm Form) {
-  return Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY;
+  return Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+         Form == OperandForm::AbsoluteY;
 }
 
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
              const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form)
-      : Prg(Image_.Prg), Layout(Layout_), Analysis(Analysis_), Map(Analysis_.Bytes), Labels(Labels_), Ram(Ram_),
-        Start(Bank * Layout_.BankSize), End(Start + Layout_.BankSize), CodeColumn(Form.CodeColumn),
-        CommentColumn(Form.CommentColumn), UnknownBankNote(Form.UnknownBankNote) {
+      : Prg(Image_.Prg),
+        Layout(Layout_),
+        Analysis(Analysis_),
+        Map(Analysis_.Bytes),
+        Labels(Labels_),
+        Ram(Ram_),
+        Start(Bank * Layout_.BankSize),
+        End(Start + Layout_.BankSize),
+        CodeColumn(Form.CodeColumn),
+        CommentColumn(Form.CommentColumn),
+        UnknownBankNote(Form.UnknownBankNote) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
   }
@@ -66,10 +76,12 @@ class BankWriter {
   static constexpr const char* VectorNames[] = {"; NMI", "; RESET", "; IRQ"};
 
   // A line, after the labels that fall inside its bytes.
-  void WriteLine(std::string& Out, const std::string& Line, std::size_t Offset, std::size_t Length) const {
+  void WriteLine(std::string& Out, const std::string& Line, std::size_t Offset,
+                 std::size_t Length) const {
     for (std::size_t Inside = 1; Inside < Length; ++Inside)
       if (Labels.Labelled(Offset + Inside))
-        Out += Labels.Name(Offset + Inside) + std::string(" := * + ") + std::to_string(Inside) + "\n";
+        Out +=
+            Labels.Name(Offset + Inside) + std::string(" := * + ") + std::to_string(Inside) + "\n";
     Out += Line;
     Out += '\n';
   }
@@ -99,7 +111,8 @@ class BankWriter {
         PadTo(Line, CodeColumn);
       }
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
-      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "");
+      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) +
+              (Table.Rts ? "-1" : "");
       if (Entry == 0) {
         PadTo(Line, CommentColumn);
         Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
@@ -149,9 +162,11 @@ class BankWriter {
   }
 
   std::string WordOperand(std::size_t Offset) {
-    const auto Found = ReferencesFrom(Offset, [](const Reference& Each) { return Each.OfVector(); });
+    const auto Found =
+        ReferencesFrom(Offset, [](const Reference& Each) { return Each.OfVector(); });
     const unsigned Value = WordOf(Prg, Offset, Offset + 1);
-    if (Found.size() == 1) return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
+    if (Found.size() == 1)
+      return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     return Hex4(Value);
   }
 
@@ -161,8 +176,9 @@ class BankWriter {
     if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) {
       if (const MapperRegister* Register = Layout.RegisterAt(static_cast<CpuAddress>(Value)))
         return Value == Register->At ? std::string(Register->Name)
-               : Value > Register->At    ? std::string(Register->Name) + std::string("+") + Hex4(Value - Register->At)
-                                         : std::string(Register->Name) + std::string("-") + Hex4(Register->At - Value);
+               : Value > Register->At
+                   ? std::string(Register->Name) + std::string("+") + Hex4(Value - Register->At)
+                   : std::string(Register->Name) + std::string("-") + Hex4(Register->At - Value);
     }
     for (const NesRegister& Register : NesRegisters)
       if (Register.At == Value) return Register.Name;
@@ -170,7 +186,8 @@ class BankWriter {
   }
 
   // An address operand: a register, a label, or the number (absolute even below $0100).
-  std::string AddressOperand(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
+  std::string AddressOperand(std::size_t Offset, Byte Opcode, OperandForm Form,
+                             std::string& Comment) {
     const unsigned Value = WordOf(Prg, Offset + 1, Offset + 2);
     if (IsAbsoluteForm(Form)) {
       const std::string Register = RegisterOperand(Opcode, Value);
@@ -178,7 +195,9 @@ class BankWriter {
     }
     const auto Found = OperandReferences(Offset);
     if (Found.size() == 1) {
-      if (Found.front()->Inferred) Comment = std::string("inferred bank ") + std::to_string(Found.front()->To / Layout.BankSize);
+      if (Found.front()->Inferred)
+        Comment =
+            std::string("inferred bank ") + std::to_string(Found.front()->To / Layout.BankSize);
       return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     }
     if (Found.size() > 1) {
@@ -192,7 +211,8 @@ class BankWriter {
     }
     std::string Named = Ram.Use(Value);
     if (Named.empty()) Named = Hex4(Value);
-    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget) return std::string("a:") + Named;
+    if (Value < 0x100 && Form != OperandForm::Indirect && Form != OperandForm::JumpTarget)
+      return std::string("a:") + Named;
     return Named;
   }
 
@@ -202,7 +222,8 @@ class BankWriter {
     const RomPlace Where = SeenFrom(Layout, Analysis.Homes, Offset / Layout.BankSize, Value);
     if (Where.Is == RomPlace::Kind::Ambiguous) return UnknownBankNote;
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
-      return Layout.Assumed ? "a write to ROM: the board's registers are not known" : "a write to ROM: no register here";
+      return Layout.Assumed ? "a write to ROM: the board's registers are not known"
+                            : "a write to ROM: no register here";
     return std::string("not followed: ") + Hex4(Value);
   }
 
@@ -220,7 +241,8 @@ class BankWriter {
     }
     const std::string Label = Labels.Operand(Half->To, Target);
     const bool Parenthesised = Half->Rts || Label.find_first_of("+-") != std::string::npos;
-    const std::string Expression = Parenthesised ? std::string("(") + Label + (Half->Rts ? "-1)" : ")") : Label;
+    const std::string Expression =
+        Parenthesised ? std::string("(") + Label + (Half->Rts ? "-1)" : ")") : Label;
     return std::string(Half->High ? "#>" : "#<") + Expression;
   }
 
@@ -241,19 +263,31 @@ class BankWriter {
     // Named only for the forms that use it: an immediate or a branch names no RAM.
     const auto Low = [&] { return Offset + 1 < End ? Ram.Use(Prg[Offset + 1]) : std::string(); };
     switch (Form) {
-      case OperandForm::Implied: return "";
-      case OperandForm::Immediate: return std::string(" ") + ImmediateOperand(Offset, Comment);
-      case OperandForm::ZeroPage: return std::string(" ") + Low();
-      case OperandForm::ZeroPageX: return std::string(" ") + Low() + ",x";
-      case OperandForm::ZeroPageY: return std::string(" ") + Low() + ",y";
-      case OperandForm::IndirectX: return std::string(" (") + Low() + ",x)";
-      case OperandForm::IndirectY: return std::string(" (") + Low() + "),y";
-      case OperandForm::Relative: return std::string(" ") + BranchOperand(Offset, Comment);
+      case OperandForm::Implied:
+        return "";
+      case OperandForm::Immediate:
+        return std::string(" ") + ImmediateOperand(Offset, Comment);
+      case OperandForm::ZeroPage:
+        return std::string(" ") + Low();
+      case OperandForm::ZeroPageX:
+        return std::string(" ") + Low() + ",x";
+      case OperandForm::ZeroPageY:
+        return std::string(" ") + Low() + ",y";
+      case OperandForm::IndirectX:
+        return std::string(" (") + Low() + ",x)";
+      case OperandForm::IndirectY:
+        return std::string(" (") + Low() + "),y";
+      case OperandForm::Relative:
+        return std::string(" ") + BranchOperand(Offset, Comment);
       case OperandForm::JumpTarget:
-      case OperandForm::Absolute: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment);
-      case OperandForm::AbsoluteX: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",x";
-      case OperandForm::AbsoluteY: return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",y";
-      case OperandForm::Indirect: return std::string(" (") + AddressOperand(Offset, Opcode, Form, Comment) + ")";
+      case OperandForm::Absolute:
+        return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment);
+      case OperandForm::AbsoluteX:
+        return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",x";
+      case OperandForm::AbsoluteY:
+        return std::string(" ") + AddressOperand(Offset, Opcode, Form, Comment) + ",y";
+      case OperandForm::Indirect:
+        return std::string(" (") + AddressOperand(Offset, Opcode, Form, Comment) + ")";
     }
     return "";
   }
@@ -272,9 +306,13 @@ class BankWriter {
       const Spelling Decoded = DecoderSpelling(Opcode);
       std::string Ignored;
       const std::string Named = Length == 3 && Decoded.Form != OperandForm::Relative
-                                    ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored) : std::string("$");
-      if (Named[0] != '$' && Named.rfind("a:", 0) != 0) Text += std::string(",<(") + Named + "),>(" + Named + ")";
-      else for (std::size_t Inside = 1; Inside < Length; ++Inside) Text += std::string(",") + Hex2(Prg[Offset + Inside]);
+                                    ? AddressOperand(Offset, Opcode, Decoded.Form, Ignored)
+                                    : std::string("$");
+      if (Named[0] != '$' && Named.rfind("a:", 0) != 0)
+        Text += std::string(",<(") + Named + "),>(" + Named + ")";
+      else
+        for (std::size_t Inside = 1; Inside < Length; ++Inside)
+          Text += std::string(",") + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
     if (!Comment.empty()) {
@@ -301,18 +339,21 @@ class BankWriter {
 
 namespace {
 // Where the byte at Offset runs.
-unsigned CpuAddressIn(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t Offset) {
+unsigned CpuAddressIn(const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                      std::size_t Offset) {
   const std::size_t Bank = Offset / Layout.BankSize;
   return Analysis.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
 }
 
 // "LC123" in a fixed bank, "B03_8123" in a switched one; "_" after it while a user has it.
-std::string GeneratedName(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, std::size_t Offset,
-                          const std::set<std::string>& Given) {
+std::string GeneratedName(const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                          std::size_t Offset, const std::set<std::string>& Given) {
   const std::size_t Bank = Offset / Layout.BankSize;
   const std::string Digits = HexDigits(CpuAddressIn(Layout, Analysis, Offset), 4);
-  std::string Made = Layout.Fixed[Bank] ? std::string("L") + Digits
-                                        : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) + std::string("_") + Digits;
+  std::string Made = Layout.Fixed[Bank]
+                         ? std::string("L") + Digits
+                         : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) +
+                               std::string("_") + Digits;
   while (Given.count(Made) != 0) Made += '_';
   return Made;
 }
@@ -335,7 +376,8 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
   ByteMap& Bytes = Analysis.Bytes;
   LabelTable Prg;
   for (const LabelEntry& Entry : Names)
-    if (Entry.Space == LabelSpace::Prg && Entry.Address < Bytes.Size() && !Entry.Name.empty()) Prg.push_back(Entry);
+    if (Entry.Space == LabelSpace::Prg && Entry.Address < Bytes.Size() && !Entry.Name.empty())
+      Prg.push_back(Entry);
   std::vector<std::string> Taken;
   for (const NesRegister& Register : NesRegisters) Taken.emplace_back(Register.Name);
   for (const MapperRegister& Register : Layout.Row->Registers) Taken.emplace_back(Register.Name);
@@ -360,12 +402,14 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
     Given.insert(Ram.Name);
   }
   constexpr std::uint8_t Labelled = ByteFlag::Entry | ByteFlag::DataStart;
-  for (std::size_t Offset = Bytes.NextMarked(0, Labelled); Offset < Bytes.Size(); Offset = Bytes.NextMarked(Offset + 1, Labelled))
+  for (std::size_t Offset = Bytes.NextMarked(0, Labelled); Offset < Bytes.Size();
+       Offset = Bytes.NextMarked(Offset + 1, Labelled))
     if (Bytes.LabelOf(Offset) == nullptr)
       Bytes.SetLabel(Offset, {Offset, GeneratedName(Layout, Analysis, Offset, Given), {}, false});
 }
 
-ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_, const PointerFinds& Finds_)
+ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
+                             const PointerFinds& Finds_)
     : Layout(Layout_), Analysis(Analysis_), Finds(Finds_) {
   for (const ByteLabel& Label : Analysis.Bytes.Labels)
     if (Label.Given) GivenNames.insert(Label.Name);
@@ -379,9 +423,13 @@ const std::vector<std::string>& ProjectLabels::Comment(std::size_t Offset) const
   return Label == nullptr ? None : Label->Comment;
 }
 
-std::vector<std::string> ProjectLabels::UserNames() const { return {GivenNames.begin(), GivenNames.end()}; }
+std::vector<std::string> ProjectLabels::UserNames() const {
+  return {GivenNames.begin(), GivenNames.end()};
+}
 
-unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const { return CpuAddressIn(Layout, Analysis, Offset); }
+unsigned ProjectLabels::CpuAddressOf(std::size_t Offset) const {
+  return CpuAddressIn(Layout, Analysis, Offset);
+}
 
 std::string ProjectLabels::Name(std::size_t Offset) const {
   if (const ByteLabel* Label = Analysis.Bytes.LabelOf(Offset)) return Label->Name;
@@ -394,7 +442,8 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
   const int Distance = static_cast<int>(Target) - static_cast<int>(CpuAddressOf(Offset));
   if (Distance == 0) return Name(Offset);
   const unsigned Size = static_cast<unsigned>(std::abs(Distance));
-  return Name(Offset) + (Distance < 0 ? "-" : "+") + (Size < 10 ? std::to_string(Size) : Hex4(Size));
+  return Name(Offset) + (Distance < 0 ? "-" : "+") +
+         (Size < 10 ? std::to_string(Size) : Hex4(Size));
 }
 
 std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
@@ -403,16 +452,18 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
-  Out += std::string("; PRG bank ") + std::to_string(Bank) + std::string(" of ") + std::to_string(Layout.BankCount) +
-         std::string(", at ") + Hex4(Home) + std::string("-") + Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
+  Out += std::string("; PRG bank ") + std::to_string(Bank) + std::string(" of ") +
+         std::to_string(Layout.BankCount) + std::string(", at ") + Hex4(Home) + std::string("-") +
+         Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
   Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
   BankWriter(Image, Layout, Analysis, Labels, Bank, Ram, {}).Write(Out);
   return Out;
 }
 
-std::string BankLines(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                      const ProjectLabels& Labels, std::size_t Bank, RamNames& Ram, const SourceForm& Form) {
+std::string BankLines(const Cartridge& Image, const PrgLayout& Layout,
+                      const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
+                      std::size_t Bank, RamNames& Ram, const SourceForm& Form) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   BankWriter(Image, Layout, Analysis, Labels, Bank, Ram, Form).Write(Out);

@@ -38,7 +38,8 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
 // How the writers read the labels of a map that NameLabels has named.
 class ProjectLabels {
  public:
-  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const PointerFinds& Finds);
+  ProjectLabels(const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
+                const PointerFinds& Finds);
 
   bool Labelled(std::size_t Offset) const { return Analysis.Bytes.LabelOf(Offset) != nullptr; }
   std::string Name(std::size_t Offset) const;
@@ -81,8 +82,9 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
 
 // The bank's lines alone, as ProjectBankSource writes them after its head: labels,
 // instructions, tables, data rows and vectors.
-std::string BankLines(const Cartridge& Image, const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
-                      const ProjectLabels& Labels, std::size_t Bank, RamNames& Ram, const SourceForm& Form);
+std::string BankLines(const Cartridge& Image, const PrgLayout& Layout,
+                      const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
+                      std::size_t Bank, RamNames& Ram, const SourceForm& Form);
 
 // The segment (and ld65 memory area) of a bank: "PRG00".
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);

@@ -41,9 +41,11 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
     std::string Comment = Ram[Index].Comment;
     std::replace(Comment.begin(), Comment.end(), '\n', ' ');
     Comment = CommentText(Comment);
-    if (!Names[Index].Note.empty()) Comment = Names[Index].Note + (Comment.empty() ? "" : "; ") + Comment;
+    if (!Names[Index].Note.empty())
+      Comment = Names[Index].Note + (Comment.empty() ? "" : "; ") + Comment;
     // A name stops at the end of RAM, and where the next one starts.
-    const std::uint32_t Length = std::min<std::uint32_t>(Ram[Index].Length, 0x0800 - Ram[Index].Address);
+    const std::uint32_t Length =
+        std::min<std::uint32_t>(Ram[Index].Length, 0x0800 - Ram[Index].Address);
     UserNames[Ram[Index].Address] = {Names[Index].Name, Length, Comment};
     TakenNames.push_back(Names[Index].Name);
   }
@@ -68,7 +70,8 @@ std::string RamNames::Use(std::uint32_t Address) {
     if (Added) {
       Where->second.Name = Region->Prefix + HexDigits(Address, Region->Digits);
       // A user may have given some other address this very name.
-      while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) != TakenNames.end())
+      while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) !=
+             TakenNames.end())
         Where->second.Name += '_';
     }
     Entry = &Where->second;

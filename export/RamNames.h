@@ -45,7 +45,7 @@ class RamNames {
   };
   const Named* Find(std::uint32_t Address, std::uint32_t& Start) const;
 
-  std::map<std::uint32_t, Named> UserNames;   // by first address
+  std::map<std::uint32_t, Named> UserNames;    // by first address
   std::map<std::uint32_t, Named> Generated;    // made on first use
   std::map<std::uint32_t, const Named*> Used;  // by first address
   std::vector<std::string> TakenNames;

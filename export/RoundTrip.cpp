@@ -37,7 +37,8 @@ RoundTrip RunRoundTrip(const RoundTripJob& Job) {
           Result.Signal = Run.Signal;
           Result.ToolOutput = Result.Tool + " was killed by " + SignalName(Run.Signal) + "\n";
         }
-        Result.ToolOutput += ToolMessages(Folder.Path / Log, Result.Tool, ToolLinesShown, ToolBytesShown);
+        Result.ToolOutput +=
+            ToolMessages(Folder.Path / Log, Result.Tool, ToolLinesShown, ToolBytesShown);
         return Result;
     }
   }

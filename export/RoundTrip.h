@@ -18,15 +18,20 @@ struct RoundTrip {
   // What was rebuilt: a bank, whose bytes are told by their address from $C000, or a whole
   // cartridge image, whose bytes are told by their offset in the file.
   enum class Rebuilt { Bank, Image } What = Rebuilt::Bank;
-  enum class Outcome { Identical, Differs, ToolMissing, TimedOut, ToolFailed } Result =
-      Outcome::ToolFailed;
+  enum class Outcome {
+    Identical,
+    Differs,
+    ToolMissing,
+    TimedOut,
+    ToolFailed
+  } Result = Outcome::ToolFailed;
   std::string Tool;                 // the program that was missing, stopped or failed
   int Signal = 0;                   // the signal that ended it, when a signal killed it
   std::size_t FirstDifference = 0;  // offset into the bytes compared, when it Differs
   std::uintmax_t BuiltSize = 0;     // bytes the build wrote
   std::size_t WantedSize = 0;       // bytes it was compared with
-  std::string ToolOutput;           // the first lines the program printed, or why it could not start
-  unsigned TimeLimitSeconds = 0;    // how long each program might take
+  std::string ToolOutput;         // the first lines the program printed, or why it could not start
+  unsigned TimeLimitSeconds = 0;  // how long each program might take
 };
 
 // How long cl65 (ca65, ld65) may take, by default, before it is stopped with all it started: a
@@ -46,8 +51,8 @@ constexpr std::size_t ToolBytesShown = 4096;
 // process group of its own, killed when it takes longer than TimeLimitSeconds; the first that
 // is missing, fails or is stopped ends the check. The folder is removed afterwards, also when
 // a signal that ends the process arrives meanwhile (HeldSignals): such a signal is held until
-// then and delivered as it would have been. Throws std::filesystem::filesystem_error when the folder or a copy
-// cannot be made.
+// then and delivered as it would have been. Throws std::filesystem::filesystem_error when the
+// folder or a copy cannot be made.
 struct RoundTripJob {
   RoundTrip::Rebuilt What = RoundTrip::Rebuilt::Bank;
   std::string FolderPrefix;  // the temporary folder's name starts with it

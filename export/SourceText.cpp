@@ -11,8 +11,10 @@ std::string HexDigits(unsigned Value, int Digits) {
 }
 
 void PadTo(std::string& Line, std::size_t Column) {
-  if (Line.size() < Column) Line.append(Column - Line.size(), ' ');
-  else Line += ' ';
+  if (Line.size() < Column)
+    Line.append(Column - Line.size(), ' ');
+  else
+    Line += ' ';
 }
 
 std::string Lower(std::string Text) {

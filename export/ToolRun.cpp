@@ -26,9 +26,12 @@ void HoldSignal(int Signal) { HeldSignal = Signal; }
 // The watch of this thread's runs, when a front end set one.
 thread_local const ToolWatch* Watching = nullptr;
 
-bool CancelAsked() { return Watching != nullptr && Watching->Cancel != nullptr && Watching->Cancel->load(); }
+bool CancelAsked() {
+  return Watching != nullptr && Watching->Cancel != nullptr && Watching->Cancel->load();
+}
 
-void Tell(const std::function<void(const std::string&)> ToolWatch::*Hook, const std::string& Program) {
+void Tell(const std::function<void(const std::string&)> ToolWatch::*Hook,
+          const std::string& Program) {
   if (Watching != nullptr && Watching->*Hook) (Watching->*Hook)(Program);
 }
 
@@ -87,7 +90,9 @@ HeldSignals::HeldSignals() {
   sigemptyset(&Holding.sa_mask);
   for (const int Signal : HeldSignalNumbers()) {
     struct sigaction Was {};
-    if (sigaction(Signal, nullptr, &Was) != 0 || (!(Was.sa_flags & SA_SIGINFO) && Was.sa_handler == SIG_IGN)) continue;
+    if (sigaction(Signal, nullptr, &Was) != 0 ||
+        (!(Was.sa_flags & SA_SIGINFO) && Was.sa_handler == SIG_IGN))
+      continue;
     if (sigaction(Signal, &Holding, nullptr) == 0) Before.emplace_back(Signal, Was);
   }
 }
@@ -125,13 +130,15 @@ ToolRun RunTool(const fs::path& Folder, std::vector<std::string> Words, const st
   Arguments.push_back(nullptr);
   SpawnSettings Spawn;
   posix_spawn_file_actions_addchdir_np(&Spawn.Actions, Folder.c_str());
-  posix_spawn_file_actions_addopen(&Spawn.Actions, 1, LogName.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&Spawn.Actions, 1, LogName.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&Spawn.Actions, 1, 2);
   posix_spawnattr_setflags(&Spawn.Attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&Spawn.Attributes, 0);
   pid_t Child = 0;
   ToolRun Run;
-  const int SpawnError = posix_spawnp(&Child, Arguments[0], &Spawn.Actions, &Spawn.Attributes, Arguments.data(), environ);
+  const int SpawnError = posix_spawnp(&Child, Arguments[0], &Spawn.Actions, &Spawn.Attributes,
+                                      Arguments.data(), environ);
   if (SpawnError == ENOENT) {
     Run.Result = ToolRun::Outcome::NotFound;
     return Run;
@@ -177,7 +184,8 @@ FileHead ReadHead(const fs::path& Path, std::size_t Limit) {
   return Head;
 }
 
-std::string ToolMessages(const fs::path& Log, const std::string& Who, std::size_t Lines, std::size_t Bytes) {
+std::string ToolMessages(const fs::path& Log, const std::string& Who, std::size_t Lines,
+                         std::size_t Bytes) {
   FileHead Head = ReadHead(Log, Bytes);
   std::size_t End = 0;
   for (std::size_t Line = 0; Line < Lines && End < Head.Bytes.size(); ++Line) {
@@ -186,7 +194,8 @@ std::string ToolMessages(const fs::path& Log, const std::string& Who, std::size_
   }
   Head.Bytes.resize(End);
   if (End < Head.Size)
-    Head.Bytes += "[" + std::to_string(Head.Size - End) + " more bytes of " + Who + "'s messages]\n";
+    Head.Bytes +=
+        "[" + std::to_string(Head.Size - End) + " more bytes of " + Who + "'s messages]\n";
   return Head.Bytes;
 }
 

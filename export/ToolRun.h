@@ -53,10 +53,16 @@ class ScratchFolder {
 };
 
 struct ToolRun {
-  enum class Outcome { Exited, NotFound, CannotStart, TimedOut, Stopped } Result = Outcome::CannotStart;
-  int Status = 0;       // the exit status, when it Exited
-  int Signal = 0;       // the signal that ended it, when it was Stopped
-  std::string Reason;   // why it could not start
+  enum class Outcome {
+    Exited,
+    NotFound,
+    CannotStart,
+    TimedOut,
+    Stopped
+  } Result = Outcome::CannotStart;
+  int Status = 0;      // the exit status, when it Exited
+  int Signal = 0;      // the signal that ended it, when it was Stopped
+  std::string Reason;  // why it could not start
 };
 
 // What a front end that runs an export on a thread of its own sees of that thread's runs, while
@@ -86,8 +92,8 @@ class RunCancelled : public std::runtime_error {
 // Runs Words (the program first, found on PATH) in Folder, its output and errors appended to
 // Folder/LogName, in a process group of its own that is killed when it takes longer than
 // TimeLimitSeconds or a held signal arrives.
-ToolRun RunTool(const std::filesystem::path& Folder, std::vector<std::string> Words, const std::string& LogName,
-                unsigned TimeLimitSeconds);
+ToolRun RunTool(const std::filesystem::path& Folder, std::vector<std::string> Words,
+                const std::string& LogName, unsigned TimeLimitSeconds);
 
 // The start of a file, at most Limit bytes, and the size of the whole.
 struct FileHead {
@@ -98,8 +104,8 @@ FileHead ReadHead(const std::filesystem::path& Path, std::size_t Limit);
 
 // What a program printed, cut to Lines lines and Bytes bytes, with a note of how much more
 // there was; Who names it in the note.
-std::string ToolMessages(const std::filesystem::path& Log, const std::string& Who, std::size_t Lines,
-                         std::size_t Bytes);
+std::string ToolMessages(const std::filesystem::path& Log, const std::string& Who,
+                         std::size_t Lines, std::size_t Bytes);
 
 // "signal 9 (SIGKILL)": how a message names a signal.
 std::string SignalName(int Signal);

@@ -53,7 +53,8 @@ bool InputFile::Read(std::size_t Count, std::vector<std::uint8_t>& Into) {
   // so a header's large counts cost nothing when the file is small; it grows only for a file
   // that turns out longer than it said.
   const std::uintmax_t Left = StatedSize > Offset ? StatedSize - Offset : 0;
-  std::size_t Room = static_cast<std::size_t>(std::min<std::uintmax_t>(Count, std::max<std::uintmax_t>(Left + 1, FirstBuffer)));
+  std::size_t Room = static_cast<std::size_t>(
+      std::min<std::uintmax_t>(Count, std::max<std::uintmax_t>(Left + 1, FirstBuffer)));
   std::size_t Got = 0;
   Into.resize(Start + Room);
   while (Got < Count) {
@@ -106,11 +107,16 @@ InputRead ReadInputFile(const std::string& Path, std::size_t Limit) {
 
 std::string InputFaultText(InputFault Fault, int SystemError) {
   switch (Fault) {
-    case InputFault::None: return "";
-    case InputFault::NotAFile: return "is not a regular file";
-    case InputFault::TooLarge: return "is too large";
-    case InputFault::CannotOpen: return std::string("cannot be opened (") + std::strerror(SystemError) + ")";
-    case InputFault::ReadFailed: return std::string("cannot be read (") + std::strerror(SystemError) + ")";
+    case InputFault::None:
+      return "";
+    case InputFault::NotAFile:
+      return "is not a regular file";
+    case InputFault::TooLarge:
+      return "is too large";
+    case InputFault::CannotOpen:
+      return std::string("cannot be opened (") + std::strerror(SystemError) + ")";
+    case InputFault::ReadFailed:
+      return std::string("cannot be read (") + std::strerror(SystemError) + ")";
   }
   return "";
 }

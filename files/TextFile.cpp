@@ -48,9 +48,10 @@ std::optional<pid_t> TemporaryWriter(std::string_view Name) {
   const std::size_t Dash = Name.find('-');
   if (Dash == std::string_view::npos || Name.size() - Dash - 1 != ChanceDigits) return std::nullopt;
   const std::string_view Chance = Name.substr(Dash + 1);
-  if (!std::all_of(Chance.begin(), Chance.end(),
-                   [](char Digit) { return std::isxdigit(static_cast<unsigned char>(Digit)) &&
-                                           !std::isupper(static_cast<unsigned char>(Digit)); }))
+  if (!std::all_of(Chance.begin(), Chance.end(), [](char Digit) {
+        return std::isxdigit(static_cast<unsigned char>(Digit)) &&
+               !std::isupper(static_cast<unsigned char>(Digit));
+      }))
     return std::nullopt;
   long Writer = 0;
   const auto [End, Error] = std::from_chars(Name.data(), Name.data() + Dash, Writer);
@@ -130,7 +131,8 @@ namespace {
 // Checks Name in the open folder as the writer does and makes a new temporary beside it, with
 // the permission bits (and owner and group where it may) of the file it is to replace. 0, or
 // the system's error number; TemporaryName stays empty when no temporary was made.
-int OpenTemporaryFor(int FolderDescriptor, const std::string& Name, std::string& TemporaryName, int& Descriptor) {
+int OpenTemporaryFor(int FolderDescriptor, const std::string& Name, std::string& TemporaryName,
+                     int& Descriptor) {
   // A name that ends in "/", ".", or ".." is a folder's.
   if (Name.empty() || Name == "." || Name == "..") return EISDIR;
 
@@ -189,12 +191,14 @@ int FlushFolder(int FolderDescriptor) {
 
 TextFileWriter::TextFileWriter(std::string FilePath) : Path(std::move(FilePath)) {
   const std::size_t Slash = Path.rfind('/');
-  const std::string Folder =
-      Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+  const std::string Folder = Slash == std::string::npos ? "."
+                             : Slash == 0               ? "/"
+                                                        : Path.substr(0, Slash);
   Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
   FolderDescriptor = OpenFolder(Folder);
   if (FolderDescriptor < 0) Fail(errno);
-  if (const int Error = OpenTemporaryFor(FolderDescriptor, Name, TemporaryName, Descriptor)) Fail(Error);
+  if (const int Error = OpenTemporaryFor(FolderDescriptor, Name, TemporaryName, Descriptor))
+    Fail(Error);
 }
 
 TextFileWriter::~TextFileWriter() { Discard(); }
@@ -297,7 +301,8 @@ void FileBatch::Commit() {
   // One pass over the temporaries: the first flush commits what all of them changed, the
   // later ones find their writeback done.
   for (const Pending& File : Files) {
-    const int Descriptor = openat(FolderDescriptor, File.TemporaryName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int Descriptor =
+        openat(FolderDescriptor, File.TemporaryName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (Descriptor < 0) Fail(errno, FolderPath + File.Name);
     const int Error = fsync(Descriptor) != 0 && !FlushUnsupported(errno) ? errno : 0;
     close(Descriptor);
@@ -305,7 +310,8 @@ void FileBatch::Commit() {
   }
   for (std::size_t Next = 0; Next < Files.size(); ++Next) {
     Pending& File = Files[Next];
-    if (renameat(FolderDescriptor, File.TemporaryName.c_str(), FolderDescriptor, File.Name.c_str()) != 0)
+    if (renameat(FolderDescriptor, File.TemporaryName.c_str(), FolderDescriptor,
+                 File.Name.c_str()) != 0)
       Fail(errno, FolderPath + File.Name);
     File.TemporaryName.clear();
     const bool GroupEnds = Next + 1 == Files.size() || Files[Next + 1].Group != File.Group;

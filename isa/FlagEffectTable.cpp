@@ -28,20 +28,20 @@ constexpr FlagEffect LDI = FlagEffect::LoadImmediate;
 //   RLA, SRE, ANC, ALR, AXS and DCP N, Z and C; RRA, ISC, ARR and SBC ($EB) all four.
 const std::array<FlagEffect, 256> FlagEffectTable = {
     //  x0   x1   x2   x3   x4   x5   x6   x7   x8   x9   xA   xB   xC   xD   xE   xF
-    __,  NZ,  __,  __,  __,  NZ,  NZC, __,  __,  ORI, NZC, __,  __,  NZ,  NZC, __,   // 0x
-    __,  NZ,  __,  __,  __,  NZ,  NZC, __,  CLC, NZ,  __,  __,  __,  NZ,  NZC, __,   // 1x
-    __,  NZ,  __,  __,  BIT, NZ,  NZC, __,  __,  ANI, NZC, __,  BIT, NZ,  NZC, __,   // 2x
-    __,  NZ,  __,  __,  __,  NZ,  NZC, __,  SEC, NZ,  __,  __,  __,  NZ,  NZC, __,   // 3x
-    __,  NZ,  __,  __,  __,  NZ,  LSR, __,  __,  NZ,  LSR, __,  __,  NZ,  LSR, __,   // 4x
-    __,  NZ,  __,  __,  __,  NZ,  LSR, __,  __,  NZ,  __,  __,  __,  NZ,  LSR, __,   // 5x
-    __,  ALL, __,  __,  __,  ALL, NZC, __,  NZ,  ALL, NZC, __,  __,  ALL, NZC, __,   // 6x
-    __,  ALL, __,  __,  __,  ALL, NZC, __,  __,  ALL, __,  __,  __,  ALL, NZC, __,   // 7x
-    __,  __,  __,  __,  __,  __,  __,  __,  NZ,  __,  __,  __,  __,  __,  __,  __,   // 8x
-    __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,  __,   // 9x
-    LDI, NZ,  LDI, __,  NZ,  NZ,  NZ,  __,  __,  LDI, __,  __,  NZ,  NZ,  NZ,  __,   // Ax
-    __,  NZ,  __,  __,  NZ,  NZ,  NZ,  __,  CLV, NZ,  __,  __,  NZ,  NZ,  NZ,  __,   // Bx
-    NZC, NZC, __,  __,  NZC, NZC, NZ,  __,  NZ,  NZC, NZ,  __,  NZC, NZC, NZ,  __,   // Cx
-    __,  NZC, __,  __,  __,  NZC, NZ,  __,  __,  NZC, __,  __,  __,  NZC, NZ,  __,   // Dx
-    NZC, ALL, __,  __,  NZC, ALL, NZ,  __,  NZ,  ALL, __,  __,  NZC, ALL, NZ,  __,   // Ex
-    __,  ALL, __,  __,  __,  ALL, NZ,  __,  __,  ALL, __,  __,  __,  ALL, NZ,  __,   // Fx
+    __,  NZ,  __,  __, __,  NZ,  NZC, __, __,  ORI, NZC, __, __,  NZ,  NZC, __,  // 0x
+    __,  NZ,  __,  __, __,  NZ,  NZC, __, CLC, NZ,  __,  __, __,  NZ,  NZC, __,  // 1x
+    __,  NZ,  __,  __, BIT, NZ,  NZC, __, __,  ANI, NZC, __, BIT, NZ,  NZC, __,  // 2x
+    __,  NZ,  __,  __, __,  NZ,  NZC, __, SEC, NZ,  __,  __, __,  NZ,  NZC, __,  // 3x
+    __,  NZ,  __,  __, __,  NZ,  LSR, __, __,  NZ,  LSR, __, __,  NZ,  LSR, __,  // 4x
+    __,  NZ,  __,  __, __,  NZ,  LSR, __, __,  NZ,  __,  __, __,  NZ,  LSR, __,  // 5x
+    __,  ALL, __,  __, __,  ALL, NZC, __, NZ,  ALL, NZC, __, __,  ALL, NZC, __,  // 6x
+    __,  ALL, __,  __, __,  ALL, NZC, __, __,  ALL, __,  __, __,  ALL, NZC, __,  // 7x
+    __,  __,  __,  __, __,  __,  __,  __, NZ,  __,  __,  __, __,  __,  __,  __,  // 8x
+    __,  __,  __,  __, __,  __,  __,  __, __,  __,  __,  __, __,  __,  __,  __,  // 9x
+    LDI, NZ,  LDI, __, NZ,  NZ,  NZ,  __, __,  LDI, __,  __, NZ,  NZ,  NZ,  __,  // Ax
+    __,  NZ,  __,  __, NZ,  NZ,  NZ,  __, CLV, NZ,  __,  __, NZ,  NZ,  NZ,  __,  // Bx
+    NZC, NZC, __,  __, NZC, NZC, NZ,  __, NZ,  NZC, NZ,  __, NZC, NZC, NZ,  __,  // Cx
+    __,  NZC, __,  __, __,  NZC, NZ,  __, __,  NZC, __,  __, __,  NZC, NZ,  __,  // Dx
+    NZC, ALL, __,  __, NZC, ALL, NZ,  __, NZ,  ALL, __,  __, NZC, ALL, NZ,  __,  // Ex
+    __,  ALL, __,  __, __,  ALL, NZ,  __, __,  ALL, __,  __, __,  ALL, NZ,  __,  // Fx
 };

@@ -11,17 +11,17 @@ enum class FlagState : Byte { Clear = 0, Set = 1, Unknown = 2 };
 // How an opcode changes the knowledge; the table of all 256 is FlagEffectTable.cpp.
 enum class FlagEffect : Byte {
   None,
-  ClearCarry,      // CLC
-  SetCarry,        // SEC
-  ClearOverflow,   // CLV
-  LoseNZ,          // loads, logic, increments and decrements
-  LoseNZC,         // shifts, rotates, compares
-  LoseNZCV,        // ADC, SBC
-  ShiftRight,      // LSR: N is known 0
-  BitTest,         // BIT: N, Z, V unknown
-  OrImmediate,     // ORA #
-  AndImmediate,    // AND #
-  LoadImmediate,   // LDA #, LDX #, LDY #
+  ClearCarry,     // CLC
+  SetCarry,       // SEC
+  ClearOverflow,  // CLV
+  LoseNZ,         // loads, logic, increments and decrements
+  LoseNZC,        // shifts, rotates, compares
+  LoseNZCV,       // ADC, SBC
+  ShiftRight,     // LSR: N is known 0
+  BitTest,        // BIT: N, Z, V unknown
+  OrImmediate,    // ORA #
+  AndImmediate,   // AND #
+  LoadImmediate,  // LDA #, LDX #, LDY #
 };
 
 extern const std::array<FlagEffect, 256> FlagEffectTable;

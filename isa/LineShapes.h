@@ -30,7 +30,7 @@ struct LineShape {
   Byte Length = 0;                      // characters of the line, line end included
   Byte DigitsAt = 0;                    // where the gap starts in Text
   OperandDigits Fill = OperandDigits::None;
-  Byte Step = 1;                        // bytes the item takes
+  Byte Step = 1;  // bytes the item takes
 
   // The item as the view shows it, gap included: "LDA $####, X", ".DB ##", "ASL A".
   constexpr std::string_view Item() const {

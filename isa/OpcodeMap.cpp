@@ -12,7 +12,8 @@ constexpr std::array<Byte, 256> MakeInstructionLengths() {
 
 constexpr std::array<WalkRule, 256> MakeWalkRules() {
   std::array<WalkRule, 256> Rules{};
-  for (std::size_t Opcode = 0; Opcode < Rules.size(); ++Opcode) Rules[Opcode] = OpcodeRows[Opcode].Walk;
+  for (std::size_t Opcode = 0; Opcode < Rules.size(); ++Opcode)
+    Rules[Opcode] = OpcodeRows[Opcode].Walk;
   return Rules;
 }
 }  // namespace

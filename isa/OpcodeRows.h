@@ -17,16 +17,16 @@
 enum class MemoryUse : Byte { None, Read, Write, ReadWrite };
 
 struct OpcodeRow {
-  Byte Opcode;        // the row's own index, checked below
-  const char* Text;   // as the listing prints it: a mnemonic and a blank before an operand,
-                      // the whole instruction without one ("ASL A")
+  Byte Opcode;       // the row's own index, checked below
+  const char* Text;  // as the listing prints it: a mnemonic and a blank before an operand,
+                     // the whole instruction without one ("ASL A")
   OperandForm Form;
   bool Undocumented;  // as the analysis counts it: $1A ("INC A") is not
   MemoryUse Memory;
   WalkRule Walk;
-  const char* Ca65;   // ca65's name with .setcpu "6502X", accumulator operand included
-  bool Ca65Exact;     // ca65 assembles that name and form to this opcode; else the source
-                      // holds it as .byte (ca65 picks another opcode of the same name and form)
+  const char* Ca65;  // ca65's name with .setcpu "6502X", accumulator operand included
+  bool Ca65Exact;    // ca65 assembles that name and form to this opcode; else the source
+                     // holds it as .byte (ca65 picks another opcode of the same name and form)
 };
 
 namespace OpcodeRowCells {
@@ -56,6 +56,7 @@ constexpr bool Asm = true, Byt = false;
 constexpr std::array<OpcodeRow, 256> Rows{{
     // Op  Text     Form Doc  Mem  Walk ca65      Exact
     // 0x
+    // clang-format off
     {0x00, "BRK",    IMP, Doc, Non, Stp, "BRK",    Asm},
     {0x01, "ORA ",   IZX, Doc, Rd,  Stp, "ORA",    Asm},
     {0x02, "KIL",    IMP, Und, Non, Stp, "JAM",    Asm},
@@ -327,6 +328,7 @@ constexpr std::array<OpcodeRow, 256> Rows{{
     {0xFD, "SBC ",   ABX, Doc, Rd,  Stp, "SBC",    Asm},
     {0xFE, "INC ",   ABX, Doc, RW,  Stp, "INC",    Asm},
     {0xFF, "ISC ",   ABX, Und, RW,  Stp, "ISC",    Asm},
+    // clang-format on
 }};
 
 constexpr bool EachRowInItsPlace() {

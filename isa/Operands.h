@@ -51,6 +51,7 @@ struct OperandDecoration {
 // JumpTarget digits, the indexed forms add ", X" or ", Y", Indirect puts the Absolute text in
 // parentheses.
 inline constexpr std::array<OperandDecoration, 13> OperandDecorations = {{
+    // clang-format off
     {"", ""},          // Implied
     {"#$", ""},        // Immediate
     {"<$", ""},        // ZeroPage
@@ -64,4 +65,5 @@ inline constexpr std::array<OperandDecoration, 13> OperandDecorations = {{
     {"$", ", X"},      // AbsoluteX
     {"$", ", Y"},      // AbsoluteY
     {"($", ")"},       // Indirect
+    // clang-format on
 }};

@@ -66,9 +66,10 @@ void WriteBlockFile(const std::string& Path, const BlockTable& Blocks) {
 void StartAfresh(Workspace& Work) { Work.Cpu.Flags = FlagKnowledge{}; }
 
 bool ParseBankChoice(std::string_view Text, BankChoice& Choice) {
-  const bool Last = Text.size() == 4 && std::equal(Text.begin(), Text.end(), "last", [](char Got, char Want) {
-                      return std::tolower(static_cast<unsigned char>(Got)) == Want;
-                    });
+  const bool Last =
+      Text.size() == 4 && std::equal(Text.begin(), Text.end(), "last", [](char Got, char Want) {
+        return std::tolower(static_cast<unsigned char>(Got)) == Want;
+      });
   if (Last) {
     Choice = BankChoice{true, 0};
     return true;

@@ -7,7 +7,8 @@
 #include "ProjectInputs.h"
 #include "ToolRun.h"
 
-CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options, ProjectProgress* Progress) {
+CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
+                            ProjectProgress* Progress) {
   const auto Begin = [Progress](ProjectStep Step) {
     if (Progress != nullptr && Progress->Step) Progress->Step(Step);
   };
@@ -40,7 +41,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   }
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
+  const Project Made =
+      MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   try {
@@ -52,10 +54,11 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   if (!Quiet) {
     if (Layout.Assumed) Report.Warn(NoteLine(Image, Made.LayoutNote));
     if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
-    Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" + std::to_string(Layout.BankCount) +
-                " PRG bank" + (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
-                " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " + ShownName(Folder) +
-                " builds " + ShownName(Made.Name) + ".nes)");
+    Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" +
+                std::to_string(Layout.BankCount) + " PRG bank" +
+                (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
+                " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " +
+                ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes)");
   }
   Report.Done = !Options.Verify;
   if (Report.Done) return Report;
@@ -65,7 +68,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   ToolWatch Watch;
   Watch.Cancel = Progress != nullptr ? &Progress->Cancel : nullptr;
   Watch.Started = [&Begin](const std::string& Program) {
-    Begin(Program == ProjectBuildCommands("").front().front() ? ProjectStep::Assembling : ProjectStep::Linking);
+    Begin(Program == ProjectBuildCommands("").front().front() ? ProjectStep::Assembling
+                                                              : ProjectStep::Linking);
   };
   Watch.Ended = [&Begin](const std::string& Program) {
     if (Program == ProjectBuildCommands("").back().front()) Begin(ProjectStep::Comparing);

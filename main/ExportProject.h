@@ -16,8 +16,8 @@ struct ProjectOptions {
   bool Verify = false;
   bool Quiet = false;
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long ca65 or ld65 may take
-  std::string CodeDataLog;          // an emulator's code/data log, or empty
-  std::vector<std::string> Labels;  // the user's label files, in order
+  std::string CodeDataLog;                      // an emulator's code/data log, or empty
+  std::vector<std::string> Labels;              // the user's label files, in order
 };
 
 // The steps of an export, in order; Assembling and later only with Verify.
@@ -33,8 +33,8 @@ struct ProjectProgress {
   std::atomic<bool> Cancel{false};
 };
 
-// Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with what
-// the code/data log tells) and writes the project into Folder, with the names of the label
+// Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with
+// what the code/data log tells) and writes the project into Folder, with the names of the label
 // files. Done when the project was written (and, with Verify, rebuilt the image identically).
 // A cancelled export is not Done and tells nothing.
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,

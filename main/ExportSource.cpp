@@ -14,8 +14,8 @@ std::string FileName(const std::string& Path) {
 }
 }  // namespace
 
-CommandReport ExportSource(const Workspace& Work, const std::string& Image, const LoadResult& Result,
-                           const ExportOptions& Options) {
+CommandReport ExportSource(const Workspace& Work, const std::string& Image,
+                           const LoadResult& Result, const ExportOptions& Options) {
   CommandReport Report;
   const std::string SourcePath = Ca65SourcePath(Image);
   const std::vector<OutputFile> Outputs{{"source file", SourcePath}};
@@ -24,7 +24,8 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image, cons
     return Report;
   }
   SweepFolders(Outputs);
-  const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper, FileName(SourcePath)};
+  const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper,
+                              FileName(SourcePath)};
   try {
     WriteTextFile(SourcePath, Ca65Source(Work.Cpu, Title));
   } catch (const std::exception& Error) {
@@ -39,7 +40,8 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image, cons
 
   RoundTrip Trip;
   try {
-    Trip = AssembleAndCompare(SourcePath, *Work.Cartridge.PrgBanks[Result.Bank], Options.TimeLimitSeconds);
+    Trip = AssembleAndCompare(SourcePath, *Work.Cartridge.PrgBanks[Result.Bank],
+                              Options.TimeLimitSeconds);
   } catch (const std::exception& Error) {
     Report.Warn(FailureLine(Image, std::string("round trip: ") + Error.what()));
     return Report;

@@ -19,5 +19,5 @@ struct ExportOptions {
 // another name (ImageGuard.h). Tells "-> game.s" and "round trip: identical" unless Quiet, and
 // always a refusal, a file failure, a difference, or cl65 missing, failing or too slow; Done is
 // false on any of those.
-CommandReport ExportSource(const Workspace& Work, const std::string& Image, const LoadResult& Result,
-                           const ExportOptions& Options);
+CommandReport ExportSource(const Workspace& Work, const std::string& Image,
+                           const LoadResult& Result, const ExportOptions& Options);

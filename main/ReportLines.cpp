@@ -68,8 +68,9 @@ std::string Escaped(const std::string& Line) {
   for (std::size_t At = 0; At < Line.size();) {
     const auto Code = static_cast<unsigned char>(Line[At]);
     if (Code < 0x20 || Code == 0x7F) {
-      const auto* Short = std::find_if(std::begin(ShortEscapes), std::end(ShortEscapes),
-                                       [&](const ShortEscape& Each) { return Each.Control == Line[At]; });
+      const auto* Short =
+          std::find_if(std::begin(ShortEscapes), std::end(ShortEscapes),
+                       [&](const ShortEscape& Each) { return Each.Control == Line[At]; });
       Shown += Short != std::end(ShortEscapes) ? Short->Shown : Hex("\\x%02X", Code);
       ++At;
     } else if (Code < 0x80) {
@@ -126,15 +127,18 @@ namespace {
 std::string DifferenceText(const RoundTrip& Trip) {
   if (Trip.What == RoundTrip::Rebuilt::Bank) {
     if (Trip.BuiltSize != BankWindowSize)
-      return "cl65 wrote " + std::to_string(Trip.BuiltSize) + " bytes, not " + std::to_string(BankWindowSize);
-    return "first difference at $" + HexWord(static_cast<Address>(BankWindowBase + Trip.FirstDifference));
+      return "cl65 wrote " + std::to_string(Trip.BuiltSize) + " bytes, not " +
+             std::to_string(BankWindowSize);
+    return "first difference at $" +
+           HexWord(static_cast<Address>(BankWindowBase + Trip.FirstDifference));
   }
   if (Trip.FirstDifference == Trip.BuiltSize && Trip.FirstDifference != 0)
     return "the build made " + std::to_string(Trip.BuiltSize) + " bytes, the image has more";
   // Every byte of the image came out right, and then more: the difference is the length.
   if (Trip.FirstDifference < Trip.BuiltSize && Trip.FirstDifference == Trip.WantedSize)
     return "the build made " + std::to_string(Trip.BuiltSize) + " bytes, " +
-           std::to_string(Trip.BuiltSize - Trip.WantedSize) + " more than the image (the build is longer)";
+           std::to_string(Trip.BuiltSize - Trip.WantedSize) +
+           " more than the image (the build is longer)";
   return "first difference at file offset " + std::to_string(Trip.FirstDifference) +
          (Trip.FirstDifference >= Trip.BuiltSize ? " (the build is shorter)" : "");
 }
@@ -162,8 +166,8 @@ std::string FailureText(const RoundTrip& Trip) {
 
 std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip) {
   const std::string Head = ShownName(Image) + ": round trip: ";
-  const std::string Stopped = Trip.Tool + " was stopped after " + std::to_string(Trip.TimeLimitSeconds) +
-                              " s (--verify-timeout)";
+  const std::string Stopped = Trip.Tool + " was stopped after " +
+                              std::to_string(Trip.TimeLimitSeconds) + " s (--verify-timeout)";
   switch (Trip.Result) {
     case RoundTrip::Outcome::Identical:
       return Head + "identical";
@@ -173,7 +177,8 @@ std::string RoundTripLine(const std::string& Image, const RoundTrip& Trip) {
       return Head + Trip.Tool + " was not found; it comes with cc65";
     case RoundTrip::Outcome::TimedOut:
       // A project's build that was stopped is told as a failed build.
-      return Head + (Trip.What == RoundTrip::Rebuilt::Image ? "the build failed:\n" + Stopped : Stopped);
+      return Head +
+             (Trip.What == RoundTrip::Rebuilt::Image ? "the build failed:\n" + Stopped : Stopped);
     case RoundTrip::Outcome::ToolFailed:
       break;
   }

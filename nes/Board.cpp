@@ -41,8 +41,10 @@ void SerialWrite(BoardState& State, const BoardRegister& Register, MaybeByte Val
     const bool MaybeFifth = !State.ShiftCount || *State.ShiftCount + 1u >= SerialBits;
     State.Shift = State.ShiftCount = std::nullopt;
     if (MaybeFifth) Store(State, Register.Slot, std::nullopt);
-    const MaybeByte Before = Row.SerialReset.Slot < SlotCount ? State.Slots[Row.SerialReset.Slot] : std::nullopt;
-    if (Before && (*Before & Row.SerialReset.Bits) != Row.SerialReset.Bits) Store(State, Row.SerialReset.Slot, std::nullopt);
+    const MaybeByte Before =
+        Row.SerialReset.Slot < SlotCount ? State.Slots[Row.SerialReset.Slot] : std::nullopt;
+    if (Before && (*Before & Row.SerialReset.Bits) != Row.SerialReset.Bits)
+      Store(State, Row.SerialReset.Slot, std::nullopt);
     return;
   }
   if (*Value & 0x80) {
@@ -64,7 +66,8 @@ void SerialWrite(BoardState& State, const BoardRegister& Register, MaybeByte Val
 void DataWrite(BoardState& State, const BoardRegister& Register, MaybeByte Value) {
   const bool Chosen = Register.Slot < SlotCount && State.Slots[Register.Slot].has_value();
   if (!Chosen) {
-    for (const SelectTarget& Target : State.Row->Selects) Store(State, Target.Slot, std::nullopt);  // any of them
+    for (const SelectTarget& Target : State.Row->Selects)
+      Store(State, Target.Slot, std::nullopt);  // any of them
     return;
   }
   const std::uint8_t Selection = State.Slots[Register.Slot].value_or(0);
@@ -75,7 +78,9 @@ void DataWrite(BoardState& State, const BoardRegister& Register, MaybeByte Value
     }
 }
 
-std::size_t BanksOf(const BoardState& State, std::size_t Size) { return std::max<std::size_t>(1, State.PrgSize / Size); }
+std::size_t BanksOf(const BoardState& State, std::size_t Size) {
+  return std::max<std::size_t>(1, State.PrgSize / Size);
+}
 
 // The bank a rule puts in its window, in banks of the window's size; bits of a slot above the
 // PRG's size do not matter, so they may be unknown.
@@ -124,13 +129,16 @@ struct PieceHolds {
   bool operator==(const PieceHolds&) const = default;
 };
 
-std::array<PieceHolds, 4> PiecesOf(const BoardState& State, const std::vector<BoardWindow>& Windows) {
+std::array<PieceHolds, 4> PiecesOf(const BoardState& State,
+                                   const std::vector<BoardWindow>& Windows) {
   std::array<PieceHolds, 4> Pieces{};
   for (const BoardWindow& Window : Windows)
     for (std::size_t Inside = 0; Inside < Window.Size; Inside += Piece) {
       PieceHolds& Holds = Pieces[(Window.Base - RomStart + Inside) / Piece];
       Holds.Ram = Window.Ram;
-      if (Window.Bank) Holds.Offset = (*Window.Bank * Window.Size + Inside) % std::max<std::size_t>(1, State.PrgSize);
+      if (Window.Bank)
+        Holds.Offset =
+            (*Window.Bank * Window.Size + Inside) % std::max<std::size_t>(1, State.PrgSize);
     }
   return Pieces;
 }
@@ -138,7 +146,8 @@ std::array<PieceHolds, 4> PiecesOf(const BoardState& State, const std::vector<Bo
 
 const BoardRegister* RegisterAt(const BoardRow& Row, CpuAddress Address) {
   for (const BoardRegister& Register : Row.Registers)
-    if (Address >= Register.First && Address <= Register.Last && (Address & Register.Mask) == Register.Match)
+    if (Address >= Register.First && Address <= Register.Last &&
+        (Address & Register.Mask) == Register.Match)
       return &Register;
   return nullptr;
 }
@@ -178,7 +187,8 @@ std::vector<BoardWindow> WindowsOf(const BoardState& State) {
   const ModeSelector& Selector = State.Row->Mode;
   if (Selector.Slot == NoSlot) return WindowsInMode(State, 0);
   if (const MaybeByte Chooser = State.Slots[Selector.Slot])
-    return WindowsInMode(State, static_cast<unsigned>((*Chooser >> Selector.Shift) & Selector.Mask));
+    return WindowsInMode(State,
+                         static_cast<unsigned>((*Chooser >> Selector.Shift) & Selector.Mask));
   // Every mode the slot could choose: a piece is known where they all agree.
   std::array<PieceHolds, 4> Agreed = PiecesOf(State, WindowsInMode(State, 0));
   for (unsigned Mode = 1; Mode <= Selector.Mask; ++Mode) {
@@ -188,7 +198,8 @@ std::vector<BoardWindow> WindowsOf(const BoardState& State) {
   }
   std::vector<BoardWindow> Windows;
   for (std::size_t Index = 0; Index < Agreed.size(); ++Index) {
-    BoardWindow Window{static_cast<CpuAddress>(RomStart + Index * Piece), Piece, std::nullopt, Agreed[Index].Ram};
+    BoardWindow Window{static_cast<CpuAddress>(RomStart + Index * Piece), Piece, std::nullopt,
+                       Agreed[Index].Ram};
     if (Agreed[Index].Offset) Window.Bank = *Agreed[Index].Offset / Piece;
     Windows.push_back(Window);
   }
@@ -199,7 +210,8 @@ std::optional<std::size_t> PrgOffsetAt(const BoardState& State, CpuAddress Addre
   for (const BoardWindow& Window : WindowsOf(State))
     if (Address >= Window.Base && static_cast<std::size_t>(Address - Window.Base) < Window.Size) {
       if (!Window.Bank) return std::nullopt;
-      return (*Window.Bank * Window.Size + (Address - Window.Base)) % std::max<std::size_t>(1, State.PrgSize);
+      return (*Window.Bank * Window.Size + (Address - Window.Base)) %
+             std::max<std::size_t>(1, State.PrgSize);
     }
   return std::nullopt;
 }

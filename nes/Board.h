@@ -24,12 +24,12 @@ using MaybeByte = std::optional<std::uint8_t>;
 
 // How a register takes the CPU's write.
 enum class WriteKind : std::uint8_t {
-  Latch,              // the value is stored in the slot
-  LatchBusConflict,   // the value ANDed with the ROM byte the write lands on
-  LatchMaybeConflict, // boards under this number differ: the value where it equals the AND
-  SerialShift,        // MMC1: bit 0 shifted in, the fifth write stores; bit 7 resets
-  Select,             // stores the value; the row's select table says which slot Data fills
-  Data,               // fills the slot the last Select chose
+  Latch,               // the value is stored in the slot
+  LatchBusConflict,    // the value ANDed with the ROM byte the write lands on
+  LatchMaybeConflict,  // boards under this number differ: the value where it equals the AND
+  SerialShift,         // MMC1: bit 0 shifted in, the fifth write stores; bit 7 resets
+  Select,              // stores the value; the row's select table says which slot Data fills
+  Data,                // fills the slot the last Select chose
 };
 
 // A register, decoded at any address of First-Last whose bits under Mask equal Match.

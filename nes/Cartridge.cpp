@@ -45,12 +45,14 @@ ImageRead Parse(Source& From) {
     Read.FileSize = Head.size();
     if (!HeadRead || Head.size() < InesHeaderSize) return Fail(Read, ImageFault::TooShort);
     std::copy(Head.begin(), Head.end(), Image.HeaderBytes.begin());
-    if (!std::equal(InesMagic.begin(), InesMagic.end(), Head.begin())) return Fail(Read, ImageFault::NotInes);
+    if (!std::equal(InesMagic.begin(), InesMagic.end(), Head.begin()))
+      return Fail(Read, ImageFault::NotInes);
     Image.Header = DecodeHeader(Image.HeaderBytes);
 
     const CartridgeHeader& Header = Image.Header;
     const std::size_t TrainerBytes = Header.HasTrainer ? TrainerSize : 0;
-    const std::uintmax_t Largest = InesHeaderSize + TrainerBytes + Header.PrgSize + Header.ChrSize + MaxTrailingSize;
+    const std::uintmax_t Largest =
+        InesHeaderSize + TrainerBytes + Header.PrgSize + Header.ChrSize + MaxTrailingSize;
     if (From.Size() > Largest) {
       Read.FileSize = From.Size();
       return Fail(Read, ImageFault::TooLarge);
@@ -58,7 +60,8 @@ ImageRead Parse(Source& From) {
     if (!From.Read(TrainerBytes, Image.Trainer) || !From.Read(Header.PrgSize, Image.Prg) ||
         !From.Read(Header.ChrSize, Image.Chr) || !From.Read(MaxTrailingSize + 1, Image.Trailing))
       return Fail(Read, ImageFault::ReadFailed);
-    Read.FileSize = InesHeaderSize + Image.Trainer.size() + Image.Prg.size() + Image.Chr.size() + Image.Trailing.size();
+    Read.FileSize = InesHeaderSize + Image.Trainer.size() + Image.Prg.size() + Image.Chr.size() +
+                    Image.Trailing.size();
     if (Image.Trailing.size() > MaxTrailingSize) {
       Read.FileSize = std::max(Read.FileSize, From.Size());
       return Fail(Read, ImageFault::TooLarge);
@@ -115,7 +118,7 @@ CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Byt
   }
   Header.PrgSize = PrgUnits * PrgUnit;
   Header.ChrSize = ChrUnits * ChrUnit;
-  Header.Wiring = (Flags6 & 0x08) ? Mirroring::FourScreen
+  Header.Wiring = (Flags6 & 0x08)   ? Mirroring::FourScreen
                   : (Flags6 & 0x01) ? Mirroring::Vertical
                                     : Mirroring::Horizontal;
   Header.Battery = (Flags6 & 0x02) != 0;
@@ -125,9 +128,12 @@ CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Byt
 
 const char* MirroringName(Mirroring Wiring) {
   switch (Wiring) {
-    case Mirroring::Horizontal: return "horizontal";
-    case Mirroring::Vertical: return "vertical";
-    case Mirroring::FourScreen: return "four-screen";
+    case Mirroring::Horizontal:
+      return "horizontal";
+    case Mirroring::Vertical:
+      return "vertical";
+    case Mirroring::FourScreen:
+      return "four-screen";
   }
   return "";
 }
@@ -161,11 +167,16 @@ std::vector<std::uint8_t> FileBytes(const Cartridge& Image) {
 std::string CartridgeRefusal(const ImageRead& Read) {
   const CartridgeHeader& Header = Read.Image.Header;
   switch (Read.Fault) {
-    case ImageFault::CannotOpen: return "File not found";
-    case ImageFault::TooShort: return "File too short";
-    case ImageFault::NotInes: return "Format not supported";
-    case ImageFault::OutOfMemory: return "Out of memory";
-    default: break;
+    case ImageFault::CannotOpen:
+      return "File not found";
+    case ImageFault::TooShort:
+      return "File too short";
+    case ImageFault::NotInes:
+      return "Format not supported";
+    case ImageFault::OutOfMemory:
+      return "Out of memory";
+    default:
+      break;
   }
   if (Header.ExponentSizes) return "NES 2.0 sizes in exponent form are not supported";
   if (Header.PrgSize == 0) return "No PRG bank";

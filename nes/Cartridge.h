@@ -21,12 +21,12 @@ enum class Mirroring : std::uint8_t { Horizontal, Vertical, FourScreen };
 const char* MirroringName(Mirroring Wiring);
 
 struct CartridgeHeader {
-  unsigned Mapper = 0;            // iNES mapper number, with NES 2.0's high bits when present
-  bool Nes2 = false;              // the header is in the NES 2.0 form
-  bool ExponentSizes = false;     // NES 2.0 sizes in exponent form; the sizes are then the
-                                  // low bytes' alone
-  std::size_t PrgSize = 0;        // bytes
-  std::size_t ChrSize = 0;        // bytes; 0 for a board with CHR RAM
+  unsigned Mapper = 0;         // iNES mapper number, with NES 2.0's high bits when present
+  bool Nes2 = false;           // the header is in the NES 2.0 form
+  bool ExponentSizes = false;  // NES 2.0 sizes in exponent form; the sizes are then the
+                               // low bytes' alone
+  std::size_t PrgSize = 0;     // bytes
+  std::size_t ChrSize = 0;     // bytes; 0 for a board with CHR RAM
   Mirroring Wiring = Mirroring::Horizontal;
   bool Battery = false;
   bool HasTrainer = false;
@@ -41,7 +41,7 @@ constexpr std::size_t MaxTrailingSize = std::size_t{1} << 20;
 struct Cartridge {
   std::array<std::uint8_t, InesHeaderSize> HeaderBytes{};
   CartridgeHeader Header;
-  std::vector<std::uint8_t> Trainer;   // empty or TrainerSize bytes
+  std::vector<std::uint8_t> Trainer;  // empty or TrainerSize bytes
   std::vector<std::uint8_t> Prg;
   std::vector<std::uint8_t> Chr;
   std::vector<std::uint8_t> Trailing;  // whatever follows the last CHR bank
@@ -55,11 +55,11 @@ CartridgeHeader DecodeHeader(const std::array<std::uint8_t, InesHeaderSize>& Byt
 // short or empty (Complete tells), and the parts still join into the file.
 enum class ImageFault {
   None,
-  CannotOpen,   // not a regular file, or it cannot be opened
-  TooShort,     // fewer than 16 bytes could be read
-  NotInes,      // the identification bytes are not "NES" and $1A
-  TooLarge,     // longer than the header's parts and MaxTrailingSize: not read past the header
-  ReadFailed,   // a read failed after the header
+  CannotOpen,  // not a regular file, or it cannot be opened
+  TooShort,    // fewer than 16 bytes could be read
+  NotInes,     // the identification bytes are not "NES" and $1A
+  TooLarge,    // longer than the header's parts and MaxTrailingSize: not read past the header
+  ReadFailed,  // a read failed after the header
   OutOfMemory,
 };
 

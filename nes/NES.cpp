@@ -13,7 +13,8 @@ bool Refuse(std::string& Error, const char* Reason) {
 
 // The Load's reading of the header: the two counts alone say how the file goes on.
 std::size_t PlainBodySize(const Cartridge& Image) {
-  return std::size_t{Image.HeaderBytes[4]} * PrgBankSize + std::size_t{Image.HeaderBytes[5]} * ChrBankSize;
+  return std::size_t{Image.HeaderBytes[4]} * PrgBankSize +
+         std::size_t{Image.HeaderBytes[5]} * ChrBankSize;
 }
 
 // The bytes after the header from Offset on, wherever the reader put them: a header that names
@@ -26,7 +27,8 @@ void CopyBody(const Cartridge& Image, std::size_t Offset, std::span<std::uint8_t
       continue;
     }
     const std::size_t Count = std::min(Part->size() - Offset, Into.size() - Done);
-    std::copy_n(Part->begin() + static_cast<std::ptrdiff_t>(Offset), Count, Into.begin() + static_cast<std::ptrdiff_t>(Done));
+    std::copy_n(Part->begin() + static_cast<std::ptrdiff_t>(Offset), Count,
+                Into.begin() + static_cast<std::ptrdiff_t>(Done));
     Done += Count;
     Offset = 0;
     if (Done == Into.size()) return;
@@ -36,13 +38,20 @@ void CopyBody(const Cartridge& Image, std::size_t Offset, std::span<std::uint8_t
 // The Load's rules on what the reader found, in the order the checks are made.
 const char* LoadRefusal(const ImageRead& Read) {
   switch (Read.Fault) {
-    case ImageFault::CannotOpen: return "File not found";
-    case ImageFault::TooShort: return "File too short";
-    case ImageFault::NotInes: return "Format not supported";
-    case ImageFault::ReadFailed: return "Read error";
-    case ImageFault::OutOfMemory: return "Out of memory";
-    case ImageFault::TooLarge: return "File is corrupt";
-    case ImageFault::None: break;
+    case ImageFault::CannotOpen:
+      return "File not found";
+    case ImageFault::TooShort:
+      return "File too short";
+    case ImageFault::NotInes:
+      return "Format not supported";
+    case ImageFault::ReadFailed:
+      return "Read error";
+    case ImageFault::OutOfMemory:
+      return "Out of memory";
+    case ImageFault::TooLarge:
+      return "File is corrupt";
+    case ImageFault::None:
+      break;
   }
   if (Read.FileSize != InesHeaderSize + PlainBodySize(Read.Image)) return "File is corrupt";
   if (Read.Image.HeaderBytes[4] > BankSlotCount || Read.Image.HeaderBytes[5] > BankSlotCount)

@@ -22,9 +22,9 @@ constexpr std::size_t BlockCapacity = 16384;
 // constant time with exactly the answers a scan of the records would give.
 class BlockTable {
  public:
-  void Clear();                          // a new trace: no completed blocks
+  void Clear();               // a new trace: no completed blocks
   void Begin(Address Start);  // the record at BlockCount() is under construction
-  bool Close(Address Stop);              // completes it; true when it added covered addresses
+  bool Close(Address Stop);   // completes it; true when it added covered addresses
 
   bool IsBlockStart(Address At) const { return Test(StartMap, At); }
   bool IsInsideBlock(Address At) const { return Test(CoverMap, At); }
@@ -39,9 +39,7 @@ class BlockTable {
   const CodeBlock& operator[](std::size_t index) const { return Records[index]; }
 
  private:
-  static bool Test(const AddressMap& Map, Address At) {
-    return (Map[At >> 6] >> (At & 63)) & 1;
-  }
+  static bool Test(const AddressMap& Map, Address At) { return (Map[At >> 6] >> (At & 63)) & 1; }
   static bool Fill(AddressMap& Map, std::size_t First, std::size_t Last);
 
   std::array<CodeBlock, BlockCapacity> Records{};

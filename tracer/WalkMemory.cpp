@@ -43,8 +43,7 @@ std::optional<WalkMemory::Outcome> WalkMemory::Arrive(Address At, const FlagKnow
   return std::nullopt;
 }
 
-std::optional<WalkMemory::Outcome> WalkMemory::ArriveAtZeros(Address At,
-                                                             const FlagKnowledge& Flags,
+std::optional<WalkMemory::Outcome> WalkMemory::ArriveAtZeros(Address At, const FlagKnowledge& Flags,
                                                              AddRule& Rule, Address& RunEnd) {
   Place Seen = FindZero(At, Flags.Index(), RunEnd);
   if (Seen.Track == None) {
@@ -137,14 +136,16 @@ void WalkMemory::SplitOpenZeroRun(std::uint32_t Position, Address At) {
     if (Nodes[Index].Where.Index > Position) ++Nodes[Index].Where.Index;
   for (const std::uint32_t Index : OpenPieces) {
     ZeroPiece& Piece = ZeroPieces[Index];
-    if (Piece.Where.Index > Position) ++Piece.Where.Index;
-    else if (Piece.Where.Index == Position) Piece.To = At;
+    if (Piece.Where.Index > Position)
+      ++Piece.Where.Index;
+    else if (Piece.Where.Index == Position)
+      Piece.To = At;
   }
   for (std::uint32_t& NotePosition : OpenNotePositions)
     if (NotePosition > Position) ++NotePosition;
   OpenPieces.push_back(static_cast<std::uint32_t>(ZeroPieces.size()));
-  ZeroPieces.push_back({At, End, static_cast<std::uint8_t>(Upper.Flags.Index()),
-                        {Open, Position + 1}});
+  ZeroPieces.push_back(
+      {At, End, static_cast<std::uint8_t>(Upper.Flags.Index()), {Open, Position + 1}});
 }
 
 // Makes the walk's states From..To-1 a closed track and points their index entries at it.
@@ -180,8 +181,7 @@ void WalkMemory::JoinOpen(Place Joined, Address At) {
   Track& Target = Tracks[Joined.Track];
   const auto Length = static_cast<std::uint32_t>(OpenStates.size());
   const bool AtFront = Target.End != Track::Ending::Loops &&
-                       Joined.Index + 1 == Target.States.size() &&
-                       Target.States.back().At == At;
+                       Joined.Index + 1 == Target.States.size() && Target.States.back().At == At;
   if (!AtFront) {
     Track& Lead = Tracks[CloseOpen(0, Length, Track::Ending::Joins)];
     Lead.Next = Joined.Track;
@@ -293,4 +293,3 @@ void WalkMemory::Summarise(Track& Run, std::size_t FirstNew) const {
     Summary.DepthsOf[NoteKey(Made)].push_back(Run.NoteDepths[Index]);
   }
 }
-

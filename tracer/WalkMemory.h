@@ -90,7 +90,7 @@ class WalkMemory {
 
   // Where to look up the notes of a long track by target instead of one by one.
   struct TargetSummary {
-    std::array<BlockTable::AddressMap, 2> Targets{};       // indexed by ToSubroutines
+    std::array<BlockTable::AddressMap, 2> Targets{};      // indexed by ToSubroutines
     std::array<std::vector<std::uint32_t>, 2> UsedWords;  // the words of Targets not zero
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> DepthsOf;  // by NoteKey
   };

@@ -24,7 +24,8 @@ QString ProjectStepText(ProjectStep Step) {
   return {};
 }
 
-ProjectExportDialog::ProjectExportDialog(std::string ImagePath, ProjectOptions Chosen, QWidget* Parent)
+ProjectExportDialog::ProjectExportDialog(std::string ImagePath, ProjectOptions Chosen,
+                                         QWidget* Parent)
     : QDialog(Parent), Image(std::move(ImagePath)), Options(std::move(Chosen)) {
   setObjectName(QStringLiteral("ProjectProgress"));
   setWindowTitle(QStringLiteral("Export ca65 Project"));
@@ -41,8 +42,12 @@ ProjectExportDialog::ProjectExportDialog(std::string ImagePath, ProjectOptions C
   connect(CancelButton, &QPushButton::clicked, this, &ProjectExportDialog::reject);
   // Called on the export's thread: the label changes on this one.
   Progress.Step = [this](ProjectStep Step) {
-    QMetaObject::invokeMethod(this, [this, Step] { if (!Cancelled()) StepLabel->setText(ProjectStepText(Step)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, Step] {
+          if (!Cancelled()) StepLabel->setText(ProjectStepText(Step));
+        },
+        Qt::QueuedConnection);
   };
 }
 

@@ -52,5 +52,6 @@ void ShowWindow(TForma& Window, const StartRequest& Request) {
   Window.show();
   // Queued, so that the window is on the screen before the Load and any message it shows.
   if (!Request.Image.isEmpty())
-    QTimer::singleShot(0, &Window, [&Window, Request] { Window.LoadFile(Request.Image, Request.Bank); });
+    QTimer::singleShot(0, &Window,
+                       [&Window, Request] { Window.LoadFile(Request.Image, Request.Bank); });
 }

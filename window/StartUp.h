@@ -11,7 +11,7 @@ class TForma;
 
 // What the command line asks the window to start with.
 struct StartRequest {
-  QString Image;     // empty when none is named
+  QString Image;    // empty when none is named
   BankChoice Bank;  // the PRG bank to list, bank 0 unless --bank says otherwise
 };
 

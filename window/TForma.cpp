@@ -47,9 +47,7 @@ constexpr int MemoTabColumns = 8;
 const QStringList OpenFilters{"Nintendo ROM (*.nes)", "All files (*)"};
 const QStringList SaveFilters{"Text files (*.txt)", "All files (*)"};
 
-QString ReportText(const std::string& Text) {
-  return QString::fromLocal8Bit(WithFullStop(Text));
-}
+QString ReportText(const std::string& Text) { return QString::fromLocal8Bit(WithFullStop(Text)); }
 
 void ShowMessage(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text) {
   QMessageBox Box(Icon, QGuiApplication::applicationDisplayName(), Text, QMessageBox::Ok, Parent);
@@ -140,6 +138,7 @@ void TForma::FormCreate() {
 // shows them beside each entry. Export entries go after "List Bank...".
 void TForma::MakeViewActions() {
   const ViewCommand Commands[] = {
+      // clang-format off
       {"&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &ListingNavigator::AskFind},
       {"Find &Next", QKeySequence(Qt::Key_F3), &ListingNavigator::FindNext},
       {"Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), &ListingNavigator::FindPrevious},
@@ -149,6 +148,7 @@ void TForma::MakeViewActions() {
       {"&Back", QKeySequence(Qt::ALT | Qt::Key_Left), &ListingNavigator::Back},
       {"Forwar&d", QKeySequence(Qt::ALT | Qt::Key_Right), &ListingNavigator::Forward},
       {nullptr, {}, nullptr},
+      // clang-format on
   };
   for (const ViewCommand& Command : Commands) {
     if (!Command.Name) {
@@ -314,7 +314,8 @@ void TForma::ExportSourceCommand() {
     ExportOptions Options;
     Options.Verify = true;
     const CommandReport Made = ExportSource(Work, LocalPath(ListedImage), Listed, Options);
-    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, ReportShown(Made));
+    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning,
+                ReportShown(Made));
     Memo->setFocus();
   });
 }
@@ -343,7 +344,9 @@ void TForma::ExportProjectCommand() {
     Memo->setFocus();
     if (Progress.Cancelled()) return;
     QString Text = ReportShown(Made);
-    if (Made.Done) Text += QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+    if (Made.Done)
+      Text +=
+          QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
     ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
     Memo->setFocus();
   });

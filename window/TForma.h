@@ -3,8 +3,8 @@
 // two file dialogs. Its layout comes from TForma.ui. Ctrl+O and Ctrl+S (the platform's Open
 // and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
 // its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator), then
-// "List Bank...", "Export ca65 Source" and "Export ca65 Project...". Edits in the view are never lost unasked: a
-// Load, "List Bank..." and closing ask first (EditsMayGo).
+// "List Bank...", "Export ca65 Source" and "Export ca65 Project...". Edits in the view are never
+// lost unasked: a Load, "List Bank..." and closing ask first (EditsMayGo).
 
 #include <QString>
 #include <QWidget>
@@ -100,7 +100,7 @@ class TForma : public QWidget {
   bool OuterSizeFitted = false;
   QString ListedImage;  // the image whose listing the view shows, for "List Bank..."
   std::size_t ListedBanks = 0;
-  LoadResult Listed;    // its Load, for "Export ca65 Source"
+  LoadResult Listed;  // its Load, for "Export ca65 Source"
 };
 
 // The program's one window, set while it exists.

@@ -8,8 +8,8 @@
 
 #include "CartridgeAnalysis.h"
 #include "CartridgeBytes.h"
-#include "CpuState.h"
 #include "Commands.h"
+#include "CpuState.h"
 #include "PipelineSupport.h"
 
 namespace {
@@ -21,12 +21,16 @@ struct Analysed {
   std::uint8_t Flags(std::size_t Bank, unsigned At) const {
     return Result.Bytes.Flags.at(Bank * Layout.BankSize + (At - Result.Homes.at(Bank)));
   }
-  bool Code(std::size_t Bank, unsigned At) const { return (Flags(Bank, At) & ByteFlag::Start) != 0; }
-  bool Has(std::size_t Bank, unsigned At, std::uint8_t Bits) const { return (Flags(Bank, At) & Bits) == Bits; }
+  bool Code(std::size_t Bank, unsigned At) const {
+    return (Flags(Bank, At) & ByteFlag::Start) != 0;
+  }
+  bool Has(std::size_t Bank, unsigned At, std::uint8_t Bits) const {
+    return (Flags(Bank, At) & Bits) == Bits;
+  }
   std::size_t CodeBytes() const {
-    return static_cast<std::size_t>(std::count_if(Result.Bytes.Flags.begin(), Result.Bytes.Flags.end(), [](std::uint8_t Each) {
-      return (Each & (ByteFlag::Start | ByteFlag::Code)) != 0;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        Result.Bytes.Flags.begin(), Result.Bytes.Flags.end(),
+        [](std::uint8_t Each) { return (Each & (ByteFlag::Start | ByteFlag::Code)) != 0; }));
   }
 };
 
@@ -132,6 +136,7 @@ TEST(CartridgeAnalysis, WalksEndAtReturnsJumpsHaltsAndBreaks) {
     std::initializer_list<std::uint8_t> Bytes;
   };
   const Case Cases[] = {
+      // clang-format off
       {"RTS", {0x60}},
       {"RTI", {0x40}},
       {"JMP abs", {0x4C, Lo(0x9000), Hi(0x9000)}},
@@ -140,10 +145,13 @@ TEST(CartridgeAnalysis, WalksEndAtReturnsJumpsHaltsAndBreaks) {
       {"KIL", {0x02}},
       {"BRK", {0x00, 0x00}},
       {"BCC always", {0x18, 0x90, 0x10}},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     CartridgeBytes Made(0, 32, 0xEA);
-    Made.Put(0, 0x8000, 0x8000, Each.Bytes).Put(0, 0x8000, 0x9000, {0x60}).Put(0, 0x8000, 0x9100, {0x00, 0x90});
+    Made.Put(0, 0x8000, 0x8000, Each.Bytes)
+        .Put(0, 0x8000, 0x9000, {0x60})
+        .Put(0, 0x8000, 0x9100, {0x00, 0x90});
     Made.Vectors(0x9000, 0x8000, 0x9000);
     const Analysed Result = Analyse(Made.Read());
     const auto After = static_cast<unsigned>(0x8000 + Each.Bytes.size());
@@ -168,15 +176,17 @@ TEST(CartridgeAnalysis, JumpThroughAPointerInRomFollowsItsTarget) {
 // Calls, jumps and branches out of ROM are not walked, and nothing below $8000 is code.
 TEST(CartridgeAnalysis, WalksThatLeaveRomEndThere) {
   CartridgeBytes Made(0, 32, 0xEA);
-  Made.Put(0, 0x8000, 0x8000, {0x20, 0x00, 0x60, 0xA9, 0x00, 0x4C, 0x00, 0x03})  // JSR $6000, LDA #0, JMP $0300
-      .Put(0, 0x8000, 0x8010, {0x10, 0x80, 0x60})  // BPL $7F92, RTS
-      .Put(0, 0x8000, 0xFFF8, {0xEA, 0xEA})        // runs into the vectors, then past $FFFF
+  Made.Put(0, 0x8000, 0x8000,
+           {0x20, 0x00, 0x60, 0xA9, 0x00, 0x4C, 0x00, 0x03})  // JSR $6000, LDA #0, JMP $0300
+      .Put(0, 0x8000, 0x8010, {0x10, 0x80, 0x60})             // BPL $7F92, RTS
+      .Put(0, 0x8000, 0xFFF8, {0xEA, 0xEA})  // runs into the vectors, then past $FFFF
       .Vectors(0x8010, 0x8000, 0xFFF8);
   const Analysed Result = Analyse(Made.Read());
   EXPECT_TRUE(Result.Code(0, 0x8003));  // after the call into RAM
   EXPECT_TRUE(Result.Code(0, 0x8012));
   EXPECT_FALSE(Result.Code(0, 0x8008));
-  for (const Reference& Each : Result.Result.Bytes.References) EXPECT_GE(Each.Target, 0x8000) << Each.From;
+  for (const Reference& Each : Result.Result.Bytes.References)
+    EXPECT_GE(Each.Target, 0x8000) << Each.From;
   // The walk from $FFF8 takes the vectors as code ($FFFA...) and stops at the wrap.
   EXPECT_TRUE(Result.Code(0, 0xFFF9));
 }
@@ -201,8 +211,10 @@ TEST(CartridgeAnalysis, HintsAddEntriesAndKeepDataOutOfTheWalk) {
 // of a branch believed never taken).
 TEST(CartridgeAnalysis, CodeALogSawRunIsWalkedPastADecidedBranch) {
   CartridgeBytes Made(0, 32, 0xFF);
-  Made.Put(0, 0x8000, 0x8000, {0x18, 0x90, 0x06, 0xE6, 0x10, 0x4C, 0x00, 0x80})  // CLC, BCC $8009, INC $10, JMP
-      .Put(0, 0x8000, 0x8009, {0xB0, 0x05, 0x4C, 0x00, 0x80})  // BCS $8010 (believed never), JMP $8000
+  Made.Put(0, 0x8000, 0x8000,
+           {0x18, 0x90, 0x06, 0xE6, 0x10, 0x4C, 0x00, 0x80})  // CLC, BCC $8009, INC $10, JMP
+      .Put(0, 0x8000, 0x8009,
+           {0xB0, 0x05, 0x4C, 0x00, 0x80})  // BCS $8010 (believed never), JMP $8000
       .Put(0, 0x8000, 0x8010, {0xE6, 0x11, 0x4C, 0x00, 0x80})
       .Vectors(0x8000, 0x8000, 0x8000);
   EXPECT_FALSE(Analyse(Made.Read()).Code(0, 0x8003));
@@ -220,7 +232,8 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
   CartridgeBytes Made(2, 64, 0x60);  // every switched bank begins a routine (RTS)
   Made.Put(0xC000, 0xC000, 0xC000, {0x20, 0x00, 0x80, 0x60}).Vectors(0xC003, 0xC000, 0xC003);
   const Analysed Guessed = Analyse(Made.Read());
-  for (const std::size_t Bank : {0u, 1u, 2u}) EXPECT_TRUE(Guessed.Has(Bank, 0x8000, ByteFlag::Inferred)) << Bank;
+  for (const std::size_t Bank : {0u, 1u, 2u})
+    EXPECT_TRUE(Guessed.Has(Bank, 0x8000, ByteFlag::Inferred)) << Bank;
   AnalysisHints Hints;
   Hints.CallBanks = {{0x8000, 2}};
   const Analysed Settled = Analyse(Made.Read(), Hints);

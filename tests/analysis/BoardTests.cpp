@@ -41,12 +41,15 @@ struct Case {
 };
 
 // A latch write over the table: the ROM byte under it equals the value.
-std::pair<CpuAddress, std::uint8_t> Latch(std::uint8_t Value) { return {static_cast<CpuAddress>(Table + Value), Value}; }
+std::pair<CpuAddress, std::uint8_t> Latch(std::uint8_t Value) {
+  return {static_cast<CpuAddress>(Table + Value), Value};
+}
 
 // MMC1: five writes of the value's bits, low first.
 Writes Serial(CpuAddress At, std::uint8_t Value) {
   Writes Bits;
-  for (int Bit = 0; Bit < 5; ++Bit) Bits.emplace_back(At, static_cast<std::uint8_t>((Value >> Bit) & 1));
+  for (int Bit = 0; Bit < 5; ++Bit)
+    Bits.emplace_back(At, static_cast<std::uint8_t>((Value >> Bit) & 1));
   return Bits;
 }
 Writes Join(std::initializer_list<Writes> Parts) {
@@ -58,6 +61,7 @@ const std::pair<CpuAddress, std::uint8_t> Mmc1Reset{0x8000, 0x80};
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> All = {
+      // clang-format off
       {0, 32, {{{}, {0, 1, 2, 3}}}},
       {0, 16, {{{}, {0, 1, 0, 1}}}},
       {3, 32, {{{}, {0, 1, 2, 3}}, {{Latch(3)}, {0, 1, 2, 3}}}},
@@ -157,6 +161,7 @@ const std::vector<Case>& Cases() {
                   {{{0x8000, 0x46}, {0x8001, 5}}, {5, 4, 14, 15}}}},
       {210, 128, {{{{0xE000, 1}, {0xE800, 2}, {0xF000, 3}}, {1, 2, 3, 15}}}},
       {232, 256, {{{}, {U, U, U, U}}, {{{0x8000, 0x08}, {0xC000, 0x02}}, {12, 13, 14, 15}}}},
+      // clang-format on
   };
   return All;
 }
@@ -165,8 +170,10 @@ std::vector<std::uint8_t> TestPrg(std::size_t Size, const std::vector<std::uint8
   std::vector<std::uint8_t> Prg(Size, 0xEA);
   for (std::size_t Start = 0; Start < Size; Start += Piece) {
     Prg[Start + MarkAt] = static_cast<std::uint8_t>(Start / Piece);
-    std::copy(Program.begin(), Program.end(), Prg.begin() + static_cast<std::ptrdiff_t>(Start + ProgramAt));
-    for (std::size_t Value = 0; Value < 256; ++Value) Prg[Start + TableAt + Value] = static_cast<std::uint8_t>(Value);
+    std::copy(Program.begin(), Program.end(),
+              Prg.begin() + static_cast<std::ptrdiff_t>(Start + ProgramAt));
+    for (std::size_t Value = 0; Value < 256; ++Value)
+      Prg[Start + TableAt + Value] = static_cast<std::uint8_t>(Value);
     const std::size_t Vectors = Start + Piece - 6;
     for (std::size_t Vector = 0; Vector < 6; Vector += 2) {
       Prg[Vectors + Vector] = static_cast<std::uint8_t>(ProgramAt & 0xFF);
@@ -176,7 +183,8 @@ std::vector<std::uint8_t> TestPrg(std::size_t Size, const std::vector<std::uint8
   return Prg;
 }
 
-std::optional<std::uint8_t> RomByteAt(const BoardState& State, const std::vector<std::uint8_t>& Prg, CpuAddress At) {
+std::optional<std::uint8_t> RomByteAt(const BoardState& State, const std::vector<std::uint8_t>& Prg,
+                                      CpuAddress At) {
   if (At < RomStart) return std::nullopt;
   const std::optional<std::size_t> Offset = PrgOffsetAt(State, At);
   return Offset ? std::optional<std::uint8_t>(Prg[*Offset]) : std::nullopt;
@@ -185,7 +193,8 @@ std::optional<std::uint8_t> RomByteAt(const BoardState& State, const std::vector
 std::array<int, 4> PiecesOf(const BoardState& State) {
   std::array<int, 4> Pieces{};
   for (std::size_t Window = 0; Window < 4; ++Window) {
-    const std::optional<std::size_t> Offset = PrgOffsetAt(State, static_cast<CpuAddress>(RomStart + Window * Piece));
+    const std::optional<std::size_t> Offset =
+        PrgOffsetAt(State, static_cast<CpuAddress>(RomStart + Window * Piece));
     Pieces[Window] = Offset ? static_cast<int>(*Offset / Piece) : U;
   }
   return Pieces;
@@ -204,7 +213,8 @@ TEST(Board, EachBoardsWritesLeaveTheDocumentedBanks) {
     BoardState State = PowerOn(*Row, Prg.size());
     for (std::size_t Index = 0; Index < Each.Steps.size(); ++Index) {
       SCOPED_TRACE("step " + std::to_string(Index));
-      for (const auto& [At, Value] : Each.Steps[Index].Done) ApplyWrite(State, At, Value, RomByteAt(State, Prg, At));
+      for (const auto& [At, Value] : Each.Steps[Index].Done)
+        ApplyWrite(State, At, Value, RomByteAt(State, Prg, At));
       EXPECT_EQ(PiecesOf(State), Each.Steps[Index].Pieces);
     }
   }
@@ -216,7 +226,8 @@ TEST(Board, EachBoardsWritesLeaveTheDocumentedBanks) {
 std::vector<std::uint8_t> ProgramOf(const Case& Each) {
   std::vector<std::uint8_t> Code;
   const auto Absolute = [&](std::uint8_t Opcode, unsigned At) {
-    Code.insert(Code.end(), {Opcode, static_cast<std::uint8_t>(At & 0xFF), static_cast<std::uint8_t>(At >> 8)});
+    Code.insert(Code.end(),
+                {Opcode, static_cast<std::uint8_t>(At & 0xFF), static_cast<std::uint8_t>(At >> 8)});
   };
   for (std::size_t Index = 0; Index < Each.Steps.size(); ++Index) {
     for (const auto& [At, Value] : Each.Steps[Index].Done) {
@@ -246,8 +257,10 @@ void RunStores(Bus& Console) {
       Pc = static_cast<std::uint16_t>(Pc + 2);
     } else if (Opcode == 0xAD || Opcode == 0x8D) {
       const std::uint16_t At = Word(Pc + 1u);
-      if (Opcode == 0xAD) A = Console.Read(At);
-      else Console.Write(At, A);
+      if (Opcode == 0xAD)
+        A = Console.Read(At);
+      else
+        Console.Write(At, A);
       Pc = static_cast<std::uint16_t>(Pc + 3);
     } else {
       ASSERT_EQ(Opcode, 0x02) << "at " << Pc;
@@ -261,7 +274,8 @@ ImageData ImageOf(const Case& Each) {
   InesImage Image(Prg.size() / InesPrgBankBytes, 0);
   Image.SetByte(6, static_cast<std::uint8_t>((Each.Mapper & 0x0F) << 4));
   Image.SetByte(7, static_cast<std::uint8_t>(Each.Mapper & 0xF0));
-  for (std::size_t Offset = 0; Offset < Prg.size(); ++Offset) Image.SetByte(InesHeaderBytes + Offset, Prg[Offset]);
+  for (std::size_t Offset = 0; Offset < Prg.size(); ++Offset)
+    Image.SetByte(InesHeaderBytes + Offset, Prg[Offset]);
   return Image.Bytes();
 }
 
@@ -339,30 +353,63 @@ TEST(Board, UnknownValuesMakeUnknownOnlyWhatTheyCanReach) {
   };
   const MaybeByte Unknown;
   const Sequence Sequences[] = {
+      // clang-format off
       {"a bus conflict with an unknown ROM byte keeps the value's zero bits", 34, {{0x8000, 0, Unknown}}, {0, 1, 2, 3}},
       {"a bus conflict ANDs the value with the ROM byte", 34, {{0x8000, 3, 2}}, {8, 9, 10, 11}},
       {"without knowing the ROM byte, a conflicting board's bank is unknown", 34, {{0x8000, 3, Unknown}}, {U, U, U, U}},
       {"a board that may conflict keeps a value the ROM byte agrees with", 2, {{0x8000, 3, 7}}, {6, 7, 30, 31}},
       {"and loses one it does not", 2, {{0x8000, 3, 1}}, {U, U, 30, 31}},
-      {"an unknown bank selection makes both PRG registers unknown", 4,
-       {{0x8000, 6, {}}, {0x8001, 1, {}}, {0x8000, 7, {}}, {0x8001, 2, {}}, {0x8000, Unknown, {}}, {0x8001, 5, {}}},
+      // clang-format on
+      {"an unknown bank selection makes both PRG registers unknown",
+       4,
+       {{0x8000, 6, {}},
+        {0x8001, 1, {}},
+        {0x8000, 7, {}},
+        {0x8001, 2, {}},
+        {0x8000, Unknown, {}},
+        {0x8001, 5, {}}},
        {U, U, U, 31}},
-      {"a known selection after it makes its register known again", 4,
+      {"a known selection after it makes its register known again",
+       4,
        {{0x8000, Unknown, {}}, {0x8001, 5, {}}, {0x8000, 7, {}}, {0x8001, 2, {}}},
        {U, 2, 30, 31}},
-      {"an unknown value into MMC1's shift register leaves it unknown until a reset", 1,
-       {{0x8000, 0x80, {}}, {0xE000, Unknown, {}}, {0xE000, 1, {}}, {0xE000, 0, {}}, {0xE000, 0, {}},
-        {0xE000, 0, {}}, {0xE000, 0, {}}},
+      {"an unknown value into MMC1's shift register leaves it unknown until a reset",
+       1,
+       {{0x8000, 0x80, {}},
+        {0xE000, Unknown, {}},
+        {0xE000, 1, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}}},
        {U, U, 30, 31}},
-      {"an unknown value early in the five cannot be the fifth write", 1,
-       {{0x8000, 0x80, {}}, {0xE000, 1, {}}, {0xE000, 0, {}}, {0xE000, 0, {}}, {0xE000, 0, {}}, {0xE000, 0, {}},
-        {0x8000, 0x80, {}}, {0xE000, Unknown, {}}},
+      {"an unknown value early in the five cannot be the fifth write",
+       1,
+       {{0x8000, 0x80, {}},
+        {0xE000, 1, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}},
+        {0xE000, 0, {}},
+        {0x8000, 0x80, {}},
+        {0xE000, Unknown, {}}},
        {2, 3, 30, 31}},
-      {"an unknown fifth write to the control register loses its mode", 1,
-       {{0x8000, 0x80, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 1, {}}, {0x8000, 0, {}},
-        {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0x8000, Unknown, {}}},
+      {"an unknown fifth write to the control register loses its mode",
+       1,
+       {{0x8000, 0x80, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, 1, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, 0, {}},
+        {0x8000, Unknown, {}}},
        {U, U, U, U}},
-      {"while a reset keeps the mode it sets", 1,
+      {"while a reset keeps the mode it sets",
+       1,
        {{0x8000, 0x80, {}}, {0x8000, 0, {}}, {0x8000, 0, {}}, {0xE000, Unknown, {}}},
        {U, U, 30, 31}},
   };
@@ -376,7 +423,8 @@ TEST(Board, UnknownValuesMakeUnknownOnlyWhatTheyCanReach) {
 
 TEST(Board, Mmc5SaysWhereItMapsItsRam) {
   BoardState State = PowerOn(*FindBoard(5), 128 * K);
-  for (const auto& [At, Value] : Writes{{0x5100, 3}, {0x5114, 0x82}, {0x5115, 0x03}, {0x5116, 0x84}})
+  for (const auto& [At, Value] :
+       Writes{{0x5100, 3}, {0x5114, 0x82}, {0x5115, 0x03}, {0x5116, 0x84}})
     ApplyWrite(State, At, Value, std::nullopt);
   const std::vector<BoardWindow> Windows = WindowsOf(State);
   ASSERT_EQ(Windows.size(), 4u);

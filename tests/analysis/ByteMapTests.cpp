@@ -29,12 +29,14 @@ TEST(ByteMap, EachSetterRefusesAByteThatAlreadyHasAnotherRole) {
        [](ByteMap& Map) { return Map.SetInstruction(3, 2); }, false, ".Opp....."},
       {"an instruction whose operand is another's opcode",
        [](ByteMap& Map) { return Map.SetInstruction(0, 2); }, false, ".Opp....."},
+      // clang-format off
       {"an instruction beside it", [](ByteMap& Map) { return Map.SetInstruction(4, 3); }, true, ".OppOpp.."},
       {"an instruction past the end", [](ByteMap& Map) { return Map.SetInstruction(7, 3); }, false, ".Opp....."},
       {"a vector word over an operand", [](ByteMap& Map) { return Map.SetVector(3); }, false, ".Opp....."},
       {"a vector word beside it", [](ByteMap& Map) { return Map.SetVector(4); }, true, ".Oppvv..."},
       {"data on an operand", [](ByteMap& Map) { return Map.SetData(2); }, false, ".Opp....."},
       {"data twice", [](ByteMap& Map) { return Map.SetData(5) && Map.SetData(5); }, true, ".Opp.d..."},
+      // clang-format on
       {"an instruction over data",
        [](ByteMap& Map) { return Map.SetData(5) && Map.SetInstruction(4, 2); }, false, ".Opp.d..."},
       {"a vector word over a vector word",
@@ -62,11 +64,21 @@ TEST(ByteMap, TheWalksFactsSettleIntoRolesTheFirstClaimWinning) {
   const Case Cases[] = {
       {"nothing walked: the vector words", {}, {}, "..........vvvvvv"},
       {"overlapping instructions: the first, and the next one clear of it",
-       {{0, Three}, {2, Three}, {4, Two}}, {}, "Opp.Op....vvvvvv"},
-      {"code that runs into the vectors holds them", {{8, Three}, {11, Two}, {13, Three}}, {}, "........OppOpOpp"},
+       {{0, Three}, {2, Three}, {4, Two}},
+       {},
+       "Opp.Op....vvvvvv"},
+      {"code that runs into the vectors holds them",
+       {{8, Three}, {11, Two}, {13, Three}},
+       {},
+       "........OppOpOpp"},
       {"an instruction found inside a vector word is not written",
-       {{11, One}, {12, Two}}, {}, "..........vvOpvv"},
-      {"an instruction that would run over the bank's end is not written", {{14, Three}}, {}, "..........vvvvvv"},
+       {{11, One}, {12, Two}},
+       {},
+       "..........vvOpvv"},
+      {"an instruction that would run over the bank's end is not written",
+       {{14, Three}},
+       {},
+       "..........vvvvvv"},
       {"data read, also where it is code", {{0, Two}}, {1, 2, 3}, "Opdd......vvvvvv"},
   };
   for (const Case& Each : Cases) {
@@ -98,7 +110,8 @@ TEST(ByteMap, AReferenceTellsAnOperandsFromAVectorWords) {
   ASSERT_EQ(At4.size(), 2u);
   EXPECT_TRUE(At4[0].OfVector() && !At4[0].OfOperand());
   EXPECT_TRUE(At4[1].OfOperand() && !At4[1].OfVector());
-  EXPECT_FALSE(Map.ReferencesFrom(2)[0].OfOperand());  // the target of jmp (ind) is not in its bytes
+  EXPECT_FALSE(
+      Map.ReferencesFrom(2)[0].OfOperand());  // the target of jmp (ind) is not in its bytes
   EXPECT_TRUE(Map.ReferencesFrom(3).empty());
 }
 }  // namespace

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
-CartridgeBytes::CartridgeBytes(unsigned Mapper, std::size_t PrgKb, std::uint8_t Fill, std::size_t ChrKb)
+CartridgeBytes::CartridgeBytes(unsigned Mapper, std::size_t PrgKb, std::uint8_t Fill,
+                               std::size_t ChrKb)
     : Prg(PrgKb * 1024, Fill), Chr(ChrKb * 1024, 0) {
-  Header = {'N', 'E', 'S', 0x1A, static_cast<std::uint8_t>(PrgKb / 16), static_cast<std::uint8_t>(ChrKb / 8),
-            static_cast<std::uint8_t>((Mapper & 0x0F) << 4), static_cast<std::uint8_t>(Mapper & 0xF0)};
+  Header = {'N',
+            'E',
+            'S',
+            0x1A,
+            static_cast<std::uint8_t>(PrgKb / 16),
+            static_cast<std::uint8_t>(ChrKb / 8),
+            static_cast<std::uint8_t>((Mapper & 0x0F) << 4),
+            static_cast<std::uint8_t>(Mapper & 0xF0)};
 }
 
 CartridgeBytes& CartridgeBytes::Put(std::size_t BankOffset, unsigned Home, unsigned At,
@@ -35,7 +42,9 @@ Cartridge CartridgeBytes::Read() const {
   const std::string Bytes = File();
   Cartridge Image;
   std::string Error;
-  EXPECT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()}, Image, Error)) << Error;
+  EXPECT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()},
+                            Image, Error))
+      << Error;
   return Image;
 }
 

@@ -11,10 +11,12 @@
 #include "Mappers.h"
 
 struct CartridgeBytes {
-  CartridgeBytes(unsigned Mapper, std::size_t PrgKb, std::uint8_t Fill = 0xFF, std::size_t ChrKb = 8);
+  CartridgeBytes(unsigned Mapper, std::size_t PrgKb, std::uint8_t Fill = 0xFF,
+                 std::size_t ChrKb = 8);
 
   // Bytes at CPU address At of the bank at PRG offset BankOffset whose window begins at Home.
-  CartridgeBytes& Put(std::size_t BankOffset, unsigned Home, unsigned At, std::initializer_list<std::uint8_t> Bytes);
+  CartridgeBytes& Put(std::size_t BankOffset, unsigned Home, unsigned At,
+                      std::initializer_list<std::uint8_t> Bytes);
   // NMI, RESET, IRQ at the end of the PRG's last 8 KB.
   CartridgeBytes& Vectors(unsigned Nmi, unsigned Reset, unsigned Irq);
 

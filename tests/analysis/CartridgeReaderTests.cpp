@@ -7,7 +7,8 @@
 
 namespace {
 bool Reads(const std::string& File, Cartridge& Image, std::string& Error) {
-  return ReadCartridge({reinterpret_cast<const std::uint8_t*>(File.data()), File.size()}, Image, Error);
+  return ReadCartridge({reinterpret_cast<const std::uint8_t*>(File.data()), File.size()}, Image,
+                       Error);
 }
 
 TEST(CartridgeReader, RefusesWhatCannotBeACartridge) {
@@ -23,6 +24,7 @@ TEST(CartridgeReader, RefusesWhatCannotBeACartridge) {
   TrainerFlag[6] |= 0x04;
   const std::string TooLong = Good + std::string(MaxTrailingSize + 1, '\x42');
   const std::pair<std::string, std::string> Cases[] = {
+      // clang-format off
       {"", "File too short"},
       {Good.substr(0, 15), "File too short"},
       {"NES\x1B" + Good.substr(4), "Format not supported"},
@@ -31,14 +33,18 @@ TEST(CartridgeReader, RefusesWhatCannotBeACartridge) {
       {NoPrg.substr(0, 100), "No PRG bank"},
       {Exponent, "NES 2.0 sizes in exponent form are not supported"},
       {NoPrgExponent, "NES 2.0 sizes in exponent form are not supported"},
+      // clang-format on
       {Good.substr(0, Good.size() - 1),
-       "File is corrupt: the header asks for 24592 bytes (16 KB PRG, 8 KB CHR), the file has 24591"},
+       "File is corrupt: the header asks for 24592 bytes (16 KB PRG, 8 KB CHR), the file has "
+       "24591"},
       {Good.substr(0, 16),
        "File is corrupt: the header asks for 24592 bytes (16 KB PRG, 8 KB CHR), the file has 16"},
       {TrainerFlag,
-       "File is corrupt: the header asks for 25104 bytes (16 KB PRG, 8 KB CHR, a trainer), the file has 24592"},
-      {TooLong, "File is corrupt: the header asks for 24592 bytes (16 KB PRG, 8 KB CHR), the file has " +
-                    std::to_string(TooLong.size()) + ", more than 1 MB after its last bank"},
+       "File is corrupt: the header asks for 25104 bytes (16 KB PRG, 8 KB CHR, a trainer), the "
+       "file has 24592"},
+      {TooLong,
+       "File is corrupt: the header asks for 24592 bytes (16 KB PRG, 8 KB CHR), the file has " +
+           std::to_string(TooLong.size()) + ", more than 1 MB after its last bank"},
   };
   for (const auto& [File, Expected] : Cases) {
     Cartridge Image;
@@ -66,7 +72,8 @@ TEST(CartridgeReader, KeepsTrainerAndTrailingBytesAndTheirPartsRejoinIntoTheFile
   EXPECT_EQ(Image.Chr.size(), 8u * 1024);
   EXPECT_EQ(std::string(Image.Trailing.begin(), Image.Trailing.end()), "tail");
   std::string Joined(Image.HeaderBytes.begin(), Image.HeaderBytes.end());
-  for (const auto* Part : {&Image.Trainer, &Image.Prg, &Image.Chr, &Image.Trailing}) Joined.append(Part->begin(), Part->end());
+  for (const auto* Part : {&Image.Trainer, &Image.Prg, &Image.Chr, &Image.Trailing})
+    Joined.append(Part->begin(), Part->end());
   EXPECT_EQ(Joined, File);
 }
 
@@ -85,16 +92,19 @@ TEST(CartridgeReader, AnyFileSplitsIntoPartsThatJoinBackIntoIt) {
     std::size_t Trainer, Prg, Chr, Trailing;
   };
   const Case Cases[] = {
+      // clang-format off
       {Good, true, 0, 16384, 8192, 0},
       {Good.substr(0, 16), false, 0, 0, 0, 0},
       {Good.substr(0, 20000), false, 0, 16384, 20000 - 16400, 0},
       {TrainerFlag, false, 512, 16384, 8192 - 512, 0},
       {Nes2, false, 0, 24576, 0, 0},
       {Good + std::string(MaxTrailingSize, 'T'), true, 0, 16384, 8192, MaxTrailingSize},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.File.size());
-    const std::span<const std::uint8_t> Bytes(reinterpret_cast<const std::uint8_t*>(Each.File.data()), Each.File.size());
+    const std::span<const std::uint8_t> Bytes(
+        reinterpret_cast<const std::uint8_t*>(Each.File.data()), Each.File.size());
     const ImageRead Read = ReadImageBytes(Bytes);
     ASSERT_EQ(Read.Fault, ImageFault::None);
     EXPECT_EQ(Complete(Read.Image), Each.Complete);
@@ -116,9 +126,10 @@ TEST(CartridgeReader, MapperNumberFromTheHeaderForms) {
     unsigned Mapper;
   };
   const Case Cases[] = {
-      {0x40, 0x00, 0x00, 0x00, 4},   {0x10, 0x40, 0x00, 0x00, 65},
-      {0x10, 0x44, 0x00, 'D', 1},    // "DiskDude!" in bytes 7-15
-      {0x10, 0x48, 0x01, 0x00, 321}, // NES 2.0: 0x141
+      {0x40, 0x00, 0x00, 0x00, 4},
+      {0x10, 0x40, 0x00, 0x00, 65},
+      {0x10, 0x44, 0x00, 'D', 1},     // "DiskDude!" in bytes 7-15
+      {0x10, 0x48, 0x01, 0x00, 321},  // NES 2.0: 0x141
   };
   for (const Case& Each : Cases) {
     CartridgeBytes Made(0, 16);

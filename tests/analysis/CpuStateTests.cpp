@@ -27,12 +27,15 @@ FlagState FlagIn(std::uint8_t P, std::uint8_t Bit) { return KnownAs((P & Bit) !=
 
 // The concrete registers seen with some of their values forgotten (Forget's bits: A X Y N Z C V).
 CpuState Abstract(const CpuRegisters& R, unsigned Forget) {
-  const auto Register = [&](std::uint8_t Value, unsigned Bit) { return KnownByte{!(Forget >> Bit & 1), Forget >> Bit & 1 ? Byte{0} : Value}; };
+  const auto Register = [&](std::uint8_t Value, unsigned Bit) {
+    return KnownByte{!(Forget >> Bit & 1), Forget >> Bit & 1 ? Byte{0} : Value};
+  };
   const auto FlagSeen = [&](std::uint8_t Status, unsigned Bit) {
     return Forget >> Bit & 1 ? FlagState::Unknown : FlagIn(R.P, Status);
   };
-  return {FlagSeen(StatusBit::N, 3), FlagSeen(StatusBit::Z, 4), FlagSeen(StatusBit::C, 5), FlagSeen(StatusBit::V, 6),
-          Register(R.A, 0),          Register(R.X, 1),          Register(R.Y, 2)};
+  return {FlagSeen(StatusBit::N, 3), FlagSeen(StatusBit::Z, 4), FlagSeen(StatusBit::C, 5),
+          FlagSeen(StatusBit::V, 6), Register(R.A, 0),          Register(R.X, 1),
+          Register(R.Y, 2)};
 }
 
 // Empty when State holds the concrete registers; else what it gets wrong.
@@ -69,10 +72,12 @@ TEST(CpuState, EveryOpcodeHoldsWhatTheCpuComputes) {
       Board.Memory[At + 1] = AnyByte();
       Board.Memory[At + 2] = AnyByte();
       // A branch by 0 lands where it falls through; the edges are told apart by PC.
-      if (CpuRows[Opcode].Goes == Flow::Branch && Board.Memory[At + 1] == 0) Board.Memory[At + 1] = 1;
+      if (CpuRows[Opcode].Goes == Flow::Branch && Board.Memory[At + 1] == 0)
+        Board.Memory[At + 1] = 1;
       Nmos6502 Cpu(Board);
       Cpu.Registers = {AnyByte(), AnyByte(), AnyByte(), AnyByte(), AnyByte(), At};
-      const unsigned Operand = Board.Memory[At + 1] | static_cast<unsigned>(Board.Memory[At + 2]) << 8;
+      const unsigned Operand = Board.Memory[At + 1] | static_cast<unsigned>(Board.Memory[At + 2])
+                                                          << 8;
       const unsigned Forget = Random() % 128;
       const CpuState Before = Abstract(Cpu.Registers, Forget);
       const CpuState After = Transfer(Before, static_cast<Byte>(Opcode), Operand);
@@ -83,12 +88,13 @@ TEST(CpuState, EveryOpcodeHoldsWhatTheCpuComputes) {
       if (Row.Goes == Flow::Branch) {
         const bool Taken = Cpu.Registers.PC != At + 2;
         const BranchKnown Known = Decide(Before, Row.Test);
-        if ((Known == BranchKnown::Always && !Taken) || (Known == BranchKnown::Never && Taken)) Wrong += "decided ";
+        if ((Known == BranchKnown::Always && !Taken) || (Known == BranchKnown::Never && Taken))
+          Wrong += "decided ";
         Wrong += Disagreement(OnEdge(After, Row.Test, Taken), Cpu.Registers);
       }
-      ASSERT_EQ(Wrong, "") << "opcode $" << std::hex << Opcode << " with A=" << +Was.A << " X=" << +Was.X
-                           << " Y=" << +Was.Y << " P=" << +Was.P << " operand " << Operand << " forgetting "
-                           << Forget;
+      ASSERT_EQ(Wrong, "") << "opcode $" << std::hex << Opcode << " with A=" << +Was.A
+                           << " X=" << +Was.X << " Y=" << +Was.Y << " P=" << +Was.P << " operand "
+                           << Operand << " forgetting " << Forget;
     }
   }
 }
@@ -107,6 +113,7 @@ constexpr KnownByte Any{}, Is00{true, 0x00}, Is55{true, 0x55}, Is80{true, 0x80},
 constexpr KnownByte Is(Byte Value) { return {true, Value}; }
 
 const Case Cases[] = {
+    // clang-format off
     {"LDA # knows A, N, Z", 0xA9, 0x80, {}, {S, Cl, U, U, Is80, Any, Any}},
     {"AND # with A known computes A", 0x29, 0xAA, {U, U, U, U, Is55, Any, Any}, {Cl, S, U, U, Is00, Any, Any}},
     {"AND #0 with A unknown: A is 0", 0x29, 0x00, {}, {Cl, S, U, U, Is00, Any, Any}},
@@ -140,17 +147,24 @@ const Case Cases[] = {
     {"AXS #", 0xCB, 0x01, {U, U, U, U, IsFF, Is(0x0F), Any}, {Cl, Cl, S, U, IsFF, Is(0x0E), Any}},
     {"CLC, SEC, CLV", 0x18, 0, {S, S, S, S, Any, Any, Any}, {S, S, Cl, S, Any, Any, Any}},
     {"STA changes nothing", 0x8D, 0x2000, {S, S, S, S, Is55, Is55, Is55}, {S, S, S, S, Is55, Is55, Is55}},
+    // clang-format on
 };
 
 std::string Text(const CpuState& State) {
-  const auto F = [](FlagState Flag) { return Flag == FlagState::Unknown ? "?" : Flag == FlagState::Set ? "1" : "0"; };
-  const auto R = [](const KnownByte& Byte) { return Byte.Known ? std::to_string(Byte.Value) : std::string("?"); };
-  return std::string("N") + F(State.N) + " Z" + F(State.Z) + " C" + F(State.C) + " V" + F(State.V) + " A" + R(State.A) +
-         " X" + R(State.X) + " Y" + R(State.Y);
+  const auto F = [](FlagState Flag) {
+    return Flag == FlagState::Unknown ? "?" : Flag == FlagState::Set ? "1" : "0";
+  };
+  const auto R = [](const KnownByte& Byte) {
+    return Byte.Known ? std::to_string(Byte.Value) : std::string("?");
+  };
+  return std::string("N") + F(State.N) + " Z" + F(State.Z) + " C" + F(State.C) + " V" + F(State.V) +
+         " A" + R(State.A) + " X" + R(State.X) + " Y" + R(State.Y);
 }
 
 TEST(CpuState, TransferTable) {
-  for (const Case& Each : Cases) EXPECT_EQ(Text(Transfer(Each.Before, Each.Opcode, Each.Operand)), Text(Each.After)) << Each.What;
+  for (const Case& Each : Cases)
+    EXPECT_EQ(Text(Transfer(Each.Before, Each.Opcode, Each.Operand)), Text(Each.After))
+        << Each.What;
 }
 
 TEST(CpuState, BranchEdgesLearnTheTestedFlag) {
@@ -168,7 +182,8 @@ TEST(CpuState, BranchEdgesLearnTheTestedFlag) {
 
 int KnownCount(const CpuState& State) {
   int Count = 0;
-  for (const FlagState Each : {State.N, State.Z, State.C, State.V}) Count += Each != FlagState::Unknown;
+  for (const FlagState Each : {State.N, State.Z, State.C, State.V})
+    Count += Each != FlagState::Unknown;
   for (const KnownByte& Each : {State.A, State.X, State.Y}) Count += Each.Known;
   return Count;
 }
@@ -179,7 +194,9 @@ TEST(CpuState, JoinOnlyLosesKnowledge) {
   std::mt19937 Random(7);
   const auto AnyState = [&] {
     const auto Flag = [&] { return static_cast<FlagState>(Random() % 3); };
-    const auto Reg = [&] { return Random() % 2 ? KnownByte{true, static_cast<Byte>(Random() % 3)} : KnownByte{}; };
+    const auto Reg = [&] {
+      return Random() % 2 ? KnownByte{true, static_cast<Byte>(Random() % 3)} : KnownByte{};
+    };
     return CpuState{Flag(), Flag(), Flag(), Flag(), Reg(), Reg(), Reg()};
   };
   for (int Trial = 0; Trial < 10000; ++Trial) {
@@ -206,19 +223,23 @@ TEST(CpuRows, AgreeWithTheOpcodeRows) {
     EXPECT_EQ(Walk == WalkAction::Branch, Cpu.Goes == Flow::Branch) << std::hex << Opcode;
     EXPECT_EQ(Walk == WalkAction::Call, Cpu.Goes == Flow::Call) << std::hex << Opcode;
     EXPECT_EQ(Walk == WalkAction::Jump, Cpu.Goes == Flow::Jump) << std::hex << Opcode;
-    EXPECT_EQ(Walk == WalkAction::Return, Cpu.Goes == Flow::Return || Cpu.Goes == Flow::ReturnFromInterrupt)
+    EXPECT_EQ(Walk == WalkAction::Return,
+              Cpu.Goes == Flow::Return || Cpu.Goes == Flow::ReturnFromInterrupt)
         << std::hex << Opcode;
     if (Cpu.Goes == Flow::Branch) {
       CpuState Known;
       FlagOf(Known, Cpu.Test.Tested) = FlagState::Set;
-      FlagKnowledge Load{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown, FlagState::Unknown};
+      FlagKnowledge Load{FlagState::Unknown, FlagState::Unknown, FlagState::Unknown,
+                         FlagState::Unknown};
       Load.*Row.Walk.Tested = FlagState::Set;
       EXPECT_EQ((FlagKnowledge{Known.N, Known.Z, Known.C, Known.V}), Load) << std::hex << Opcode;
       EXPECT_EQ(Cpu.Test.TakenWhenSet, Row.Walk.TakenWhen == FlagState::Set) << std::hex << Opcode;
     }
     const OperandForm Form = Row.Form;
-    const bool ByX = Form == OperandForm::ZeroPageX || Form == OperandForm::AbsoluteX || Form == OperandForm::IndirectX;
-    const bool ByY = Form == OperandForm::ZeroPageY || Form == OperandForm::AbsoluteY || Form == OperandForm::IndirectY;
+    const bool ByX = Form == OperandForm::ZeroPageX || Form == OperandForm::AbsoluteX ||
+                     Form == OperandForm::IndirectX;
+    const bool ByY = Form == OperandForm::ZeroPageY || Form == OperandForm::AbsoluteY ||
+                     Form == OperandForm::IndirectY;
     EXPECT_TRUE(!ByX || (Cpu.Reads & Register::X)) << std::hex << Opcode;
     EXPECT_TRUE(!ByY || (Cpu.Reads & Register::Y)) << std::hex << Opcode;
   }

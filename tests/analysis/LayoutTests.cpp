@@ -19,6 +19,7 @@ TEST(Layout, EachFamilyPlacesItsBanksAsTheBoardWiresThem) {
     const char* Expected;
   };
   const Case Cases[] = {
+      // clang-format off
       {0, 16, "mapper 0 (NROM) with 1 PRG bank of 16 KB: $8000 bank 0, $C000 bank 0"},
       {0, 32, "mapper 0 (NROM) with 1 PRG bank of 32 KB: $8000 bank 0"},
       {3, 32, "mapper 3 (CNROM) with 1 PRG bank of 32 KB: $8000 bank 0"},
@@ -33,10 +34,13 @@ TEST(Layout, EachFamilyPlacesItsBanksAsTheBoardWiresThem) {
       {4, 64, "mapper 4 (MMC3) with 8 PRG banks of 8 KB: $8000 switched, $A000 switched, $C000 bank 6, $E000 bank 7"},
       {5, 32, "mapper 5 (MMC5) with 4 PRG banks of 8 KB: $8000 switched, $A000 switched, $C000 switched, $E000 bank 3"},
       {9, 128, "mapper 9 (MMC2) with 16 PRG banks of 8 KB: $8000 switched, $A000 bank 13, $C000 bank 14, $E000 bank 15"},
-      {99, 64, "mapper 99 (not in the table) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3 "
-               "(assumed: the commonest wiring of bank-switched boards)"},
-      {7, 48, "mapper 7 (not in the table) with 3 PRG banks of 16 KB: $8000 switched, $C000 bank 2 "
-              "(assumed: the commonest wiring of bank-switched boards)"},
+      // clang-format on
+      {99, 64,
+       "mapper 99 (not in the table) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3 "
+       "(assumed: the commonest wiring of bank-switched boards)"},
+      {7, 48,
+       "mapper 7 (not in the table) with 3 PRG banks of 16 KB: $8000 switched, $C000 bank 2 "
+       "(assumed: the commonest wiring of bank-switched boards)"},
   };
   for (const Case& Each : Cases)
     EXPECT_EQ(LayoutDescription(LayoutOf(HeaderOf(Each.Mapper, Each.PrgKb))), Each.Expected);

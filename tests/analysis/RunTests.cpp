@@ -22,13 +22,14 @@
 
 namespace {
 struct RunReport {
-  std::size_t Steps = 0;    // instructions checked
-  std::string Wrong;        // the first disagreement, or empty
+  std::size_t Steps = 0;  // instructions checked
+  std::string Wrong;      // the first disagreement, or empty
 };
 
 // Runs the program from RESET for at most Steps instructions; with NmiEvery, an NMI every so
 // many (its handler must give back what it changed, as the analysis assumes).
-RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analysis, std::size_t Steps, std::size_t NmiEvery = 0) {
+RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analysis,
+                     std::size_t Steps, std::size_t NmiEvery = 0) {
   NromBus Board(Made.Prg);
   Nmos6502 Cpu(Board);
   Cpu.Reset();
@@ -45,7 +46,8 @@ RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analys
     if (At < RomStart || At + InstructionLengths[Opcode] > 0x10000) break;
     const std::size_t Offset = (At - RomStart) % Made.Prg.size();
     std::ostringstream Where;
-    Where << "at $" << std::hex << At << " (opcode $" << +Opcode << ") after " << std::dec << Step << " steps";
+    Where << "at $" << std::hex << At << " (opcode $" << +Opcode << ") after " << std::dec << Step
+          << " steps";
     if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) {
       Report.Wrong = "not code " + Where.str();
       return Report;
@@ -54,12 +56,14 @@ RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analys
     Cpu.Step();
     ++Report.Steps;
     const unsigned Next = At + InstructionLengths[Opcode];
-    const auto Decided = std::find_if(Analysis.Decided.begin(), Analysis.Decided.end(),
-                                      [&](const CartridgeAnalysis::DecidedBranch& Each) { return Each.At == Offset; });
+    const auto Decided = std::find_if(
+        Analysis.Decided.begin(), Analysis.Decided.end(),
+        [&](const CartridgeAnalysis::DecidedBranch& Each) { return Each.At == Offset; });
     const bool ByZero = Board.Read(static_cast<std::uint16_t>(At + 1)) == 0;  // both edges alike
     if (Row.Goes == Flow::Branch && Decided != Analysis.Decided.end() && !ByZero &&
         Decided->Taken != (Cpu.Registers.PC != Next)) {
-      Report.Wrong = std::string("decided ") + (Decided->Taken ? "always" : "never") + " but went the other way " + Where.str();
+      Report.Wrong = std::string("decided ") + (Decided->Taken ? "always" : "never") +
+                     " but went the other way " + Where.str();
       return Report;
     }
     if (Row.Goes == Flow::Call) Returns.push_back(static_cast<std::uint16_t>(Next));
@@ -72,7 +76,8 @@ RunReport RunProgram(const CartridgeBytes& Made, const CartridgeAnalysis& Analys
       Interrupted.pop_back();
     }
     if (Row.Goes == Flow::Break) break;
-    if (Row.Goes == Flow::JumpIndirect && Board.Read(static_cast<std::uint16_t>(At + 2)) < 0x80) break;
+    if (Row.Goes == Flow::JumpIndirect && Board.Read(static_cast<std::uint16_t>(At + 2)) < 0x80)
+      break;
   }
   return Report;
 }
@@ -82,7 +87,9 @@ CartridgeAnalysis Analyse(const CartridgeBytes& Made) {
   return AnalyseCartridge(Image, LayoutOf(Image.Header));
 }
 
-bool Code(const CartridgeAnalysis& Analysis, unsigned At) { return Analysis.Bytes.Has(At - RomStart, ByteFlag::Start); }
+bool Code(const CartridgeAnalysis& Analysis, unsigned At) {
+  return Analysis.Bytes.Has(At - RomStart, ByteFlag::Start);
+}
 
 // Programs where a wrong flag rule hides code that runs. Each runs from $8000 of a 32 KB NROM
 // filled with KIL, ends in a loop at Done, and has an NMI handler at $9000 that only returns.
@@ -96,6 +103,7 @@ constexpr std::uint8_t Loop[] = {0x4C, 0x40, 0x80};  // JMP $8040, the loop at D
 const Program Programs[] = {
     // lda #$55 / and #$AA / bne $8010 / lda #1 / sta $00 / jmp Done: AND #imm gives 0, so the
     // branch falls through; a rule that keeps Z from the load calls it always taken.
+    // clang-format off
     {"nestest: lda #$55 / and #$AA / bne", {0xA9, 0x55, 0x29, 0xAA, 0xD0, 0x0A, 0xA9, 0x01, 0x85, 0x00, 0x4C, 0x40, 0x80}, 0x8006},
     {"TAX: Z from A", {0xA9, 0x00, 0xA2, 0x01, 0xAA, 0xD0, 0x0A, 0x86, 0x00, 0x4C, 0x40, 0x80}, 0x8007},
     {"TAY: Z from A", {0xA9, 0x00, 0xA0, 0x01, 0xA8, 0xD0, 0x0A, 0x84, 0x00, 0x4C, 0x40, 0x80}, 0x8007},
@@ -109,6 +117,7 @@ const Program Programs[] = {
     {"LAX: Z from memory", {0xA9, 0x01, 0xA7, 0x10, 0xD0, 0x0A, 0x85, 0x00, 0x4C, 0x40, 0x80}, 0x8006},
     // lda #0 / adc #1 (sets nothing known without C) / beq: not decided either way.
     {"ADC: unknown carry", {0xA9, 0xFF, 0x69, 0x01, 0xF0, 0x1A, 0x85, 0x00, 0x4C, 0x40, 0x80}, 0x8020},
+    // clang-format on
 };
 
 TEST(ProvedByRunning, ProgramsWhereAWrongFlagRuleHidesCode) {
@@ -116,7 +125,8 @@ TEST(ProvedByRunning, ProgramsWhereAWrongFlagRuleHidesCode) {
     CartridgeBytes Made(0, 32, 0x02);
     std::size_t Offset = 0;
     for (const std::uint8_t Byte : Each.Bytes) Made.Prg[Offset++] = Byte;
-    Made.Put(0, 0x8000, 0x8020, {0x4C, 0x40, 0x80}).Put(0, 0x8000, 0x8040, {Loop[0], Loop[1], Loop[2]});
+    Made.Put(0, 0x8000, 0x8020, {0x4C, 0x40, 0x80})
+        .Put(0, 0x8000, 0x8040, {Loop[0], Loop[1], Loop[2]});
     Made.Put(0, 0x8000, 0x9000, {0x40}).Vectors(0x9000, 0x8000, 0x9000);
     const CartridgeAnalysis Analysis = Analyse(Made);
     EXPECT_TRUE(Code(Analysis, Each.HiddenIfWrong)) << Each.What;
@@ -130,14 +140,16 @@ TEST(ProvedByRunning, ProgramsWhereAWrongFlagRuleHidesCode) {
 // are not walked; after the taken edge Z is clear, so there a beq never is.
 TEST(ProvedByRunning, EachEdgeOfABranchKnowsItsFlag) {
   CartridgeBytes Made(0, 32, 0xFF);
-  Made.Put(0, 0x8000, 0x8000, {0xA5, 0x10,           // lda $10 (RAM: unknown)
-                               0xD0, 0x08,           // bne $800C
-                               0xF0, 0x0E,           // beq $8014: always, from the fallthrough
-                               0xFF, 0xFF,           // filler, never run
-                               0x4C, 0x14, 0x80})    // never run either
-      .Put(0, 0x8000, 0x800C, {0xF0, 0x22,           // beq $8030: never, from the taken edge
-                               0xE6, 0x10,           // inc $10
-                               0x4C, 0x00, 0x80})    // jmp $8000
+  Made.Put(0, 0x8000, 0x8000,
+           {0xA5, 0x10,         // lda $10 (RAM: unknown)
+            0xD0, 0x08,         // bne $800C
+            0xF0, 0x0E,         // beq $8014: always, from the fallthrough
+            0xFF, 0xFF,         // filler, never run
+            0x4C, 0x14, 0x80})  // never run either
+      .Put(0, 0x8000, 0x800C,
+           {0xF0, 0x22,         // beq $8030: never, from the taken edge
+            0xE6, 0x10,         // inc $10
+            0x4C, 0x00, 0x80})  // jmp $8000
       .Put(0, 0x8000, 0x8014, {0xE6, 0x10, 0x4C, 0x00, 0x80})
       .Vectors(0x8014, 0x8000, 0x8014);
   const CartridgeAnalysis Analysis = Analyse(Made);
@@ -154,7 +166,8 @@ TEST(ProvedByRunning, EachEdgeOfABranchKnowsItsFlag) {
 // Random bytes, as programs: the CPU runs whatever they say. KIL and BRK are made NOPs in half
 // of them so that runs last longer.
 TEST(ProvedByRunning, RandomNromPrograms) {
-  constexpr std::uint32_t Seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597,
+  constexpr std::uint32_t Seeds[] = {1,    2,    3,    5,     8,     13,    21,    34,
+                                     55,   89,   144,  233,   377,   610,   987,   1597,
                                      2584, 4181, 6765, 10946, 17711, 28657, 46368, 75025};
   std::size_t Checked = 0;
   for (const std::uint32_t Seed : Seeds) {
@@ -163,7 +176,8 @@ TEST(ProvedByRunning, RandomNromPrograms) {
       CartridgeBytes Made(0, Seed % 2 ? 16 : 32, 0x00);
       for (std::uint8_t& Each : Made.Prg) {
         Each = static_cast<std::uint8_t>(Random());
-        if (Longer && (CpuRows[Each].Goes == Flow::Halt || CpuRows[Each].Goes == Flow::Break)) Each = 0xEA;
+        if (Longer && (CpuRows[Each].Goes == Flow::Halt || CpuRows[Each].Goes == Flow::Break))
+          Each = 0xEA;
       }
       const CartridgeAnalysis Analysis = Analyse(Made);
       const RunReport Report = RunProgram(Made, Analysis, 20000);

@@ -46,12 +46,14 @@ void ExpectSameRead(const CommandLine& Got, const CommandLine& Wanted) {
 
 TEST(Arguments, ThePlainReaderReadsWhatTheFullParserReads) {
   const std::vector<std::vector<std::string>> Cases{
+      // clang-format off
       {"game.nes"},
       {"--quiet", "game.nes"},
       {"game.nes", "-q"},
       {"a.nes", "--fresh", "b.nes", "--ca65", "--verify", "c"},
       {"--verify", "game.nes"},
       {"name with spaces.nes", "tab\there", "x=y.nes", "\xC3\xBC.nes", "a-b", "+1", "/roms/game"},
+      // clang-format on
   };
   for (const auto& Words : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Words));
@@ -68,11 +70,13 @@ TEST(Arguments, ThePlainReaderReadsWhatTheFullParserReads) {
 // names ("[a.nes,b.nes]" is two images to it) and a command line without an image.
 TEST(Arguments, ThePlainReaderLeavesEveryOtherCommandLineAlone) {
   const std::vector<std::vector<std::string>> Cases{
+      // clang-format off
       {"--bank", "1", "game.nes"}, {"--bank=last", "game.nes"}, {"-q", "-q", "game.nes"},
       {"-q", "--quiet", "game.nes"}, {"--", "game.nes"}, {"-", "game.nes"}, {"", "game.nes"},
       {"--quiet"}, {}, {"--help"}, {"--Quiet", "game.nes"}, {"-qq", "game.nes"},
       {"--project", "out", "game.nes"}, {"--quiet=1", "game.nes"},
       {"[a.nes,b.nes]"}, {"[st-]", "game.nes"}, {"game.nes", "[x"},  // the full parser's lists
+      // clang-format on
   };
   for (const auto& Words : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Words));

@@ -21,8 +21,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-const std::vector<std::string> Cl65Command{"cl65", "-t", "none", "--start-addr", "0xC000",
-                                           "-o", "bank.bin"};
+const std::vector<std::string> Cl65Command{"cl65",   "-t", "none",    "--start-addr",
+                                           "0xC000", "-o", "bank.bin"};
 
 std::string Lower(std::string Text) {
   for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
@@ -31,10 +31,12 @@ std::string Lower(std::string Text) {
 
 TEST(Ca65SourcePath, ReplacesTheFileNamesExtensionAndNeverNamesTheImage) {
   const std::pair<const char*, const char*> Cases[] = {
+      // clang-format off
       {"game.nes", "game.s"},        {"dir/game.nes", "dir/game.s"},
       {"game.old.nes", "game.old.s"}, {"game", "game.s"},
       {"a.b/game", "a.b/game.s"},     {"game.s", "game.s.s"},
       {".nes", ".nes.s"},             {"/roms/Game.NES", "/roms/Game.s"},
+      // clang-format on
   };
   for (const auto& [Image, Source] : Cases) EXPECT_EQ(Ca65SourcePath(Image), Source) << Image;
 }
@@ -59,19 +61,42 @@ class Ca65Export : public FolderTest {
 std::string CandidateLine(const Spelling& Candidate) {
   std::string Line = "        " + Lower(Candidate.Mnemonic);
   switch (Candidate.Form) {
-    case OperandForm::Implied: break;
-    case OperandForm::Immediate: Line += " #$34"; break;
-    case OperandForm::ZeroPage: Line += " $34"; break;
-    case OperandForm::ZeroPageX: Line += " $34,x"; break;
-    case OperandForm::ZeroPageY: Line += " $34,y"; break;
-    case OperandForm::IndirectX: Line += " ($34,x)"; break;
-    case OperandForm::IndirectY: Line += " ($34),y"; break;
-    case OperandForm::Relative: Line += " *+2+$34"; break;
+    case OperandForm::Implied:
+      break;
+    case OperandForm::Immediate:
+      Line += " #$34";
+      break;
+    case OperandForm::ZeroPage:
+      Line += " $34";
+      break;
+    case OperandForm::ZeroPageX:
+      Line += " $34,x";
+      break;
+    case OperandForm::ZeroPageY:
+      Line += " $34,y";
+      break;
+    case OperandForm::IndirectX:
+      Line += " ($34,x)";
+      break;
+    case OperandForm::IndirectY:
+      Line += " ($34),y";
+      break;
+    case OperandForm::Relative:
+      Line += " *+2+$34";
+      break;
     case OperandForm::JumpTarget:
-    case OperandForm::Absolute: Line += " $1234"; break;
-    case OperandForm::AbsoluteX: Line += " $1234,x"; break;
-    case OperandForm::AbsoluteY: Line += " $1234,y"; break;
-    case OperandForm::Indirect: Line += " ($1234)"; break;
+    case OperandForm::Absolute:
+      Line += " $1234";
+      break;
+    case OperandForm::AbsoluteX:
+      Line += " $1234,x";
+      break;
+    case OperandForm::AbsoluteY:
+      Line += " $1234,y";
+      break;
+    case OperandForm::Indirect:
+      Line += " ($1234)";
+      break;
   }
   return Line + "\n";
 }
@@ -123,10 +148,10 @@ TEST_F(Ca65Export, Ca65NamesAnOpcodeExactlyWhereItAssemblesToTheSameBytes) {
     const std::string Line = CandidateLine(Ca65Candidate(static_cast<Byte>(Opcode)));
     const std::string Want = OpcodeBytes(Opcode);
     const std::string Made = Together.empty() ? Assemble("        .setcpu \"6502X\"\n" + Line,
-                                                       "byte-" + std::to_string(Opcode))
-                                             : Together.substr(At, Want.size());
+                                                         "byte-" + std::to_string(Opcode))
+                                              : Together.substr(At, Want.size());
     EXPECT_NE(Made, Want) << "opcode $" << HexByte(static_cast<Byte>(Opcode))
-                         << " could be written as" << Line;
+                          << " could be written as" << Line;
     At += Want.size();
   }
 }
@@ -154,6 +179,7 @@ TEST_F(Ca65Export, EveryReferenceIntoTheBankIsALabel) {
     std::vector<std::string> Lines;
   };
   const Case Cases[] = {
+      // clang-format off
       {"absolute", 0x00, {{0xC000, {0xAD, 0x00, 0xD0, 0xBD, 0x10, 0xD0, 0xB9, 0x20, 0xD0, 0x60}}},
        {"LC000:  lda LD000\r\n", "        lda LD010,x\r\n", "        lda LD020,y\r\n", "LD000:  ", "LD010:  ", "LD020:  "}},
       {"indirect", 0x00, {{0xC000, {0x6C, 0x00, 0xD0, 0x60}}}, {"LC000:  jmp (LD000)\r\n", "LD000:  "}},
@@ -163,24 +189,35 @@ TEST_F(Ca65Export, EveryReferenceIntoTheBankIsALabel) {
       // The RTS trick: the address less one pushed, high byte first.
       {"rts-trick", 0x00, {{0xC000, {0xA9, 0xD0, 0x48, 0xA9, 0x2F, 0x48, 0x60}}},
        {"LC000:  lda #>(LD030-1)\r\n", "        lda #<(LD030-1)\r\n", "LD030:  "}},
+      // clang-format on
       // A jump table read as lda T,x / sta zp / lda T+1,x / sta zp+1 / jmp (zp), its two
       // entries at routines that the trace never reached.
-      {"word-table", 0x00,
-       {{0xC000, {0xA2, 0x00, 0xBD, 0x00, 0xD0, 0x85, 0x10, 0xBD, 0x01, 0xD0, 0x85, 0x11, 0x6C, 0x10, 0x00, 0x60}},
-        {0xD000, {0x00, 0xC8, 0x00, 0xC9}}, {0xC800, {0x60}}, {0xC900, {0x60}}},
-       {"        lda LD000,x\r\n", "        lda LD000+1,x\r\n", "LD000:  .word LC800             ; jump table\r\n",
-        "        .word LC900\r\n", "LC800:  .byte $60\r\n", "LC900:  .byte $60\r\n"}},
+      {"word-table",
+       0x00,
+       {{0xC000,
+         {0xA2, 0x00, 0xBD, 0x00, 0xD0, 0x85, 0x10, 0xBD, 0x01, 0xD0, 0x85, 0x11, 0x6C, 0x10, 0x00,
+          0x60}},
+        {0xD000, {0x00, 0xC8, 0x00, 0xC9}},
+        {0xC800, {0x60}},
+        {0xC900, {0x60}}},
+       {"        lda LD000,x\r\n", "        lda LD000+1,x\r\n",
+        "LD000:  .word LC800             ; jump table\r\n", "        .word LC900\r\n",
+        "LC800:  .byte $60\r\n", "LC900:  .byte $60\r\n"}},
       // A write into ROM on UxROM is its bank register, whatever code is there.
+      // clang-format off
       {"mapper-register", 0x20, {{0xC000, {0x8D, 0x00, 0xC0, 0x60}}},
        {"UXROM_BANK  = $8000\r\n", "LC000:  sta UXROM_BANK+$4000\r\n"}},
       {"rom-write", 0x00, {{0xC000, {0x8D, 0x00, 0xC0, 0x60}}},
        {"LC000:  sta $C000               ; a write to ROM: no register here\r\n"}},
+      // clang-format on
   };
   std::vector<std::string> Arguments{"-q", "--ca65", "--verify"};
   for (const Case& Each : Cases) {
     InesImage Image(1, 0, 0xFF);
     for (const auto& [At, Bytes] : Each.Bytes) Image.Put(At, Bytes);
-    Image.Vectors(0xC000, 0xC000, 0xC000).SetByte(6, Each.Flags6).WriteTo(Folder / (std::string(Each.Name) + ".nes"));
+    Image.Vectors(0xC000, 0xC000, 0xC000)
+        .SetByte(6, Each.Flags6)
+        .WriteTo(Folder / (std::string(Each.Name) + ".nes"));
     Arguments.push_back(std::string(Each.Name) + ".nes");
   }
   const ProgramRun Got = Run(Arguments);
@@ -188,7 +225,8 @@ TEST_F(Ca65Export, EveryReferenceIntoTheBankIsALabel) {
   for (const Case& Each : Cases) {
     const std::string Source = ReadFileBytes(Folder / (std::string(Each.Name) + ".s"));
     for (const std::string& Line : Each.Lines)
-      EXPECT_NE(Source.find(Line), std::string::npos) << Each.Name << ": " << Line << "\n" << Source.substr(Source.find("LC000:"), 400);
+      EXPECT_NE(Source.find(Line), std::string::npos) << Each.Name << ": " << Line << "\n"
+                                                      << Source.substr(Source.find("LC000:"), 400);
   }
 }
 
@@ -202,28 +240,29 @@ std::vector<Shape> HandMadeShapes() {
   std::vector<Shape> Shapes;
   // A JSR into the operand of the instruction before it: a block starts inside another
   // block's instruction. A backward branch out of the bank.
-  Shapes.push_back({"inside", InesImage(1, 1, 0x60)
-                                  .Put(0xC000, {0xA9, 0x60, 0x20, 0x01, 0xC0, 0x10, 0x80, 0x4C,
-                                                0x05, 0xC0})
-                                  .Vectors(0xC000, 0xC000, 0xC000)
-                                  .Text()});
+  Shapes.push_back(
+      {"inside", InesImage(1, 1, 0x60)
+                     .Put(0xC000, {0xA9, 0x60, 0x20, 0x01, 0xC0, 0x10, 0x80, 0x4C, 0x05, 0xC0})
+                     .Vectors(0xC000, 0xC000, 0xC000)
+                     .Text()});
   // Operands below $0100 in absolute form, registers, a JSR into the zero page, JMP indirect,
   // $80 with a target nobody follows, and a JMP into bytes the trace left as data.
-  Shapes.push_back({"absolute", InesImage(1, 0, 0x00)
-                                    .Put(0xC000, {0xAD, 0x12, 0x00, 0x0C, 0x34, 0x00, 0xBD, 0x00,
-                                                  0x00, 0x99, 0xFF, 0x00, 0x8D, 0x00, 0x20, 0xAD,
-                                                  0x16, 0x40, 0x9D, 0x00, 0x40, 0x20, 0x80, 0x00,
-                                                  0x80, 0x10, 0x6C, 0xFF, 0x00, 0x60})
-                                    .Vectors(0xC000, 0xC000, 0xC000)
-                                    .Text()});
+  Shapes.push_back(
+      {"absolute", InesImage(1, 0, 0x00)
+                       .Put(0xC000, {0xAD, 0x12, 0x00, 0x0C, 0x34, 0x00, 0xBD, 0x00, 0x00, 0x99,
+                                     0xFF, 0x00, 0x8D, 0x00, 0x20, 0xAD, 0x16, 0x40, 0x9D, 0x00,
+                                     0x40, 0x20, 0x80, 0x00, 0x80, 0x10, 0x6C, 0xFF, 0x00, 0x60})
+                       .Vectors(0xC000, 0xC000, 0xC000)
+                       .Text()});
   // Code running into the vectors: an instruction at $FFF8 that takes $FFFA, one at $FFF9
   // that takes $FFFA-$FFFB, a forward branch that wraps past $FFFF, vectors pointing into
   // themselves at an odd address.
-  Shapes.push_back({"vectors-a", InesImage(1, 0, 0x60)
-                                     .Put(0xFFE0, {0xD0, 0x7F})
-                                     .Put(0xFFF0, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0x2C})
-                                     .Vectors(0xFFE0, 0xFFFB, 0xFFF0)
-                                     .Text()});
+  Shapes.push_back(
+      {"vectors-a", InesImage(1, 0, 0x60)
+                        .Put(0xFFE0, {0xD0, 0x7F})
+                        .Put(0xFFF0, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0x2C})
+                        .Vectors(0xFFE0, 0xFFFB, 0xFFF0)
+                        .Text()});
   Shapes.push_back({"vectors-b", InesImage(1, 0, 0xEA)
                                      .Put(0xFFF9, {0x20})
                                      .Put(0xFFD0, {0x38, 0xB0, 0x7E})
@@ -271,9 +310,8 @@ std::vector<Shape> RandomShapes(int Count) {
 // Each image is exported and rebuilt by cl65 in one run of the tool; every one comes back whole.
 TEST_F(Ca65Export, EveryShapeOfImageRoundTripsThroughCl65) {
   std::vector<std::string> Arguments{"--fresh", "--ca65", "--verify"};
-  for (const char* Name :
-       {"WorkedExample", "Program", "EndOfBank", "TwoBanks", "FlagCarry", "Blank", "Endless",
-        "Export"}) {
+  for (const char* Name : {"WorkedExample", "Program", "EndOfBank", "TwoBanks", "FlagCarry",
+                           "Blank", "Endless", "Export"}) {
     CopyFixture(Name);
     Arguments.push_back(std::string(Name) + ".nes");
   }
@@ -281,7 +319,8 @@ TEST_F(Ca65Export, EveryShapeOfImageRoundTripsThroughCl65) {
   const std::vector<Shape> Random = RandomShapes(16);
   Shapes.insert(Shapes.end(), Random.begin(), Random.end());
   for (std::size_t Index = 0; Index < Shapes.size(); ++Index) {
-    const std::string Name = Shapes[Index].Name ? Shapes[Index].Name : "random-" + std::to_string(Index);
+    const std::string Name =
+        Shapes[Index].Name ? Shapes[Index].Name : "random-" + std::to_string(Index);
     WriteFileBytes(Folder / (Name + ".nes"), Shapes[Index].Image);
     Arguments.push_back(Name + ".nes");
   }
@@ -290,7 +329,8 @@ TEST_F(Ca65Export, EveryShapeOfImageRoundTripsThroughCl65) {
   EXPECT_EQ(Got.Status, 0) << Got.Err;
   for (std::size_t Index = 3; Index < Arguments.size(); ++Index)
     EXPECT_NE(Got.Out.find(Arguments[Index] + ": round trip: identical\n"), std::string::npos)
-        << Arguments[Index] << "\n" << Got.Err;
+        << Arguments[Index] << "\n"
+        << Got.Err;
 }
 
 // With --bank the source is that of the chosen bank, and rebuilds it.
@@ -299,7 +339,8 @@ TEST_F(Ca65Export, TheChosenBankRoundTrips) {
   std::vector<std::string> Arguments{"--fresh", "--bank", "last", "--ca65", "--verify"};
   for (int Banks = 2; Banks <= 4; ++Banks) {
     std::string Image = InesImage(static_cast<std::size_t>(Banks), 1).Text();
-    for (std::size_t At = InesHeaderBytes; At < InesHeaderBytes + InesPrgBankBytes * static_cast<std::size_t>(Banks); ++At)
+    for (std::size_t At = InesHeaderBytes;
+         At < InesHeaderBytes + InesPrgBankBytes * static_cast<std::size_t>(Banks); ++At)
       Image[At] = static_cast<char>(Random() & 0xFF);
     const std::string Name = "banks-" + std::to_string(Banks) + ".nes";
     WriteFileBytes(Folder / Name, Image);
@@ -327,8 +368,10 @@ class Verify : public Ca65Export {
   }
   void TearDown() override {
     setenv("PATH", SavedPath.c_str(), 1);
-    if (SavedTemporary) setenv("TMPDIR", SavedTemporary->c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (SavedTemporary)
+      setenv("TMPDIR", SavedTemporary->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
     Ca65Export::TearDown();
   }
   // The round trip's folders go here, where the test can see what is left.
@@ -354,7 +397,8 @@ bool Ended(pid_t Process) {
   for (int Try = 0; Try < 200; ++Try) {
     const std::string Stat = ReadFileBytes("/proc/" + std::to_string(Process) + "/stat");
     const std::size_t Close = Stat.rfind(')');
-    if (Stat.empty() || (Close != std::string::npos && Stat.substr(Close + 2, 1) == "Z")) return true;
+    if (Stat.empty() || (Close != std::string::npos && Stat.substr(Close + 2, 1) == "Z"))
+      return true;
     usleep(10000);
   }
   return false;
@@ -415,11 +459,14 @@ TEST_F(Verify, AProjectBuildThatHangsIsStoppedWithAllItStarted) {
   const fs::path Sleeper = Folder / "sleeper";
   StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nwait\n", "ca65");
 
-  const ProgramRun Got = RunCli({"-q", "--project", "p", "--verify", "--verify-timeout", "1", "game.nes"}, Folder,
-                                {.Output = {}, .TimeLimitSeconds = 60});
+  const ProgramRun Got =
+      RunCli({"-q", "--project", "p", "--verify", "--verify-timeout", "1", "game.nes"}, Folder,
+             {.Output = {}, .TimeLimitSeconds = 60});
 
   EXPECT_EQ(Got.Status, 1);
-  EXPECT_EQ(Got.Err, "game.nes: round trip: the build failed:\nca65 was stopped after 1 s (--verify-timeout)\n");
+  EXPECT_EQ(
+      Got.Err,
+      "game.nes: round trip: the build failed:\nca65 was stopped after 1 s (--verify-timeout)\n");
   EXPECT_TRUE(fs::is_empty(Temporary));
   ASSERT_TRUE(fs::exists(Sleeper));
   EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
@@ -435,8 +482,8 @@ TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
     StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
             " $PPID\nwait\n");
 
-    const ProgramRun Got =
-        RunCli({"-q", "--ca65", "--verify", "game.nes"}, Folder, {.Output = {}, .TimeLimitSeconds = 60});
+    const ProgramRun Got = RunCli({"-q", "--ca65", "--verify", "game.nes"}, Folder,
+                                  {.Output = {}, .TimeLimitSeconds = 60});
 
     EXPECT_EQ(Got.Signal, Signal);
     EXPECT_TRUE(fs::is_empty(Temporary));
@@ -460,14 +507,18 @@ TEST_F(Verify, AProjectBuildTellsHowItsImageDiffersOrWhichToolFailed) {
       {"echo 'main.s(1): Warning: a warning'\n", "echo 'ld65: Error: no room' >&2; exit 1\n",
        "game.nes: round trip: the build failed:\nld65: Error: no room\n"},
       {"", "{ cat '%I'; printf x; } > game.nes\n",
-       "game.nes: round trip: the build made 16401 bytes, 1 more than the image (the build is longer)\n"},
-      {"", "head -c 100 '%I' > game.nes\n", "game.nes: round trip: the build made 100 bytes, the image has more\n"},
-      {"", "head -c 16400 /dev/zero > game.nes\n", "game.nes: round trip: first difference at file offset 0\n"},
+       "game.nes: round trip: the build made 16401 bytes, 1 more than the image (the build is "
+       "longer)\n"},
+      {"", "head -c 100 '%I' > game.nes\n",
+       "game.nes: round trip: the build made 100 bytes, the image has more\n"},
+      {"", "head -c 16400 /dev/zero > game.nes\n",
+       "game.nes: round trip: first difference at file offset 0\n"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Ld65);
     std::string Linker = Case.Ld65;
-    if (const std::size_t At = Linker.find("%I"); At != std::string::npos) Linker.replace(At, 2, Image);
+    if (const std::size_t At = Linker.find("%I"); At != std::string::npos)
+      Linker.replace(At, 2, Image);
     StandIn(Case.Ca65, "ca65");
     StandIn(Linker, "ld65");
     fs::remove_all(Folder / "p");
@@ -482,7 +533,8 @@ TEST_F(Verify, AProjectBuildTellsHowItsImageDiffersOrWhichToolFailed) {
 TEST_F(Verify, ASignalDuringTheProjectBuildLeavesNothingBehind) {
   const fs::path Temporary = UseOwnTemporaryFolder();
   const fs::path Sleeper = Folder / "sleeper";
-  for (const int Signal : {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGRTMIN + 2}) {
+  for (const int Signal :
+       {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGRTMIN + 2}) {
     SCOPED_TRACE(Signal);
     StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
                 " $PPID\nwait\n",
@@ -518,7 +570,8 @@ TEST_F(Verify, Cl65sOutputIsReadOnlyAsFarAsItIsUsed) {
     if (Line <= 20) Shown += Text;
     Printed += Text.size();
   }
-  const std::size_t ShownSize = Shown.size() - std::string("game.nes: round trip: cl65 failed:\n").size();
+  const std::size_t ShownSize =
+      Shown.size() - std::string("game.nes: round trip: cl65 failed:\n").size();
   Shown += "[" + std::to_string(Printed - ShownSize) + " more bytes of cl65's messages]\n";
   EXPECT_EQ(Chatty.Status, 1);
   EXPECT_EQ(Chatty.Err, Shown);

@@ -128,7 +128,8 @@ TEST_F(Cartridge, FreshListsEachImageAsARunOfItsOwnWould) {
   ASSERT_EQ(Fresh.Status, 0) << Fresh.Err;
   const std::string FreshBlockFile = FileIn("fresh", "1.txt");
   std::vector<std::string> FreshListings;
-  for (const std::string& Name : Names) FreshListings.push_back(ReadFileBytes(Folder / (Name + ".txt")));
+  for (const std::string& Name : Names)
+    FreshListings.push_back(ReadFileBytes(Folder / (Name + ".txt")));
 
   std::string SeparateOut;
   for (std::size_t Index = 0; Index < Names.size(); ++Index) {
@@ -162,18 +163,22 @@ TEST_F(Cartridge, TheVectorsNoteTellsWhenNoVectorPointsIntoTheListedBank) {
        "two.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $FFFF, RESET "
        "$FFFF, IRQ $FFFF), so the trace found little or no code; the image has 2 PRG banks, and "
        "on most cartridges the last one holds the vectors: try nesdis-cli --bank last\n"},
+      // clang-format off
       {{"--bank", "last", "two.nes"}, ""},
       {{"--bank", "last", "lastbad.nes"},
        "lastbad.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 1 (NMI $8000, "
        "RESET $8000, IRQ $8000), so the trace found little or no code; another of the image's 2 "
+       // clang-format on
        "PRG banks may hold them: nesdis-cli --bank N lists bank N\n"},
       {{"edge.nes"},
        "edge.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $FFFA, RESET "
        "$FFFA, IRQ $FFFA), so the trace found little or no code\n"},
+      // clang-format off
       {{"inside.nes"}, ""},
       {{"low.nes"}, ""},
       {{"mixed.nes"}, ""},
       {{"-q", "two.nes"}, ""},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Each.Arguments));

@@ -142,28 +142,36 @@ TEST_F(Cli, NoFileOfARunIsWrittenOverAnyOfItsImages) {
     std::string Err;
   };
   const std::vector<Case> Cases = {
-      {"SourceThroughALink", {"game.s"},
+      {"SourceThroughALink",
+       {"game.s"},
        [this] { std::filesystem::create_symlink("game.s", Folder / "game.nes"); },
        {"--ca65", "game.nes"},
        "",
        "game.nes: The source file game.s is the image itself; writing it would destroy the "
        "image\n"},
+      // clang-format off
       {"SourceIsALaterImage", {"a.nes", "a.s"}, [] {}, {"--ca65", "a.nes", "a.s"},
        "a.s: 7 blocks -> a.txt\na.s: ca65 source -> a.s.s\n"
        "2 images: 1 listed, 1 refused, 0 failed\n",
        "a.nes: The source file a.s is the image a.s of this run; writing it would destroy that "
+       // clang-format on
        "image\n"},
+      // clang-format off
       {"ListingIsALaterImage", {"a.nes", "a.txt"}, [] {}, {"a.nes", "a.txt"},
        "2 images: 0 listed, 2 refused, 0 failed\n",
        "a.nes: The listing file a.txt is the image a.txt of this run; writing it would destroy "
        "that image\n"
+       // clang-format on
        "a.txt: The listing file a.txt is the image itself; writing it would destroy the image\n"},
-      {"BlockFileIsALaterImageByAHardLink", {"a.nes", "b.nes"},
+      {"BlockFileIsALaterImageByAHardLink",
+       {"a.nes", "b.nes"},
        [this] { std::filesystem::create_hard_link(Folder / "b.nes", Folder / "1.txt"); },
+       // clang-format off
        {"a.nes", "b.nes"},
        "2 images: 0 listed, 2 refused, 0 failed\n",
        "a.nes: The block file 1.txt is the image b.nes of this run; writing it would destroy "
        "that image\n"
+       // clang-format on
        "b.nes: The block file 1.txt is the image itself; writing it would destroy the image\n"},
   };
   const std::string Image = ReadFileBytes(FixtureImage("WorkedExample"));
@@ -192,22 +200,24 @@ TEST_F(Cli, TemporariesLeftByKilledRunsAreRemovedFromTheFoldersWritten) {
   const std::string Alive = std::to_string(getpid());
   std::filesystem::create_directory(Folder / "roms");
   CopyFixture("WorkedExample", "roms/game.nes");
-  const std::vector<std::string> Removed{
-      ".nesdis-" + Dead + "-0123abcd.tmp", "roms/.nesdis-" + Dead + "-89abcdef.tmp",
-      ".nesdis-" + Alive + "-00000000.tmp"};  // a day old, below
+  const std::vector<std::string> Removed{".nesdis-" + Dead + "-0123abcd.tmp",
+                                         "roms/.nesdis-" + Dead + "-89abcdef.tmp",
+                                         ".nesdis-" + Alive + "-00000000.tmp"};  // a day old, below
   const std::vector<std::string> Kept{
-      ".nesdis-" + Alive + "-0123abcd.tmp", ".nesdis-" + Dead + "-0123ABCD.tmp",
+      ".nesdis-" + Alive + "-0123abcd.tmp",     ".nesdis-" + Dead + "-0123ABCD.tmp",
       ".nesdis-" + Dead + "-0123abcd.tmp.keep", ".nesdis-" + Dead + "-0123abc.tmp",
-      "x.nesdis-" + Dead + "-0123abcd.tmp", ".nesdis--0123abcd.tmp"};
+      "x.nesdis-" + Dead + "-0123abcd.tmp",     ".nesdis--0123abcd.tmp"};
   for (const auto& Names : {Removed, Kept})
     for (const std::string& Name : Names) WriteFileBytes(Folder / Name, "half");
   std::filesystem::last_write_time(
-      Folder / Removed.back(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+      Folder / Removed.back(),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
 
   const ProgramRun Got = Run({"roms/game.nes"});
 
   EXPECT_EQ(Got.Status, 0) << Got.Err;
-  for (const std::string& Name : Removed) EXPECT_FALSE(std::filesystem::exists(Folder / Name)) << Name;
+  for (const std::string& Name : Removed)
+    EXPECT_FALSE(std::filesystem::exists(Folder / Name)) << Name;
   for (const std::string& Name : Kept) EXPECT_TRUE(std::filesystem::exists(Folder / Name)) << Name;
 }
 
@@ -261,6 +271,7 @@ TEST_F(Cli, ControlCharactersInNamesAreShownEscaped) {
 // cursor or make a name read as another; well-formed text of other kinds passes as it is.
 TEST(CliMessages, ControlsAndOverridesInNamesAreShownEscaped) {
   const std::pair<std::string, std::string> Cases[] = {
+      // clang-format off
       {"plain.nes", "plain.nes"},
       {"tab\tnew\nline\rdel\x7F.nes", "tab\\tnew\\nline\\rdel\\x7F.nes"},
       {"csi\xC2\x9B" "2J.nes", "csi\\u009B2J.nes"},
@@ -274,6 +285,7 @@ TEST(CliMessages, ControlsAndOverridesInNamesAreShownEscaped) {
       // Overlong and cut-short forms are not the characters they seem to be.
       {"over\xC0\x9B.nes", "over\xC0\\x9B.nes"},
       {"cut\xE2\x80", "cut\xE2\\x80"},
+      // clang-format on
   };
   for (const auto& [Name, Shown] : Cases) EXPECT_EQ(ShownName(Name), Shown) << Name;
 }
@@ -301,6 +313,7 @@ TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
             "Blank.nes: 2 blocks -> Blank.txt\n"
             "2 images: 2 listed, 0 refused, 0 failed\n");
   EXPECT_EQ(Got.Err,
+            // clang-format off
             "Endless.nes: warning: the trace was cut short: the table of code blocks filled up "
             "(16384 blocks) with code still to be followed, and 16384 paths through the code "
             "kept coming back to the same place and were stopped there; some code may be "
@@ -308,6 +321,7 @@ TEST_F(Cli, ACutTraceIsListedWithAWarningSayingWhy) {
             "Blank.nes: warning: the trace was cut short: 2 paths through the code kept coming "
             "back to the same place and were stopped there; some code may be listed as data\n"
             "Blank.nes: note: the vectors point outside $C000-$FFF9 of PRG bank 0 (NMI $0000, "
+            // clang-format on
             "RESET $0000, IRQ $0000), so the trace found little or no code\n");
   EXPECT_TRUE(SameText(File("Endless.txt"), EndlessListing()));
   EXPECT_TRUE(SameText(File("Blank.txt"), BlankListing()));
@@ -380,6 +394,7 @@ TEST_F(Cli, AnEmptyProjectFolderOrAMissingInputFileIsAUsageError) {
     const char* FirstLine;
   };
   const Case Cases[] = {
+      // clang-format off
       {{"--project", ""}, "--project: expects a folder's name, not an empty one"},
       {{"--project=", "--verify"}, "--project: expects a folder's name, not an empty one"},
       {{"--project", "", "--verify"}, "--project: expects a folder's name, not an empty one"},
@@ -387,6 +402,7 @@ TEST_F(Cli, AnEmptyProjectFolderOrAMissingInputFileIsAUsageError) {
       {{"--project", "p", "--cdl", "missing.cdl"}, "--cdl: no such file: missing.cdl"},
       {{"--project", "p", "--cdl", ""}, "--cdl: no such file: "},
       {{"--project", "p", "--labels", "game.mlb", "--labels", "missing.mlb"}, "--labels: no such file: missing.mlb"},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     std::vector<std::string> Arguments = Each.Arguments;

@@ -32,11 +32,14 @@ struct Mark {
 std::string Log(const std::vector<Mark>& Marks) {
   std::string Bytes(PrgBytes + ChrBytes, '\0');
   for (const Mark& Each : Marks)
-    for (unsigned At = Each.First; At <= Each.Last; ++At) Bytes[At - 0xC000] = static_cast<char>(Each.Bits);
+    for (unsigned At = Each.First; At <= Each.Last; ++At)
+      Bytes[At - 0xC000] = static_cast<char>(Each.Bits);
   return Bytes;
 }
 
-bool Holds(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+bool Holds(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
 
 class EmulatorKnowledge : public FolderTest {
  protected:
@@ -67,22 +70,29 @@ TEST_F(EmulatorKnowledge, CodeLoggedAsRunIsCodeFromWhereItsInstructionStarts) {
   Made({}, "plain");
   EXPECT_FALSE(ShownAsCode("plain", 0xC100));
   Made({"--cdl", "game.cdl"}, "logged");
-  for (const unsigned At : {0xC100u, 0xC102u, 0xC105u}) EXPECT_TRUE(ShownAsCode("logged", At)) << At;
+  for (const unsigned At : {0xC100u, 0xC102u, 0xC105u})
+    EXPECT_TRUE(ShownAsCode("logged", At)) << At;
   const std::string Source = ProjectFile("logged", "prg00.s");
-  EXPECT_TRUE(Holds(Source, "LC100:          lda #$01\n                sta SND_CHN\n                rts\n")) << Source;
+  EXPECT_TRUE(
+      Holds(Source, "LC100:          lda #$01\n                sta SND_CHN\n                rts\n"))
+      << Source;
   // A run that goes on after a jump: what follows is code from where it starts too.
-  WriteFileBytes(Folder / "game.nes", Image({{0xC000, {0x78, 0x6C, 0x00, 0x03, 0xA9, 0x02, 0x60}}}));
+  WriteFileBytes(Folder / "game.nes",
+                 Image({{0xC000, {0x78, 0x6C, 0x00, 0x03, 0xA9, 0x02, 0x60}}}));
   WriteFileBytes(Folder / "game.cdl", Log({{0xC000, 0xC006, 1}}));
   Made({"--cdl", "game.cdl"}, "after");
-  EXPECT_TRUE(Holds(ProjectFile("after", "prg00.s"), "LC004:          lda #$02\n                rts\n"));
+  EXPECT_TRUE(
+      Holds(ProjectFile("after", "prg00.s"), "LC004:          lda #$02\n                rts\n"));
 }
 
 // The subroutine at $C010 takes the bytes after its call as arguments and returns past them: the
 // analysis walks on after the jsr into them unless the log says they were only read.
 TEST_F(EmulatorKnowledge, BytesLoggedOnlyAsDataAreNeverWalked) {
-  WriteFileBytes(Folder / "game.nes", Image({{0xC000, {0x20, 0x10, 0xC0, 0xA2, 0x05, 0xA0, 0x06, 0x60}},
-                                             {0xC010, {0x68, 0x68, 0x60}}}));
-  WriteFileBytes(Folder / "game.cdl", Log({{0xC000, 0xC002, 1}, {0xC003, 0xC007, 2}, {0xC010, 0xC012, 1}}));
+  WriteFileBytes(Folder / "game.nes",
+                 Image({{0xC000, {0x20, 0x10, 0xC0, 0xA2, 0x05, 0xA0, 0x06, 0x60}},
+                        {0xC010, {0x68, 0x68, 0x60}}}));
+  WriteFileBytes(Folder / "game.cdl",
+                 Log({{0xC000, 0xC002, 1}, {0xC003, 0xC007, 2}, {0xC010, 0xC012, 1}}));
   Made({}, "plain");
   EXPECT_TRUE(ShownAsCode("plain", 0xC003));
   Made({"--cdl", "game.cdl"}, "logged");
@@ -101,11 +111,14 @@ TEST_F(EmulatorKnowledge, RefusesALogOfAnotherImageAndALabelFileOfNoKnownKind) {
     const char* Named;  // the file the message names
     int Status;         // a file that is not there is a mistake in the command line
   };
-  for (const Case& Each : std::vector<Case>{{{"--cdl", "short.cdl"}, "short.cdl", 1},
+  for (const Case& Each :
+       std::vector<Case>{{{"--cdl", "short.cdl"}, "short.cdl", 1},
+                         // clang-format off
                                             {{"--cdl", "missing.cdl"}, "missing.cdl", 2},
                                             {{"--labels", "missing.mlb"}, "missing.mlb", 2},
                                             {{"--labels", "names.txt"}, "names.txt", 1},
                                             {{"--labels", "game.nes.FFFFFFFF.nl"}, "game.nes.FFFFFFFF.nl", 1}}) {
+    // clang-format on
     std::vector<std::string> Arguments{"--project", "p"};
     Arguments.insert(Arguments.end(), Each.Arguments.begin(), Each.Arguments.end());
     Arguments.push_back("game.nes");
@@ -121,15 +134,18 @@ TEST_F(EmulatorKnowledge, RefusesALogOfAnotherImageAndALabelFileOfNoKnownKind) {
 // ca65 cannot take is changed and says so; the project's .mlb and .nl files give the same names
 // back, run after run.
 TEST_F(EmulatorKnowledge, NamesInAndOutAgainAfterEachRun) {
-  WriteFileBytes(Folder / "game.nes",
-                 Image({{0xC000, {0x78, 0xA5, 0x10, 0x85, 0x11, 0x20, 0x00, 0xC1, 0x4C, 0x00, 0xC0}},
-                        {0xC100, {0xA9, 0x01, 0x8D, 0x15, 0x40, 0x60}}}));
+  WriteFileBytes(
+      Folder / "game.nes",
+      Image({{0xC000, {0x78, 0xA5, 0x10, 0x85, 0x11, 0x20, 0x00, 0xC1, 0x4C, 0x00, 0xC0}},
+             {0xC100, {0xA9, 0x01, 0x8D, 0x15, 0x40, 0x60}}}));
   WriteFileBytes(Folder / "game.mlb",
-                 "P:0000:my-reset:start here\nP:0100:Handler:plays a sound\nR:0010:Pointer:\nP:0050:SND_CHN:\n");
+                 "P:0000:my-reset:start here\nP:0100:Handler:plays a "
+                 "sound\nR:0010:Pointer:\nP:0050:SND_CHN:\n");
   Made({"--labels", "game.mlb"}, "first");
   const std::string Source = ProjectFile("first", "prg00.s");
-  for (const char* Line : {"; start here\nmy_reset:       sei\n", "lda Pointer\n", "sta ZP_11\n", "jsr Handler\n",
-                           "; plays a sound\nHandler:        lda #$01\n", "jmp my_reset\n"})
+  for (const char* Line :
+       {"; start here\nmy_reset:       sei\n", "lda Pointer\n", "sta ZP_11\n", "jsr Handler\n",
+        "; plays a sound\nHandler:        lda #$01\n", "jmp my_reset\n"})
     EXPECT_TRUE(Holds(Source, Line)) << Line << "\n" << Source;
   EXPECT_TRUE(Holds(Source, "my-reset"));  // the change is said in a comment
   EXPECT_TRUE(Holds(ProjectFile("first", "ram.inc"), "Pointer     := $10\n"));
@@ -137,8 +153,8 @@ TEST_F(EmulatorKnowledge, NamesInAndOutAgainAfterEachRun) {
   EXPECT_TRUE(Holds(Source, "\"SND_CHN\"")) << Source;
 
   const std::string Names = ProjectFile("first", "game.mlb");
-  for (const char* Line : {"P:0000:my_reset:start here\n", "P:0100:Handler:plays a sound\n", "R:0010:Pointer\n",
-                           "R:0011:ZP_11\n"})
+  for (const char* Line : {"P:0000:my_reset:start here\n", "P:0100:Handler:plays a sound\n",
+                           "R:0010:Pointer\n", "R:0011:ZP_11\n"})
     EXPECT_TRUE(Holds(Names, Line)) << Line << "\n" << Names;
   EXPECT_TRUE(Holds(ProjectFile("first", "game.nes.0.nl"), "$C100#Handler#plays a sound\n"));
   EXPECT_TRUE(Holds(ProjectFile("first", "game.nes.ram.nl"), "$0010#Pointer#\n"));
@@ -159,7 +175,8 @@ std::string NamedImage() {
 
 std::set<std::string> FilesIn(const fs::path& Folder) {
   std::set<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder)) Names.insert(Entry.path().filename().string());
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    Names.insert(Entry.path().filename().string());
   return Names;
 }
 
@@ -182,19 +199,25 @@ TEST_F(EmulatorKnowledge, NamesOutsideTheImageAreIgnoredWithANoteAndNeverWritten
     const char* Note;
   };
   const Case Cases[] = {
-      {"game.mlb", "P:FFFFFFFF:far_away\n", "1 name lies outside the image and is ignored: P:FFFFFFFF far_away"},
-      {"game.mlb", "P:FFFFFF:far_away\n", "1 name lies outside the image and is ignored: P:FFFFFF far_away"},
+      {"game.mlb", "P:FFFFFFFF:far_away\n",
+       "1 name lies outside the image and is ignored: P:FFFFFFFF far_away"},
+      {"game.mlb", "P:FFFFFF:far_away\n",
+       "1 name lies outside the image and is ignored: P:FFFFFF far_away"},
       {"game.mlb", "P:4000:far_away\nR:0800:far_ram\nG:10000:far_register\n",
-       "3 names lie outside the image and are ignored: P:4000 far_away, R:0800 far_ram, G:10000 far_register"},
-      {"game.nes.5.nl", "$8000#far_away#in bank 5\n", "1 name lies outside the image and is ignored: P:14000 far_away"},
-      {"game.mlb", Many, "300 names lie outside the image and are ignored: P:10000 far_10000, P:14000 far_14000"},
+       "3 names lie outside the image and are ignored: P:4000 far_away, R:0800 far_ram, G:10000 "
+       "far_register"},
+      {"game.nes.5.nl", "$8000#far_away#in bank 5\n",
+       "1 name lies outside the image and is ignored: P:14000 far_away"},
+      {"game.mlb", Many,
+       "300 names lie outside the image and are ignored: P:10000 far_10000, P:14000 far_14000"},
   };
   int Index = 0;
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Text.substr(0, 40));
     WriteFileBytes(Folder / Each.File, Each.Text);
     const std::string Project = "far" + std::to_string(++Index);
-    const ProgramRun Got = Run({"--project", Project, "--verify", "--labels", Each.File, "game.nes"});
+    const ProgramRun Got =
+        Run({"--project", Project, "--verify", "--labels", Each.File, "game.nes"});
     EXPECT_EQ(Got.Status, 0) << Got.Err;
     EXPECT_TRUE(Holds(Got.Err, std::string("game.nes: note: ") + Each.Note)) << Got.Err;
     EXPECT_EQ(FilesIn(Folder / Project), PlainFiles);
@@ -232,11 +255,13 @@ TEST_F(EmulatorKnowledge, NamesAndCommentsOfAnyBytesGiveSourcesThatBuildTheImage
   }
   EXPECT_TRUE(ProjectFile("p", "main.s").starts_with("; game?.nes: the whole cartridge"));
   const std::string Source = ProjectFile("p", "prg00.s");
-  for (const char* Line : {"; was \"?reset\"\n; starts ? here???too\n_U00FFreset:    sei\n",
-                           "_U30B2_U30FC_U30E0: lda #$01\n", "lda _U30EB_U30FC_U30E0\n", "sta _U30B2_U30FC_U30E0_2\n"})
+  for (const char* Line :
+       {"; was \"?reset\"\n; starts ? here???too\n_U00FFreset:    sei\n",
+        "_U30B2_U30FC_U30E0: lda #$01\n", "lda _U30EB_U30FC_U30E0\n", "sta _U30B2_U30FC_U30E0_2\n"})
     EXPECT_TRUE(Holds(Source, Line)) << Line << "\n" << Source;
-  EXPECT_TRUE(Holds(ProjectFile("p", "ram.inc"),
-                    "_U30EB_U30FC_U30E0 := $10  ; was \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0\"; ? in RAM\n"));
+  EXPECT_TRUE(Holds(
+      ProjectFile("p", "ram.inc"),
+      "_U30EB_U30FC_U30E0 := $10  ; was \"\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0\"; ? in RAM\n"));
 }
 
 // ca65 refuses a name defined twice ("already defined"): the user's names, of labels and RAM,
@@ -248,12 +273,14 @@ TEST_F(EmulatorKnowledge, EveryNameTheProjectDefinesIsDefinedOnce) {
     std::vector<const char*> Lines;  // in prg00.s or ram.inc
   };
   const Case Cases[] = {
+      // clang-format off
       {"R:0010:LC000\n", {"LC000_:         sei\n", "lda LC000\n", "LC000       := $10\n"}},
       {"R:0010:LC100\nP:0000:LC100\n", {"LC100:          sei\n", "LC100_:         lda #$01\n", "lda LC100_2\n"}},
       {"R:0011:ZP_10\n", {"lda ZP_10_\n", "sta ZP_10\n"}},
       {"P:0100:ZP_10\n", {"ZP_10:          lda #$01\n", "lda ZP_10_\n"}},
       {"R:0010:PPUCTRL\n", {"lda PPUCTRL_2\n"}},
       {"R:0010:Same\nP:0100:Same\n", {"Same:           lda #$01\n", "lda Same_2\n"}},
+      // clang-format on
   };
   int Index = 0;
   for (const Case& Each : Cases) {

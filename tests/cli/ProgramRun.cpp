@@ -47,7 +47,7 @@ ProgramRun RunProgram(std::vector<std::string> Words, const std::filesystem::pat
   }
   ProgramRun Run;
   int Status = 0;
-  rusage Usage {};
+  rusage Usage{};
   if (Child > 0 && wait4(Child, &Status, 0, &Usage) == Child) {
     if (WIFEXITED(Status)) Run.Status = WEXITSTATUS(Status);
     if (WIFSIGNALED(Status)) Run.Signal = WTERMSIG(Status);

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ProgramRun {
-  int Status = -1;  // the exit status; -1 when the program did not exit normally
-  int Signal = 0;   // the signal that ended it, when one did
+  int Status = -1;        // the exit status; -1 when the program did not exit normally
+  int Signal = 0;         // the signal that ended it, when one did
   long PeakMemoryKb = 0;  // the most memory it held at once
   std::string Out;
   std::string Err;

@@ -26,7 +26,8 @@ class ProjectExport : public FolderTest {
   void ExpectIdentical(const std::string& Image, const std::string& Project = "project") {
     const ProgramRun Got = Run({"--project", Project, "--verify", Image});
     EXPECT_EQ(Got.Status, 0) << Got.Err;
-    EXPECT_NE(Got.Out.find(Image + ": round trip: identical"), std::string::npos) << Got.Out << Got.Err;
+    EXPECT_NE(Got.Out.find(Image + ": round trip: identical"), std::string::npos)
+        << Got.Out << Got.Err;
   }
 
   std::string ProjectFile(const std::string& Name, const std::string& Project = "project") {
@@ -34,10 +35,13 @@ class ProjectExport : public FolderTest {
   }
 };
 
-bool Holds(const std::string& Text, const std::string& Line) { return Text.find(Line) != std::string::npos; }
+bool Holds(const std::string& Text, const std::string& Line) {
+  return Text.find(Line) != std::string::npos;
+}
 
 TEST_F(ProjectExport, AssembledCartridgesOfEachWiringRebuildIdentically) {
-  for (const char* Name : {"Nrom32", "Uxrom", "Mmc3", "Axrom", "FlagJoin", "WorkedExample", "TwoBanks"}) {
+  for (const char* Name :
+       {"Nrom32", "Uxrom", "Mmc3", "Axrom", "FlagJoin", "WorkedExample", "TwoBanks"}) {
     SCOPED_TRACE(Name);
     CopyFixture(Name);
     ExpectIdentical(std::string(Name) + ".nes", std::string("p-") + Name);
@@ -116,7 +120,9 @@ TEST_F(ProjectExport, WritesOnlyIntoANewEmptyOrItsOwnFolder) {
   WriteFileBytes(Folder / "mine" / "notes.txt", "keep me");
   const ProgramRun Foreign = Run({"--project", "mine", "Mmc3.nes"});
   EXPECT_EQ(Foreign.Status, 1);
-  EXPECT_EQ(Foreign.Err, "Mmc3.nes: mine holds files nesdis did not write (notes.txt); give a new or empty folder.\n");
+  EXPECT_EQ(
+      Foreign.Err,
+      "Mmc3.nes: mine holds files nesdis did not write (notes.txt); give a new or empty folder.\n");
   EXPECT_EQ(ReadFileBytes(Folder / "mine" / "notes.txt"), "keep me");
   EXPECT_FALSE(fs::exists(Folder / "mine" / "main.s"));
 
@@ -161,8 +167,10 @@ TEST_F(ProjectExport, AProjectFileThatIsTheImageIsRefused) {
     }
     const fs::path Link = Folder / "project" / Case.Name;
     fs::remove(Link);
-    if (Case.Symbolic) fs::create_symlink(Folder / "Uxrom.nes", Link);
-    else fs::create_hard_link(Folder / "Uxrom.nes", Link);
+    if (Case.Symbolic)
+      fs::create_symlink(Folder / "Uxrom.nes", Link);
+    else
+      fs::create_hard_link(Folder / "Uxrom.nes", Link);
     const ProgramRun Refused = Run({"--project", "project", "Uxrom.nes"});
     EXPECT_EQ(Refused.Status, 1);
     EXPECT_EQ(Refused.Out, "");
@@ -183,16 +191,20 @@ TEST_F(ProjectExport, LinksAndLookalikesInItsOwnFolderAreRefused) {
     const char* Name;
     bool Link;  // a symbolic link to Outside, else a file of the user's
     bool Dangling;
-  } Cases[] = {{".nesdis-my-notes.tmp", false, false}, {".nesdis-1-0123ABCD.tmp", false, false},
-               {"main.o", true, false},                {"Nrom32.nes", true, true},
-               {"Makefile", true, false},              {".nesdis-project", true, false}};
+  } Cases[] = {{".nesdis-my-notes.tmp", false, false},
+               {".nesdis-1-0123ABCD.tmp", false, false},
+               {"main.o", true, false},
+               {"Nrom32.nes", true, true},
+               {"Makefile", true, false},
+               {".nesdis-project", true, false}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     fs::remove_all(Folder / "project");
     ASSERT_EQ(Run({"-q", "--project", "project", "Nrom32.nes"}).Status, 0);
     const fs::path At = Folder / "project" / Case.Name;
     // The manifest's link leads to a true copy of it: only being a link is wrong.
-    const std::string Kept = Case.Name == std::string(ManifestName) ? ReadFileBytes(At) : "the user's";
+    const std::string Kept =
+        Case.Name == std::string(ManifestName) ? ReadFileBytes(At) : "the user's";
     WriteFileBytes(Outside, Kept);
     if (Case.Link) {
       fs::remove(At);
@@ -204,11 +216,13 @@ TEST_F(ProjectExport, LinksAndLookalikesInItsOwnFolderAreRefused) {
     fs::remove(Folder / "project" / "main.s");  // a run that writes brings it back
     const ProgramRun Refused = Run({"--project", "project", "Nrom32.nes"});
     EXPECT_EQ(Refused.Status, 1);
-    EXPECT_EQ(Refused.Err, "Nrom32.nes: project holds files nesdis did not write (" + std::string(Case.Name) +
-                               "); give a new or empty folder.\n");
+    EXPECT_EQ(Refused.Err, "Nrom32.nes: project holds files nesdis did not write (" +
+                               std::string(Case.Name) + "); give a new or empty folder.\n");
     EXPECT_FALSE(fs::exists(Folder / "project" / "main.s"));
-    if (Case.Dangling) EXPECT_FALSE(fs::exists(Outside));
-    else EXPECT_EQ(ReadFileBytes(Outside), Kept);
+    if (Case.Dangling)
+      EXPECT_FALSE(fs::exists(Outside));
+    else
+      EXPECT_EQ(ReadFileBytes(Outside), Kept);
   }
 }
 
@@ -220,7 +234,8 @@ TEST_F(ProjectExport, TemporariesOfKilledRunsInTheFolderAreSwept) {
   const pid_t Gone = GoneProcessId();
   ASSERT_GT(Gone, 0);
   const fs::path Stale = Folder / "project" / (".nesdis-" + std::to_string(Gone) + "-0123abcd.tmp");
-  const fs::path Alive = Folder / "project" / (".nesdis-" + std::to_string(getpid()) + "-0123abcd.tmp");
+  const fs::path Alive =
+      Folder / "project" / (".nesdis-" + std::to_string(getpid()) + "-0123abcd.tmp");
   WriteFileBytes(Stale, "half");
   WriteFileBytes(Alive, "half");
   const ProgramRun Got = Run({"-q", "--project", "project", "Nrom32.nes"});
@@ -282,10 +297,14 @@ TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
   EXPECT_TRUE(Holds(Fixed, "lda LC100\n"));
   EXPECT_TRUE(Holds(Fixed, ".word LC00E, LC000") || Holds(Fixed, ".word LC000"));
   const std::string Switched = ProjectFile("prg01.s", "ux");
-  EXPECT_TRUE(Holds(Switched, "; an inferred entry: called from another bank into this window, not proven\nB01_8000:"));
+  EXPECT_TRUE(Holds(
+      Switched,
+      "; an inferred entry: called from another bank into this window, not proven\nB01_8000:"));
   EXPECT_TRUE(Holds(ProjectFile("registers.inc", "ux"), "UXROM_BANK          = $8000\n"));
-  EXPECT_TRUE(Holds(ProjectFile("main.s", "ux"), "mapper 2 (UxROM) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3"));
-  EXPECT_TRUE(Holds(ProjectFile("main.s", "ux"), "; flags 6: mapper low nibble 2, vertical mirroring\n"));
+  EXPECT_TRUE(Holds(ProjectFile("main.s", "ux"),
+                    "mapper 2 (UxROM) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3"));
+  EXPECT_TRUE(
+      Holds(ProjectFile("main.s", "ux"), "; flags 6: mapper low nibble 2, vertical mirroring\n"));
   EXPECT_TRUE(Holds(ProjectFile("prg07.s", "mmc3"), "sta MMC3_BANK_SELECT\n"));
   EXPECT_TRUE(Holds(ProjectFile("prg07.s", "mmc3"), "jsr LC000\n"));
   EXPECT_TRUE(Holds(ProjectFile("link.cfg", "mmc3"), "PRG03:    start = $A000, size = $002000"));

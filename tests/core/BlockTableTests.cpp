@@ -130,10 +130,12 @@ TEST(BlockTableTests, ClearedTableForgetsTheEarlierTrace) {
 TEST(BlockTableTests, OverlapsAndRepeatedStartsGiveTheAnswersOfTheUnion) {
   // Ranges chosen to meet, overlap, repeat and cross the 64-address boundaries at both ends.
   const std::vector<Range> Records = {
+      // clang-format off
       {0xC000, 0xC003}, {0xC000, 0xC003}, {0xC001, 0xC010}, {0xC000, 0xC001},
       {0xC03F, 0xC041}, {0xC040, 0xC0C0}, {0xC0FF, 0xC100}, {0xC200, 0xC200},
       {0xD000, 0xD000 + 200}, {0xD010, 0xD020}, {0xFFFF, 0x0000}, {0xFFFE, 0xFFFF},
       {0x0000, 0x0001}, {0xE03F, 0xE03E}, {0xC7C0, 0xC800},
+      // clang-format on
   };
   const auto Table = MakeTable();
   for (const Range& Record : Records) AddBlock(*Table, Record.Start, Record.Stop);

@@ -27,9 +27,9 @@ std::string FlagText(const FlagKnowledge& Flags) {
 const std::vector<FlagKnowledge>& StartingFlagStates() {
   using enum FlagState;
   static const std::vector<FlagKnowledge> States = {
-      MakeFlags(Clear, Clear, Clear, Clear),     MakeFlags(Set, Set, Set, Set),
+      MakeFlags(Clear, Clear, Clear, Clear),         MakeFlags(Set, Set, Set, Set),
       MakeFlags(Unknown, Unknown, Unknown, Unknown), MakeFlags(Set, Clear, Unknown, Set),
-      MakeFlags(Unknown, Set, Clear, Unknown),   MakeFlags(Clear, Unknown, Set, Clear),
+      MakeFlags(Unknown, Set, Clear, Unknown),       MakeFlags(Clear, Unknown, Set, Clear),
   };
   return States;
 }
@@ -42,6 +42,7 @@ std::string Hex2(int Value) {
 
 void WriteBytes(const std::string& FilePath, const std::vector<Byte>& Bytes) {
   std::ofstream Out(FilePath, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  Out.write(reinterpret_cast<const char*>(Bytes.data()),
+            static_cast<std::streamsize>(Bytes.size()));
   if (!Out) throw std::runtime_error("cannot write " + FilePath);
 }

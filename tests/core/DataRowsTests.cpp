@@ -45,6 +45,7 @@ std::vector<std::string> RowTexts(const RowCase& Case) {
 
 TEST(DataRows, FillerTextAndPlainBytesEachWhereTheyBelong) {
   const RowCase Cases[] = {
+      // clang-format off
       {"eight of one byte are filler", Repeated(8, 0xFF), 0xC000, {}, {}, {".res 8, $FF"}},
       {"seven are plain bytes", Repeated(7, 0x00), 0xC000, {}, {},
        {".byte $00,$00,$00,$00,$00,$00,$00"}},
@@ -57,11 +58,23 @@ TEST(DataRows, FillerTextAndPlainBytesEachWhereTheyBelong) {
        {".byte $41,$42,$22", ".byte \"CDEFG\""}},
       {"backslashes and semicolons are taken as they are", Text("A\\B;C'D"), 0xC000, {}, {},
        {".byte \"A\\B;C'D\""}},
-      {"a long run of spaces after text is filler", Join({Text("HELLO"), Repeated(10, ' ')}), 0xC000,
-       {}, {}, {".byte \"HELLO\"", ".res 10, $20"}},
-      {"long text is cut every 32 characters", Text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"),
-       0xC000, {}, {}, {".byte \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef\"", ".byte \"ghijklmn\""}},
-      {"plain rows break where the address is a multiple of 16", {1, 2, 3, 4, 5, 6, 7, 8}, 0xC00C,
+      // clang-format on
+      {"a long run of spaces after text is filler",
+       Join({Text("HELLO"), Repeated(10, ' ')}),
+       0xC000,
+       {},
+       {},
+       {".byte \"HELLO\"", ".res 10, $20"}},
+      {"long text is cut every 32 characters",
+       Text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"),
+       0xC000,
+       {},
+       {},
+       {".byte \"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef\"", ".byte \"ghijklmn\""}},
+      {"plain rows break where the address is a multiple of 16",
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       0xC00C,
+       // clang-format off
        {}, {}, {".byte $01,$02,$03,$04", ".byte $05,$06,$07,$08"}},
       {"a label starts a new row, even inside filler", Repeated(20, 0xFF), 0xC000, {}, {12},
        {".res 12, $FF", ".res 8, $FF"}},
@@ -71,6 +84,7 @@ TEST(DataRows, FillerTextAndPlainBytesEachWhereTheyBelong) {
        {".byte $01,$02", ".byte $04,$05"}},
       {"bytes above $7E are never text", {0x80, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, 0xC000, {}, {},
        {".byte $80,$C1,$C2,$C3,$C4,$C5"}},
+      // clang-format on
   };
   for (const RowCase& Case : Cases) EXPECT_EQ(RowTexts(Case), Case.Rows) << Case.What;
 }
@@ -88,7 +102,8 @@ TEST(DataRows, EveryDataByteIsInExactlyOneRow) {
       EXPECT_TRUE(At == Row.Start || !StartsRow(At)) << At;
     }
   }
-  for (std::size_t At = 0; At < Bytes.size(); ++At) EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
+  for (std::size_t At = 0; At < Bytes.size(); ++At)
+    EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
 }
 
 }  // namespace

@@ -65,15 +65,27 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"ListAtBlockStart", DecodeMode::ListMode, {{0xC000, 0xC003}}, "C000:\t", false},
         Placement{"ListInsideBlock", DecodeMode::ListMode, {{0xBFF0, 0xC010}}, "\t", false},
         // Only the opcode's address is tested: the operand may run past the block's end.
-        Placement{"ListInsideLaterShortBlock", DecodeMode::ListMode,
-                  {{0xD000, 0xD010}, {0xBFFE, 0xC001}}, "\t", false},
-        Placement{"ListStartCoveredByAnotherBlock", DecodeMode::ListMode,
-                  {{0xC000, 0xC000}, {0xBFF0, 0xC010}}, "C000:\t", false},
+        Placement{"ListInsideLaterShortBlock",
+                  DecodeMode::ListMode,
+                  {{0xD000, 0xD010}, {0xBFFE, 0xC001}},
+                  "\t",
+                  false},
+        Placement{"ListStartCoveredByAnotherBlock",
+                  DecodeMode::ListMode,
+                  {{0xC000, 0xC000}, {0xBFF0, 0xC010}},
+                  "C000:\t",
+                  false},
         Placement{"ListWithoutBlocks", DecodeMode::ListMode, {}, "\t", true},
-        Placement{"ListBetweenBlocks", DecodeMode::ListMode,
-                  {{0xBFF0, 0xC000}, {0xC001, 0xC010}}, "\t", true},
-        Placement{"ListAtStartOfWrappedBlock", DecodeMode::ListMode, {{0xC000, 0x0000}},
-                  "C000:\t", true}),
+        Placement{"ListBetweenBlocks",
+                  DecodeMode::ListMode,
+                  {{0xBFF0, 0xC000}, {0xC001, 0xC010}},
+                  "\t",
+                  true},
+        Placement{"ListAtStartOfWrappedBlock",
+                  DecodeMode::ListMode,
+                  {{0xC000, 0x0000}},
+                  "C000:\t",
+                  true}),
     [](const testing::TestParamInfo<Placement>& Info) { return std::string(Info.param.Name); });
 
 // The shapes the listing pass and the window's index print and read by: each, its gap filled
@@ -83,10 +95,10 @@ TEST(LineShapeTests, EveryShapeFilledIsTheOpcodesLineAndStep) {
   for (int Opcode = 0; Opcode < 256; ++Opcode) {
     const LineShape& Shape = InstructionShapes[static_cast<std::size_t>(Opcode)];
     const ExpectedInstruction& Expected = ExpectedAtC000[static_cast<std::size_t>(Opcode)];
-    const char* const Digits = Shape.Fill == OperandDigits::None     ? ""
-                               : Shape.Fill == OperandDigits::OneByte   ? "34"
-                               : Shape.Fill == OperandDigits::Word   ? "1234"
-                                                                     : "C036";
+    const char* const Digits = Shape.Fill == OperandDigits::None      ? ""
+                               : Shape.Fill == OperandDigits::OneByte ? "34"
+                               : Shape.Fill == OperandDigits::Word    ? "1234"
+                                                                      : "C036";
     std::string Line(Shape.Text.data(), Shape.Length);
     ASSERT_EQ(Line.substr(Shape.DigitsAt, Shape.DigitCount()), std::string(Shape.DigitCount(), '#'))
         << Hex2(Opcode);
@@ -121,6 +133,7 @@ struct LineCase {
 
 TEST(DecoderTests, LinesThatDifferFromTheirNeighbours) {
   const LineCase Cases[] = {
+      // clang-format off
       {"SEI at a block start", DecodeMode::ListMode, {{0xC000, 0xC001}}, 0xC000, {0x78}, "C000:\tSEI", 0xC001},
       {"LDA # inside a block", DecodeMode::ListMode, {{0xBFF0, 0xC010}}, 0xC000, {0xA9, 0x10}, "\tLDA #$10", 0xC002},
       {"LDA # traced", DecodeMode::TraceMode, {}, 0xC000, {0xA9, 0x00}, "\tLDA #$00", 0xC002},
@@ -139,6 +152,7 @@ TEST(DecoderTests, LinesThatDifferFromTheirNeighbours) {
       {"one byte at the top", DecodeMode::TraceMode, {}, 0xFFFF, {0xEA}, "\tNOP", 0x0000},
       {"label at the top", DecodeMode::ListMode, {{0xFFFF, 0x0000}}, 0xFFFF, {0x60}, "FFFF:\t.DB 60", 0x0000},
       {"label below the bank", DecodeMode::TraceMode, {{0x0A5F, 0x0A60}}, 0x0A5F, {0x00}, "0A5F:\tBRK", 0x0A60},
+      // clang-format on
   };
   for (const LineCase& Case : Cases) {
     const auto Cpu = MakeCpu();
@@ -219,11 +233,13 @@ TEST(DecoderTests, ListingWalkTakesOperandBytesOverAnotherBlockStart) {
     Listing += Line + "\n";
   }
   EXPECT_EQ(Listing,
+            // clang-format off
             "C000:\tLDA $C001\n"
             "\tNOP\n"
             "\tRTS\n"
             "\t.DB 00\n"
             "\t.DB FF\n"
+            // clang-format on
             "C007:\tBCS C007\n");
   EXPECT_EQ(Cpu->PC, 0xC009);
 }

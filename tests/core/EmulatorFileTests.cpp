@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "CodeDataLog.h"
 #include "Ca65Names.h"
+#include "CodeDataLog.h"
 #include "LabelFiles.h"
 #include "Project.h"
 #include "RamNames.h"
 
 // An entry as a failing test shows it.
 void PrintTo(const LabelEntry& Entry, std::ostream* Out) {
-  *Out << "{space " << static_cast<int>(Entry.Space) << ", $" << std::hex << Entry.Address << std::dec
-       << " (" << Entry.Length << "), \"" << Entry.Name << "\", \"" << Entry.Comment << "\"}";
+  *Out << "{space " << static_cast<int>(Entry.Space) << ", $" << std::hex << Entry.Address
+       << std::dec << " (" << Entry.Length << "), \"" << Entry.Name << "\", \"" << Entry.Comment
+       << "\"}";
 }
 
 namespace {
@@ -49,6 +50,7 @@ TEST(CodeDataLog, AFileIsTakenOnlyAtASizeItsMakersWriteForTheImage) {
     LogMaker Maker;
   };
   const Case Cases[] = {
+      // clang-format off
       {"PRG alone (CHR RAM)", Bytes(32768), 32768, 0, true, LogMaker::FceuxOrMesen1},
       {"PRG alone though the image has CHR ROM", Bytes(32768), 32768, 8192, true, LogMaker::FceuxOrMesen1},
       {"PRG and CHR", Bytes(40960), 32768, 8192, true, LogMaker::FceuxOrMesen1},
@@ -59,6 +61,7 @@ TEST(CodeDataLog, AFileIsTakenOnlyAtASizeItsMakersWriteForTheImage) {
       {"a log of another image", Bytes(16384), 32768, 8192, false, {}},
       {"Mesen 2's size without its mark", Bytes(9 + 16384), 16384, 0, false, {}},
       {"empty", Bytes(0), 16384, 0, false, {}},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     const PrgLogRead Read = ReadCodeDataLog(Each.File, Each.Prg, Each.Chr);
@@ -83,6 +86,7 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
   };
   using namespace LogBit;
   const Case Cases[] = {
+      // clang-format off
       {0x00, 0, 0},
       {0x01, Code, Code},
       {0x02, Data, Data},
@@ -92,6 +96,7 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
       {0x20, 0, 0},                       // read indirectly: data is said by bit 1 already
       {0x42, Data | Sample, Data},        // a DMC sample in FCEUX and Mesen 1
       {0x81, Code | Entry, Code | Sample},  // Mesen 1: a subroutine; Mesen 2: a sample
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     const PrgLogRead Fceux = ReadCodeDataLog(Bytes(4, Each.FileByte), 4, 0);
@@ -107,12 +112,16 @@ TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
   namespace F = ByteFlag;
   CartridgeAnalysis Analysis;
   Analysis.Bytes = ByteMap(6);
-  Analysis.Bytes.Flags = {F::Code | F::Start, F::Code, F::DataRead, F::Code | F::Start | F::DataRead | F::Entry,
-                          F::AtVectors | F::DataStart, 0};
+  Analysis.Bytes.Flags = {F::Code | F::Start,
+                          F::Code,
+                          F::DataRead,
+                          F::Code | F::Start | F::DataRead | F::Entry,
+                          F::AtVectors | F::DataStart,
+                          0};
   const std::string File = CodeDataLog(Analysis, 3);
   EXPECT_EQ(File, std::string("\x01\x01\x02\x03\x00\x00\x00\x00\x00", 9));
-  const PrgLogRead Again = ReadCodeDataLog(
-      std::vector<std::uint8_t>(File.begin(), File.end()), Analysis.Bytes.Size(), 3);
+  const PrgLogRead Again = ReadCodeDataLog(std::vector<std::uint8_t>(File.begin(), File.end()),
+                                           Analysis.Bytes.Size(), 3);
   using namespace LogBit;
   EXPECT_EQ(Again.Log.Prg, (std::vector<std::uint8_t>{Code, Code, Data, Code | Data, 0, 0}));
 }
@@ -121,6 +130,7 @@ TEST(CodeDataLog, TheProjectsLogHasCodeAndDataBitsAndAnEmptyChrMask) {
 
 TEST(MesenLabels, EachKindOfLineIsReadAsMesenReadsIt) {
   const std::string File =
+      // clang-format off
       "P:C123:Reset:the entry: with a colon\n"
       "P:0010-001F:Table\r\n"
       "R:00D7:PlayerX\r"
@@ -134,8 +144,10 @@ TEST(MesenLabels, EachKindOfLineIsReadAsMesenReadsIt) {
       "P:0040-0030:Backwards\n"
       "P:0050\n"                // no name field
       "P:0060::\n"              // neither name nor comment
+      // clang-format on
       "\n";
   const LabelTable Expected = {
+      // clang-format off
       {Prg, 0x0010, 16, "Table", ""},
       {Prg, 0xC123, 1, "Start", ""},
       {Ram, 0x00D7, 1, "PlayerX", ""},
@@ -143,24 +155,29 @@ TEST(MesenLabels, EachKindOfLineIsReadAsMesenReadsIt) {
       {Register, 0x2000, 1, "PpuCtrl", ""},
       {SaveRam, 0x0010, 1, "", "a comment alone"},
       {WorkRam, 0x0002, 1, "Work", "two\nlines"},
+      // clang-format on
   };
   EXPECT_EQ(ReadMesenLabels(File), Expected);
 }
 
 TEST(MesenLabels, AreWrittenAsMesenWritesThemAndReadBackTheSame) {
   const LabelTable Table = {
+      // clang-format off
       {Prg, 0x0010, 16, "Table", ""},
       {Prg, 0x1C123, 1, "Far", "first\nsecond\n"},
       {Ram, 0x00D7, 1, "PlayerX", "x: right"},
       {Register, 0x8000, 1, "MMC1_CTRL", ""},
       {SaveRam, 0x0010, 1, "", "alone"},
+      // clang-format on
   };
   const std::string File = WriteMesenLabels(Table);
   EXPECT_EQ(File,
+            // clang-format off
             "P:0010-001F:Table\n"
             "P:1C123:Far:first\\nsecond\\n\n"
             "R:00D7:PlayerX:x: right\n"
             "G:8000:MMC1_CTRL\n"
+            // clang-format on
             "S:0010::alone\n");
   EXPECT_EQ(ReadMesenLabels(File), Table);
 }
@@ -169,6 +186,7 @@ TEST(MesenLabels, AreWrittenAsMesenWritesThemAndReadBackTheSame) {
 
 TEST(FceuxNames, BankAndRamFilesAreReadAsFceuxReadsThem) {
   const std::string Bank1 =
+      // clang-format off
       "$C000#Reset#the entry\n"
       "\\second line\n"
       "\\   \n"                    // a blank further line says nothing
@@ -179,17 +197,21 @@ TEST(FceuxNames, BankAndRamFilesAreReadAsFceuxReadsThem) {
       "$0300#InRam#\n"             // below $8000: not in a bank file
       "$C004 #Bad#\n"
       "$#NoAddress#\n"
+      // clang-format on
       "junk\n";
-  EXPECT_EQ(ReadFceuxNames(Bank1, 1), (LabelTable{
-                                          {Prg, 0x4000 + 0x0000, 1, "Reset", "the entry\nsecond line"},
-                                          {Prg, 0x4000 + 0x0002, 1, "", "comment alone"},
-                                          {Prg, 0x4000 + 0x0010, 16, "Table", ""},
-                                      }));
+  EXPECT_EQ(ReadFceuxNames(Bank1, 1),
+            (LabelTable{
+                {Prg, 0x4000 + 0x0000, 1, "Reset", "the entry\nsecond line"},
+                {Prg, 0x4000 + 0x0002, 1, "", "comment alone"},
+                {Prg, 0x4000 + 0x0010, 16, "Table", ""},
+            }));
   const std::string Ram =
+      // clang-format off
       "$00D7#PlayerX#\n"
       "$08D7#Mirror#\n"   // the same byte of RAM: the first name stands
       "$2000#PpuCtrl#\n"
       "$6010#Save#\n"
+      // clang-format on
       "$8000#InBank#\n";
   EXPECT_EQ(ReadFceuxNames(Ram, RamFile), (LabelTable{
                                               {LabelSpace::Ram, 0x00D7, 1, "PlayerX", ""},
@@ -200,12 +222,14 @@ TEST(FceuxNames, BankAndRamFilesAreReadAsFceuxReadsThem) {
 
 TEST(FceuxNames, AreWrittenOneFilePerBankAtTheAddressTheBankRunsAt) {
   const LabelTable Table = {
+      // clang-format off
       {Prg, 0x0010, 16, "Table", ""},
       {Prg, 0x7FFC, 1, "Reset", "first\n\n  second  "},
       {Ram, 0x00D7, 1, "PlayerX", ""},
       {Register, 0x2000, 1, "PpuCtrl", ""},
       {Register, 0x8000, 1, "MMC1_CTRL", ""},  // no place in FCEUX's files
       {SaveRam, 0x0010, 1, "Save", ""},
+      // clang-format on
   };
   // 32 KB of PRG at $8000-$FFFF: bank 1 runs at $C000.
   const PrgPlacing Nrom32 = [](std::uint32_t Offset) { return 0x8000 + Offset; };
@@ -214,7 +238,8 @@ TEST(FceuxNames, AreWrittenOneFilePerBankAtTheAddressTheBankRunsAt) {
   EXPECT_EQ(Files.at(0), "$8010/10#Table#\n");
   EXPECT_EQ(Files.at(1), "$FFFC#Reset#first\n\\  second\n");
   EXPECT_EQ(Files.at(RamFile), "$00D7#PlayerX#\n$2000#PpuCtrl#\n$6010#Save#\n");
-  EXPECT_EQ(ReadFceuxNames(Files.at(1), 1), (LabelTable{{Prg, 0x7FFC, 1, "Reset", "first\n  second"}}));
+  EXPECT_EQ(ReadFceuxNames(Files.at(1), 1),
+            (LabelTable{{Prg, 0x7FFC, 1, "Reset", "first\n  second"}}));
 }
 
 TEST(FceuxNames, FileNamesAndWhatANameSays) {
@@ -226,10 +251,12 @@ TEST(FceuxNames, FileNamesAndWhatANameSays) {
     std::size_t Bank;
   };
   const Case Cases[] = {
+      // clang-format off
       {"game.mlb", LabelFileKind::Mesen, 0},       {"game.MLB", LabelFileKind::Mesen, 0},
       {"game.nes.ram.nl", LabelFileKind::FceuxRam, 0}, {"game.nes.0.nl", LabelFileKind::FceuxBank, 0},
       {"game.nes.1F.nl", LabelFileKind::FceuxBank, 0x1F}, {"game.nes.nl", LabelFileKind::Unknown, 0},
       {"game.nes.x.nl", LabelFileKind::Unknown, 0},  {"game.txt", LabelFileKind::Unknown, 0},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     const LabelFileName Got = KindOfLabelFile(Each.Path);
@@ -247,6 +274,7 @@ TEST(Ca65Names, ANameCa65WouldRefuseIsChangedVisibly) {
     const char* Note;
   };
   const Case Cases[] = {
+      // clang-format off
       {"Reset", "Reset", ""},
       {"_under_score9", "_under_score9", ""},
       {"", "", ""},
@@ -268,6 +296,7 @@ TEST(Ca65Names, ANameCa65WouldRefuseIsChangedVisibly) {
       {"\xC0\x80", "_U00C0_U0080", "was \"\xC0\x80\""},          // NUL, overlong
       {"\xED\xA0\x80", "_U00ED_U00A0_U0080", "was \"\xED\xA0\x80\""},  // a surrogate
       {"9\xC3\xA4", "_9_U00E4", "was \"9\xC3\xA4\""},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     const Ca65Naming Got = Ca65Name(Each.Wanted);
@@ -279,22 +308,29 @@ TEST(Ca65Names, ANameCa65WouldRefuseIsChangedVisibly) {
 
 TEST(Ca65Names, NamesGivenTwiceOrTakenElsewhereGetANumber) {
   const LabelTable Table = {
-      {Prg, 0, 1, "Loop", ""}, {Prg, 1, 1, "Loop", ""},  {Prg, 2, 1, "", "comment"},
-      {Prg, 3, 1, "Loop", ""}, {Prg, 4, 1, "PPUCTRL", ""}, {Prg, 5, 1, "lda", ""},
+      {Prg, 0, 1, "Loop", ""},
+      {Prg, 1, 1, "Loop", ""},
+      {Prg, 2, 1, "", "comment"},
+      {Prg, 3, 1, "Loop", ""},
+      {Prg, 4, 1, "PPUCTRL", ""},
+      {Prg, 5, 1, "lda", ""},
       {Prg, 6, 1, "lda_", ""},
       // A number a later name already has is passed over; one the numbering gave is a name
       // given before.
-      {Prg, 7, 1, "Loop_4", ""}, {Prg, 8, 1, "Loop", ""}, {Prg, 9, 1, "Loop_2", ""},
+      {Prg, 7, 1, "Loop_4", ""},
+      {Prg, 8, 1, "Loop", ""},
+      {Prg, 9, 1, "Loop_2", ""},
       // Names with no ASCII letter stay apart.
       {Prg, 10, 1, "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", ""},
       {Prg, 11, 1, "\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0", ""},
   };
   const std::vector<Ca65Naming> Names = UniqueCa65Names(Table, {"PPUCTRL"});
-  const std::vector<std::string> Expected = {"Loop",   "Loop_2", "",       "Loop_3",   "PPUCTRL_2",
-                                             "lda_",   "lda__2", "Loop_4", "Loop_5",   "Loop_2_2",
-                                             "_U30B2_U30FC_U30E0", "_U30EB_U30FC_U30E0"};
+  const std::vector<std::string> Expected = {
+      "Loop",   "Loop_2", "",       "Loop_3",   "PPUCTRL_2",          "lda_",
+      "lda__2", "Loop_4", "Loop_5", "Loop_2_2", "_U30B2_U30FC_U30E0", "_U30EB_U30FC_U30E0"};
   ASSERT_EQ(Names.size(), Expected.size());
-  for (std::size_t Index = 0; Index < Names.size(); ++Index) EXPECT_EQ(Names[Index].Name, Expected[Index]);
+  for (std::size_t Index = 0; Index < Names.size(); ++Index)
+    EXPECT_EQ(Names[Index].Name, Expected[Index]);
   EXPECT_EQ(Names[1].Note, "was \"Loop\", a name given before");
 }
 
@@ -302,19 +338,23 @@ TEST(Ca65Names, NamesGivenTwiceOrTakenElsewhereGetANumber) {
 
 TEST(RamNames, ZeroPageRamAndTheUsersNamesEachDefinedOnce) {
   const LabelTable Table = {
+      // clang-format off
       {Ram, 0x0300, 16, "Buffer", "sixteen\nbytes"},
       {Ram, 0x0010, 1, "lda", ""},
       {Prg, 0x0020, 1, "NotRam", ""},
       {Ram, 0x0040, 1, "ZP_41", ""},  // the name a generated one would have
+      // clang-format on
   };
   RamNames Names(Table, {"PPUCTRL"});
   const std::pair<std::uint32_t, const char*> Uses[] = {
-      {0x00D7, "ZP_D7"},   {0x0300, "Buffer"},   {0x0305, "Buffer+5"}, {0x0310, "RAM_0310"},
-      {0x0010, "lda_"},    {0x0020, "ZP_20"},    {0x0041, "ZP_41_"},   {0x07FF, "RAM_07FF"},
-      {0x0800, ""},        {0x2000, ""},         {0x00D7, "ZP_D7"},
+      {0x00D7, "ZP_D7"}, {0x0300, "Buffer"}, {0x0305, "Buffer+5"}, {0x0310, "RAM_0310"},
+      {0x0010, "lda_"},  {0x0020, "ZP_20"},  {0x0041, "ZP_41_"},   {0x07FF, "RAM_07FF"},
+      {0x0800, ""},      {0x2000, ""},       {0x00D7, "ZP_D7"},
   };
   for (const auto& [Address, Name] : Uses) EXPECT_EQ(Names.Use(Address), Name) << Address;
-  EXPECT_EQ(Names.Definitions(), (std::vector<std::string>{
+  EXPECT_EQ(Names.Definitions(),
+            (std::vector<std::string>{
+                // clang-format off
                                      "lda_        := $10  ; was \"lda\"",
                                      "ZP_20       := $20",
                                      "ZP_41_      := $41",
@@ -322,7 +362,8 @@ TEST(RamNames, ZeroPageRamAndTheUsersNamesEachDefinedOnce) {
                                      "Buffer      := $0300  ; sixteen bytes",
                                      "RAM_0310    := $0310",
                                      "RAM_07FF    := $07FF",
-                                 }));
+                // clang-format on
+            }));
 }
 
 }  // namespace

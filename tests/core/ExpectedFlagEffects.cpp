@@ -35,6 +35,7 @@ FlagChange OperandDependent(Byte Opcode, Byte Operand) {
 }  // namespace
 
 const std::vector<EffectRow> FixedEffectRows = {
+    // clang-format off
     {{0x18}, {K, K, C0, K}},                                     // CLC
     {{0x38}, {K, K, C1, K}},                                     // SEC
     {{0xB8}, {K, K, K, C0}},                                     // CLV
@@ -57,6 +58,7 @@ const std::vector<EffectRow> FixedEffectRows = {
     {{0x24, 0x2C}, {U, U, K, U}},                                      // BIT
     {{0x61, 0x65, 0x69, 0x6D, 0x71, 0x75, 0x79, 0x7D}, {U, U, U, U}},  // ADC
     {{0xE1, 0xE5, 0xE9, 0xED, 0xF1, 0xF5, 0xF9, 0xFD}, {U, U, U, U}},  // SBC
+    // clang-format on
 };
 
 const std::array<Byte, 5> OperandDependentOpcodes = {0x09, 0x29, 0xA0, 0xA2, 0xA9};

@@ -4,6 +4,7 @@
 // address after the two-byte branch: $C002 + $34 = $C036.
 const std::array<ExpectedInstruction, 256> ExpectedAtC000 = {{
     // $0x
+    // clang-format off
     {"BRK", 1}, {"ORA (34, X)", 2}, {"KIL", 1}, {"SLO (34, X)", 2},
     {"DOP <$34", 2}, {"ORA <$34", 2}, {"ASL <$34", 2}, {"SLO <$34", 2},
     {"PHP", 1}, {"ORA #$34", 2}, {"ASL A", 1}, {"AAC #$34", 2},
@@ -83,5 +84,5 @@ const std::array<ExpectedInstruction, 256> ExpectedAtC000 = {{
     {"DOP 34, X", 2}, {"SBC 34, X", 2}, {"INC 34, X", 2}, {"ISC 34, X", 2},
     {"SED", 1}, {"SBC $1234, Y", 3}, {"NOP", 1}, {"ISC $1234, Y", 3},
     {"TOP $1234, X", 3}, {"SBC $1234, X", 3}, {"INC $1234, X", 3}, {"ISC $1234, X", 3},
+    // clang-format on
 }};
-

@@ -73,6 +73,7 @@ TEST(FlagKnowledgeTests, ImmediatesDependOnTheirOperand) {
   const FlagKnowledge AllClear = MakeFlags(Clear, Clear, Clear, Clear);
   const ImmediateCase Cases[] = {
       // AND #: a zero operand forces Z; a clear top bit forces N.
+      // clang-format off
       {0x29, 0x00, AllUnknown, "N=Clear Z=Set C=Unknown V=Unknown"},
       {0x29, 0x00, AllSet, "N=Clear Z=Set C=Set V=Set"},
       {0x29, 0xC3, AllUnknown, "N=Unknown Z=Unknown C=Unknown V=Unknown"},
@@ -93,6 +94,7 @@ TEST(FlagKnowledgeTests, ImmediatesDependOnTheirOperand) {
       {0xA9, 0x00, AllSet, "N=Clear Z=Set C=Set V=Set"},
       {0xA0, 0x7F, AllSet, "N=Clear Z=Clear C=Set V=Set"},
       {0xA2, 0xFF, AllClear, "N=Set Z=Clear C=Clear V=Clear"},
+      // clang-format on
   };
   for (const ImmediateCase& Case : Cases) {
     FlagKnowledge Flags = Case.Before;
@@ -113,6 +115,7 @@ TEST(FlagKnowledgeTests, EffectsThatAreEasyToGetWrong) {
   const FlagKnowledge AllSet = MakeFlags(Set, Set, Set, Set);
   const FlagKnowledge Mixed = MakeFlags(Set, Clear, Unknown, Set);
   const FixedCase Cases[] = {
+      // clang-format off
       {0x4A, AllSet, "N=Clear Z=Unknown C=Unknown V=Set"},   // LSR A
       {0x1D, AllSet, "N=Unknown Z=Unknown C=Set V=Set"},     // ORA abs,X
       {0x4D, AllSet, "N=Unknown Z=Unknown C=Set V=Set"},     // EOR abs
@@ -130,6 +133,7 @@ TEST(FlagKnowledgeTests, EffectsThatAreEasyToGetWrong) {
       {0xEB, Mixed, "N=Set Z=Clear C=Unknown V=Set"},  // the undocumented subtract
       {0x1A, Mixed, "N=Set Z=Clear C=Unknown V=Set"},
       {0x80, Mixed, "N=Set Z=Clear C=Unknown V=Set"},
+      // clang-format on
   };
   for (const FixedCase& Case : Cases) {
     FlagKnowledge Flags = Case.Before;

@@ -39,6 +39,7 @@ std::string Fifo(const TempFolder& Dir) {
 
 TEST(InputFile, RefusesWhatIsNoRegularFileOrLargerThanTheReaderTakesWithoutReadingIt) {
   const OpenCase Cases[] = {
+      // clang-format off
       {"exactly the limit", [](const TempFolder& Dir) { return Bytes(Dir, "full", 100); }, 100, InputFault::None, 100},
       {"one byte over", [](const TempFolder& Dir) { return Bytes(Dir, "over", 101); }, 100, InputFault::TooLarge, 101},
       {"empty", [](const TempFolder& Dir) { return Bytes(Dir, "empty", 0); }, 100, InputFault::None, 0},
@@ -46,13 +47,15 @@ TEST(InputFile, RefusesWhatIsNoRegularFileOrLargerThanTheReaderTakesWithoutReadi
       {"no name", [](const TempFolder&) { return std::string(); }, 100, InputFault::CannotOpen, 0},
       {"a folder", [](const TempFolder& Dir) { return Dir.Path().string(); }, 100, InputFault::NotAFile, 0},
       {"a FIFO", Fifo, 100, InputFault::NotAFile, 0},
+      // clang-format on
       {"a link to a FIFO",
        [](const TempFolder& Dir) {
          std::filesystem::create_symlink(Fifo(Dir), Dir.File("link"));
          return Dir.File("link");
        },
        100, InputFault::NotAFile, 0},
-      {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 100, InputFault::NotAFile, 0},
+      {"/dev/zero", [](const TempFolder&) { return std::string("/dev/zero"); }, 100,
+       InputFault::NotAFile, 0},
       {"2 GB, sparse",
        [](const TempFolder& Dir) {
          const std::string Path = Bytes(Dir, "sparse", 0);

@@ -66,13 +66,15 @@ TEST_P(ListingTests, MatchesThePlainDecoderLineForLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Banks, ListingTests,
-    testing::Values(Shape{"NoBlocks", 0, 1, false}, Shape{"FewLongBlocks", 5, 6000, false},
-                    Shape{"ManyShortBlocks", 600, 40, false},
-                    Shape{"ManyCodeBlocks", 300, 200, true},
-                    Shape{"OneLongBlock", 1, 16400, false}),
-    [](const testing::TestParamInfo<Shape>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Banks, ListingTests,
+                         testing::Values(Shape{"NoBlocks", 0, 1, false},
+                                         Shape{"FewLongBlocks", 5, 6000, false},
+                                         Shape{"ManyShortBlocks", 600, 40, false},
+                                         Shape{"ManyCodeBlocks", 300, 200, true},
+                                         Shape{"OneLongBlock", 1, 16400, false}),
+                         [](const testing::TestParamInfo<Shape>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 // The ends of the pass: instructions at $FFF8 and $FFF9 take the vector bytes as operands, and a
 // label can stand on a data byte (a block whose end wrapped).

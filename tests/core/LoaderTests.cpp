@@ -53,14 +53,16 @@ ChrBank ExpectedChr(std::size_t Bank) {
 }
 
 testing::AssertionResult PrgSlotHolds(const NES& Cartridge, std::size_t Slot, std::size_t Bank) {
-  if (!Cartridge.PrgBanks[Slot]) return testing::AssertionFailure() << "PRG slot " << Slot << " is empty";
+  if (!Cartridge.PrgBanks[Slot])
+    return testing::AssertionFailure() << "PRG slot " << Slot << " is empty";
   if (*Cartridge.PrgBanks[Slot] != ExpectedPrg(Bank))
     return testing::AssertionFailure() << "PRG slot " << Slot << " does not hold bank " << Bank;
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult ChrSlotHolds(const NES& Cartridge, std::size_t Slot, std::size_t Bank) {
-  if (!Cartridge.ChrBanks[Slot]) return testing::AssertionFailure() << "CHR slot " << Slot << " is empty";
+  if (!Cartridge.ChrBanks[Slot])
+    return testing::AssertionFailure() << "CHR slot " << Slot << " is empty";
   if (*Cartridge.ChrBanks[Slot] != ExpectedChr(Bank))
     return testing::AssertionFailure() << "CHR slot " << Slot << " does not hold bank " << Bank;
   return testing::AssertionSuccess();
@@ -129,20 +131,24 @@ std::vector<Byte> WithTrainer(const std::vector<Byte>& Bytes) {
 // Each refusal, in the order of the checks: a file that fails two checks names the first.
 const std::vector<RefusalCase>& RefusalCases() {
   static const std::vector<RefusalCase> Cases = {
+      // clang-format off
       {"EmptyFile", {}, "File too short"},
       {"FifteenZeroBytes", std::vector<Byte>(15, 0), "File too short"},
       {"FifteenBytesWithMagic", Resized(Header(0, 0), 15), "File too short"},
       {"FifteenBytesOfWrongMagic", Resized({'n', 'e', 's', 0x1A}, 15), "File too short"},
+      // clang-format on
       {"LowerCaseMagic", WithByte(WithByte(WithByte(Image(1, 1), 0, 'n'), 1, 'e'), 2, 's'),
        "Format not supported"},
       {"FourthByte1B", WithByte(Image(1, 1), 3, 0x1B), "Format not supported"},
       {"FirstByteOnly", WithByte(Image(1, 0), 0, 0x4F), "Format not supported"},
       {"WrongMagicAndWrongSize", WithByte(Resized(Image(1, 1), 100), 1, 0x00),
        "Format not supported"},
+      // clang-format off
       {"OneByteShort", Resized(Image(1, 1), 24591), "File is corrupt"},
       {"OneByteTooMany", Resized(Image(1, 1), 24593), "File is corrupt"},
       {"Trainer", WithTrainer(Image(1, 1)), "File is corrupt"},
       {"HeaderOnlyButCountsSayMore", Header(200, 0), "File is corrupt"},
+      // clang-format on
       {"CountsWouldWrapIn16Bits", Resized(Header(255, 255), 16 + (255 * 24576) % 65536),
        "File is corrupt"},
       {"ChrMissing", Resized(Image(1, 2), 16 + 16384 + 8192), "File is corrupt"},
@@ -204,8 +210,8 @@ TEST_F(LoaderTests, AnythingButARegularFileIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
   std::filesystem::create_symlink(Fifo, Dir.File("link-to-fifo.nes"));
 
-  for (const std::string& FilePath : {Fifo, Dir.File("link-to-fifo.nes"), std::string("/dev/null"),
-                                      std::string("/dev/zero")}) {
+  for (const std::string& FilePath :
+       {Fifo, Dir.File("link-to-fifo.nes"), std::string("/dev/null"), std::string("/dev/zero")}) {
     Cartridge->RomError = "";
     alarm(10);
     EXPECT_FALSE(Cartridge->LoadRom(FilePath, Record)) << FilePath;
@@ -224,8 +230,10 @@ TEST_F(LoaderTests, ExactSizeIsAcceptedAndBanksLandInTheirSlots) {
 
   for (std::size_t Bank = 0; Bank < 2; ++Bank) EXPECT_TRUE(PrgSlotHolds(*Cartridge, Bank, Bank));
   for (std::size_t Bank = 0; Bank < 3; ++Bank) EXPECT_TRUE(ChrSlotHolds(*Cartridge, Bank, Bank));
-  for (std::size_t Slot = 2; Slot < BankSlotCount; ++Slot) EXPECT_FALSE(Cartridge->PrgBanks[Slot]) << Slot;
-  for (std::size_t Slot = 3; Slot < BankSlotCount; ++Slot) EXPECT_FALSE(Cartridge->ChrBanks[Slot]) << Slot;
+  for (std::size_t Slot = 2; Slot < BankSlotCount; ++Slot)
+    EXPECT_FALSE(Cartridge->PrgBanks[Slot]) << Slot;
+  for (std::size_t Slot = 3; Slot < BankSlotCount; ++Slot)
+    EXPECT_FALSE(Cartridge->ChrBanks[Slot]) << Slot;
 
   // PRG bank 0 begins at file offset 16 and ends at 16399.
   ASSERT_TRUE(Cartridge->PrgBanks[0]);
@@ -258,11 +266,13 @@ TEST_F(LoaderTests, HeaderRecordReceivesTheSixteenHeaderBytes) {
 
 TEST_F(LoaderTests, HeaderBytesSixToFifteenHaveNoInfluence) {
   const std::vector<std::vector<Byte>> Fillers = {
+      // clang-format off
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
       {0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // trainer flag, without a trainer
       {0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
       {0x12, 0x34, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e'},
+      // clang-format on
   };
   for (const std::vector<Byte>& Filler : Fillers) {
     const auto Fresh = std::make_unique<NES>();
@@ -326,7 +336,8 @@ TEST_F(LoaderTests, MoreThan128BanksAreRefusedWithoutTouchingASlot) {
   };
   for (const TooMany Counts : {TooMany{129, 0}, TooMany{0, 129}, TooMany{1, 255}}) {
     std::vector<Byte> Bytes = Header(Counts.Prg, Counts.Chr);
-    Bytes.resize(16 + std::size_t{Counts.Prg} * PrgBankSize + std::size_t{Counts.Chr} * ChrBankSize, 0x77);
+    Bytes.resize(16 + std::size_t{Counts.Prg} * PrgBankSize + std::size_t{Counts.Chr} * ChrBankSize,
+                 0x77);
     EXPECT_FALSE(Cartridge->LoadRom(Write("many.nes", Bytes), Record)) << int(Counts.Prg);
     EXPECT_EQ(Cartridge->RomError, "Too many banks") << int(Counts.Prg) << " " << int(Counts.Chr);
     EXPECT_TRUE(Snapshot(*Cartridge) == Before);

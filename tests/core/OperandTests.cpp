@@ -37,6 +37,7 @@ using enum OperandForm;
 
 TEST(OperandTests, EachFormPrintsTheBytes34And12AndStopsOnItsLastByte) {
   const FormCase Cases[] = {
+      // clang-format off
       {Implied, 0xC000, 0x34, 0x12, "", 0xC000},
       {Immediate, 0xC000, 0x34, 0x12, "#$34", 0xC001},
       {ZeroPage, 0xC000, 0x34, 0x12, "<$34", 0xC001},
@@ -51,12 +52,14 @@ TEST(OperandTests, EachFormPrintsTheBytes34And12AndStopsOnItsLastByte) {
       {AbsoluteX, 0xC000, 0x34, 0x12, "$1234, X", 0xC002},
       {AbsoluteY, 0xC000, 0x34, 0x12, "$1234, Y", 0xC002},
       {Indirect, 0xC000, 0x34, 0x12, "($1234)", 0xC002},
+      // clang-format on
   };
   for (const FormCase& Case : Cases) CheckForm(Case);
 }
 
 TEST(OperandTests, ByteAndWordDecorations) {
   const FormCase Cases[] = {
+      // clang-format off
       {ZeroPageX, 0xC000, 0x0A, 0x00, "0A, X", 0xC001},
       {ZeroPageY, 0xC000, 0x0A, 0x00, "0A, Y", 0xC001},
       {ZeroPage, 0xC000, 0x0A, 0x00, "<$0A", 0xC001},
@@ -69,12 +72,14 @@ TEST(OperandTests, ByteAndWordDecorations) {
       {Indirect, 0xC000, 0x00, 0xC0, "($C000)", 0xC002},
       {AbsoluteX, 0xC000, 0xCD, 0xAB, "$ABCD, X", 0xC002},
       {AbsoluteY, 0xC000, 0x0F, 0x00, "$000F, Y", 0xC002},
+      // clang-format on
   };
   for (const FormCase& Case : Cases) CheckForm(Case);
 }
 
 TEST(OperandTests, BranchTargetsCountFromTheNextInstructionAndWrap) {
   const FormCase Cases[] = {
+      // clang-format off
       {Relative, 0xC000, 0x00, 0x00, "C002", 0xC001},  // the next instruction
       {Relative, 0xC000, 0xFE, 0x00, "C000", 0xC001},  // the branch itself
       {Relative, 0xC000, 0x80, 0x00, "BF82", 0xC001},  // 126 back
@@ -82,12 +87,14 @@ TEST(OperandTests, BranchTargetsCountFromTheNextInstructionAndWrap) {
       {Relative, 0xFFFE, 0x01, 0x00, "0001", 0xFFFF},
       {Relative, 0xFFFE, 0xFE, 0x00, "FFFE", 0xFFFF},
       {Relative, 0x0001, 0x80, 0x00, "FF83", 0x0002},
+      // clang-format on
   };
   for (const FormCase& Case : Cases) CheckForm(Case);
 }
 
 TEST(OperandTests, OperandOfAnOpcodeAtTheTopIsReadFromZero) {
   const FormCase Cases[] = {
+      // clang-format off
       {Implied, 0xFFFF, 0x34, 0x12, "", 0xFFFF},
       {Immediate, 0xFFFF, 0x34, 0x12, "#$34", 0x0000},
       {ZeroPage, 0xFFFF, 0x34, 0x12, "<$34", 0x0000},
@@ -103,13 +110,15 @@ TEST(OperandTests, OperandOfAnOpcodeAtTheTopIsReadFromZero) {
       {Indirect, 0xFFFF, 0x34, 0x12, "($1234)", 0x0001},
       // The word straddles the top: low byte at $FFFF, high byte at $0000.
       {Absolute, 0xFFFE, 0x34, 0x12, "$1234", 0x0000},
+      // clang-format on
   };
   for (const FormCase& Case : Cases) CheckForm(Case);
 }
 
 TEST(OperandTests, OperandLengthMatchesTheBytesEachFormReads) {
   EXPECT_EQ(OperandLength(Implied), 0);
-  for (const OperandForm Form : {Immediate, ZeroPage, ZeroPageX, ZeroPageY, IndirectX, IndirectY, Relative})
+  for (const OperandForm Form :
+       {Immediate, ZeroPage, ZeroPageX, ZeroPageY, IndirectX, IndirectY, Relative})
     EXPECT_EQ(OperandLength(Form), 1) << static_cast<int>(Form);
   for (const OperandForm Form : {JumpTarget, Absolute, AbsoluteX, AbsoluteY, Indirect})
     EXPECT_EQ(OperandLength(Form), 2) << static_cast<int>(Form);
@@ -121,7 +130,7 @@ TEST(Group1Tests, MnemonicsAndFormsFollowTheOpcodeBitFields) {
     EXPECT_STREQ(Group1Mnemonics[Index], Mnemonics[Index]) << Index;
 
   const std::pair<int, OperandForm> Forms[] = {
-      {1, IndirectX}, {5, ZeroPage},   {9, Immediate},  {13, Absolute},
+      {1, IndirectX},  {5, ZeroPage},   {9, Immediate},  {13, Absolute},
       {17, IndirectY}, {21, ZeroPageX}, {25, AbsoluteY}, {29, AbsoluteX},
   };
   for (const auto& [Low, Form] : Forms)
@@ -166,9 +175,9 @@ TEST(Group1Tests, EveryGroup1OpcodeDecodesAsTheOpcodeTableSays) {
     Cpu->Memory[0xC002] = 0x12;
     Cpu->PC = 0xC000;
     // $89 has an entry of its own in the opcode table; the bit-field rule alone makes it STA #.
-    const ExpectedInstruction Expected =
-        Opcode == 0x89 ? ExpectedInstruction{"STA #$34", 2}
-                       : ExpectedAtC000[static_cast<std::size_t>(Opcode)];
+    const ExpectedInstruction Expected = Opcode == 0x89
+                                             ? ExpectedInstruction{"STA #$34", 2}
+                                             : ExpectedAtC000[static_cast<std::size_t>(Opcode)];
     EXPECT_EQ(DecodeGroup1(*Cpu, static_cast<Byte>(Opcode)), Expected.Text) << Hex2(Opcode);
     EXPECT_EQ(Cpu->PC, 0xC000 + Expected.Length - 1) << Hex2(Opcode);
   }

@@ -65,6 +65,7 @@ TEST(IoErrorCodes, TheSystemsErrorsThatTheToolNamesKeepTheirTexts) {
     const char* Text;
   };
   const std::vector<Case> Cases = {
+      // clang-format off
       {ENOENT, 2, "File not found"},        {ENOTDIR, 2, "File not found"},
       {ENAMETOOLONG, 3, "Invalid filename"}, {EINVAL, 3, "Invalid filename"},
       {EMFILE, 4, "Too many open files"},   {ENFILE, 4, "Too many open files"},
@@ -72,6 +73,7 @@ TEST(IoErrorCodes, TheSystemsErrorsThatTheToolNamesKeepTheirTexts) {
       {EROFS, 5, "File access denied"},     {EISDIR, 5, "File access denied"},
       {ENOSPC, 101, "Disk full"},           {EDQUOT, 101, "Disk full"},
       {EFBIG, 101, "Disk full"},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     EXPECT_EQ(IoCodeFromErrno(Each.SystemError), Each.Code) << Each.SystemError;
@@ -85,8 +87,8 @@ TEST(IoErrorCodes, TheSystemsErrorsThatTheToolNamesKeepTheirTexts) {
 // borrow its text; nor must a failure that came without a number.
 TEST(IoErrorCodes, EveryOtherSystemErrorIsAGenericIoErrorThatMeetsNoNamedCode) {
   const std::set<int> NamedCodes = {2, 3, 4, 5, 100, 101, 106};
-  for (const int SystemError : {0, EIO, EINTR, ESRCH, ENETDOWN, ENETUNREACH, EISCONN, ELOOP,
-                                ETXTBSY, EBUSY, ENXIO}) {
+  for (const int SystemError :
+       {0, EIO, EINTR, ESRCH, ENETDOWN, ENETUNREACH, EISCONN, ELOOP, ETXTBSY, EBUSY, ENXIO}) {
     const int Code = IoCodeFromErrno(SystemError);
     EXPECT_EQ(Code, SystemErrorBase + SystemError) << SystemError;
     EXPECT_EQ(NamedCodes.count(Code), 0u) << SystemError;
@@ -239,10 +241,12 @@ TEST_F(TextFileWriting, OnlyStaleTemporariesOfTheWritersOwnShapeAreRemoved) {
   const std::vector<std::string> Removed{".nesdis-" + Dead + "-0123abcd.tmp",
                                          ".nesdis-" + Alive + "-00000000.tmp"};  // a day old
   const std::set<std::string> Kept{
+      // clang-format off
       ".nesdis-" + Alive + "-0123abcd.tmp", ".nesdis-" + Dead + "-0123ABCD.tmp",
       ".nesdis-" + Dead + "-0123abcd.tmp.keep", ".nesdis-" + Dead + "-0123abc.tmp",
       ".nesdis-" + Dead + "-0123abcde.tmp", "x.nesdis-" + Dead + "-0123abcd.tmp",
       ".nesdis--0123abcd.tmp", ".nesdis-0-0123abcd.tmp", ".nesdis-" + Dead + "x-0123abcd.tmp",
+      // clang-format on
       "game.txt"};
   for (const auto& Names : {std::set<std::string>(Removed.begin(), Removed.end()), Kept})
     for (const std::string& Name : Names) WriteText(File(Name), "half");

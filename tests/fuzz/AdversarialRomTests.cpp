@@ -22,8 +22,9 @@ std::vector<std::uint8_t> NumberedImage(std::size_t PrgCount, std::size_t ChrCou
   std::vector<BankBytes> Banks{VectorBank(0xC000, 0xC000, 0xC000)};
   for (std::size_t I = 1; I < PrgCount; ++I)
     Banks.push_back(FilledBank(static_cast<std::uint8_t>(I)));
-  std::vector<std::uint8_t> Image =
-      InesImage::WithParts(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount), Banks).Bytes();
+  std::vector<std::uint8_t> Image = InesImage::WithParts(static_cast<std::uint8_t>(PrgCount),
+                                                         static_cast<std::uint8_t>(ChrCount), Banks)
+                                        .Bytes();
   for (std::size_t J = 0; J < ChrCount; ++J)
     Image.insert(Image.end(), 8192, static_cast<std::uint8_t>(0x80 + J));
   return Image;
@@ -58,11 +59,13 @@ struct RefusedImage {
 
 TEST(AdversarialRom, ImagesNamingMoreBanksThanSlotsChangeNothing) {
   const std::vector<RefusedImage> Cases = {
+      // clang-format off
       {"Prg129", 129, 0, false, "Too many banks"},
       {"Chr129", 1, 129, false, "Too many banks"},
       // 16 + 255 * 16384 + 255 * 8192 = 6266896 bytes, the largest size a header can name.
       {"Prg255Chr255", 255, 255, false, "Too many banks"},
       {"Prg255Chr255OneByteShort", 255, 255, true, "File is corrupt"},
+      // clang-format on
   };
   for (const RefusedImage& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -27,9 +27,13 @@ bool IsHex(const std::string& Text) {
 std::vector<std::string> LabelsNamed(const std::string& Text) {
   std::vector<std::string> Found;
   for (std::size_t At = 0; At + 5 <= Text.size(); ++At) {
-    const bool Starts = At == 0 || !(std::isalnum(static_cast<unsigned char>(Text[At - 1])) || Text[At - 1] == '_');
-    const bool Ends = At + 5 == Text.size() || !(std::isalnum(static_cast<unsigned char>(Text[At + 5])) || Text[At + 5] == '_');
-    if (Text[At] == 'L' && Starts && Ends && IsHex(Text.substr(At + 1, 4))) Found.push_back(Text.substr(At, 5));
+    const bool Starts =
+        At == 0 || !(std::isalnum(static_cast<unsigned char>(Text[At - 1])) || Text[At - 1] == '_');
+    const bool Ends =
+        At + 5 == Text.size() ||
+        !(std::isalnum(static_cast<unsigned char>(Text[At + 5])) || Text[At + 5] == '_');
+    if (Text[At] == 'L' && Starts && Ends && IsHex(Text.substr(At + 1, 4)))
+      Found.push_back(Text.substr(At, 5));
   }
   return Found;
 }
@@ -54,7 +58,8 @@ void CheckSource(const std::string& Source) {
       const std::size_t Colon = Line.find(':');
       if (Assign == std::string::npos && Colon == std::string::npos) continue;  // NAME = $2000
       const std::string Name = Line.substr(0, Assign != std::string::npos ? Assign : Colon);
-      if (Name.size() == 5 && Name[0] == 'L') Require(Defined.insert(Name).second, "a label is defined twice");
+      if (Name.size() == 5 && Name[0] == 'L')
+        Require(Defined.insert(Name).second, "a label is defined twice");
       if (Assign != std::string::npos) continue;
       Statement = Line.substr(Colon + 1);
     }
@@ -62,9 +67,12 @@ void CheckSource(const std::string& Source) {
     bool Quoted = false;
     bool Commented = false;
     for (std::size_t At = 0; At < Statement.size() && !Commented; ++At) {
-      if (Statement[At] == '"') Quoted = !Quoted;
-      else if (Quoted) Statement[At] = ' ';
-      else if (Statement[At] == ';') Commented = true;
+      if (Statement[At] == '"')
+        Quoted = !Quoted;
+      else if (Quoted)
+        Statement[At] = ' ';
+      else if (Statement[At] == ';')
+        Commented = true;
       if (Commented) Statement.resize(At);
     }
     for (const std::string& Name : LabelsNamed(Statement)) Used.push_back(Name);
@@ -80,7 +88,8 @@ void CheckSource(const std::string& Source) {
         std::stoul(Operand.substr(1, 4), nullptr, 16) >= 0x8000)
       Require(Commented, "an operand into ROM is a bare number");
   }
-  for (const std::string& Name : Used) Require(Defined.count(Name) != 0, "a label is used but not defined");
+  for (const std::string& Name : Used)
+    Require(Defined.count(Name) != 0, "a label is used but not defined");
 }
 }  // namespace
 

@@ -22,8 +22,10 @@ constexpr std::size_t RecordSize = 5;
 void CheckWindows(const BoardState& State) {
   unsigned Next = RomStart;
   for (const BoardWindow& Window : WindowsOf(State)) {
-    Require(Window.Base == Next && Window.Size >= 0x2000 && Window.Size % 0x2000 == 0, "the windows do not tile the ROM");
-    Require(!Window.Bank || *Window.Bank < std::max<std::size_t>(1, State.PrgSize / Window.Size), "a bank out of range");
+    Require(Window.Base == Next && Window.Size >= 0x2000 && Window.Size % 0x2000 == 0,
+            "the windows do not tile the ROM");
+    Require(!Window.Bank || *Window.Bank < std::max<std::size_t>(1, State.PrgSize / Window.Size),
+            "a bank out of range");
     Require(!(Window.Ram && Window.Bank), "a RAM window with a ROM bank");
     Next += static_cast<unsigned>(Window.Size);
   }
@@ -34,7 +36,9 @@ void CheckWindows(const BoardState& State) {
 // shift: then every window is known.
 bool WhollyKnown(const BoardState& State) {
   const BoardRow& Row = *State.Row;
-  const auto Known = [&](std::uint8_t Slot) { return Slot >= SlotCount || State.Slots[Slot].has_value(); };
+  const auto Known = [&](std::uint8_t Slot) {
+    return Slot >= SlotCount || State.Slots[Slot].has_value();
+  };
   bool Serial = false;
   for (const BoardRegister& Register : Row.Registers) {
     Serial = Serial || Register.Kind == WriteKind::SerialShift;
@@ -65,7 +69,8 @@ void CheckPowerOnAgainstLayout(const BoardState& State) {
   for (const PrgWindow& Window : Layout.Windows) {
     if (!Window.FixedBank) continue;
     for (std::size_t Inside = 0; Inside < Window.Size; Inside += 0x2000) {
-      const std::optional<std::size_t> Offset = PrgOffsetAt(State, static_cast<CpuAddress>(Window.Base + Inside));
+      const std::optional<std::size_t> Offset =
+          PrgOffsetAt(State, static_cast<CpuAddress>(Window.Base + Inside));
       Require(!Offset || *Offset == *Window.FixedBank * Layout.BankSize + Inside,
               "the power-on state holds another bank than the layout fixes");
     }
@@ -91,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     ApplyWrite(State, Address, Value, RomByte);
     CheckWindows(State);
     for (const BoardWindow& Window : WindowsOf(State))
-      for (const CpuAddress Probe : {Window.Base, static_cast<CpuAddress>(Window.Base + Window.Size - 1)}) {
+      for (const CpuAddress Probe :
+           {Window.Base, static_cast<CpuAddress>(Window.Base + Window.Size - 1)}) {
         const std::optional<std::size_t> Offset = PrgOffsetAt(State, Probe);
         Require(!Offset || *Offset < PrgSize, "a read outside the PRG");
       }
@@ -99,12 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // ROM byte does not change.
     const bool Conflict = Register && (Register->Kind == WriteKind::LatchBusConflict ||
                                        Register->Kind == WriteKind::LatchMaybeConflict);
-    const bool Agrees = !Conflict || (RomByte && Value &&
-                                      (Register->Kind == WriteKind::LatchBusConflict || (*Value & *RomByte) == *Value));
+    const bool Agrees =
+        !Conflict ||
+        (RomByte && Value &&
+         (Register->Kind == WriteKind::LatchBusConflict || (*Value & *RomByte) == *Value));
     if (KnownBefore && Value && Agrees) {
       Require(WhollyKnown(State), "a known write made the state unknown");
       // On a PRG whose size is not a power of two a bank number past its end is not told.
-      Require(!std::has_single_bit(PrgSize) || EveryWindowKnown(State), "a known state has a window it cannot tell");
+      Require(!std::has_single_bit(PrgSize) || EveryWindowKnown(State),
+              "a known state has a window it cannot tell");
     }
   }
   return 0;

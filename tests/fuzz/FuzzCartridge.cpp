@@ -22,68 +22,84 @@
 namespace {
 bool KnownRefusal(const std::string& Error) {
   return Error == "File too short" || Error == "Format not supported" || Error == "No PRG bank" ||
-         Error == "NES 2.0 sizes in exponent form are not supported" || Error.starts_with("File is corrupt: ");
+         Error == "NES 2.0 sizes in exponent form are not supported" ||
+         Error.starts_with("File is corrupt: ");
 }
 
 void CheckParts(const Cartridge& Image, std::span<const std::uint8_t> File) {
   std::vector<std::uint8_t> Joined(Image.HeaderBytes.begin(), Image.HeaderBytes.end());
   for (const auto* Part : {&Image.Trainer, &Image.Prg, &Image.Chr, &Image.Trailing})
     Joined.insert(Joined.end(), Part->begin(), Part->end());
-  Require(std::equal(Joined.begin(), Joined.end(), File.begin(), File.end()), "the parts do not join into the file");
-  Require(Image.Trainer.size() == (Image.Header.HasTrainer ? TrainerSize : 0), "the trainer's size");
-  Require(Image.Prg.size() == Image.Header.PrgSize && Image.Chr.size() == Image.Header.ChrSize, "the banks' sizes");
+  Require(std::equal(Joined.begin(), Joined.end(), File.begin(), File.end()),
+          "the parts do not join into the file");
+  Require(Image.Trainer.size() == (Image.Header.HasTrainer ? TrainerSize : 0),
+          "the trainer's size");
+  Require(Image.Prg.size() == Image.Header.PrgSize && Image.Chr.size() == Image.Header.ChrSize,
+          "the banks' sizes");
 }
 
 void CheckLayout(const PrgLayout& Layout, std::size_t PrgSize) {
   Require(Layout.BankCount * Layout.BankSize == PrgSize, "the banks do not cover the PRG exactly");
   unsigned Next = RomStart;
   for (const PrgWindow& Window : Layout.Windows) {
-    Require(Window.Base == Next && Window.Size == Layout.BankSize, "the windows do not tile the ROM");
-    Require(!Window.FixedBank || *Window.FixedBank < Layout.BankCount, "a fixed window names no bank");
+    Require(Window.Base == Next && Window.Size == Layout.BankSize,
+            "the windows do not tile the ROM");
+    Require(!Window.FixedBank || *Window.FixedBank < Layout.BankCount,
+            "a fixed window names no bank");
     Next += static_cast<unsigned>(Window.Size);
   }
   Require(Next == 0x10000, "the windows do not reach $FFFF");
 }
 
-void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image, const PrgLayout& Layout) {
+void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
+                   const PrgLayout& Layout) {
   const std::size_t Size = Image.Prg.size();
   Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
-  Require(Result.Visits <= (StateChanges + 1) * Size, "a byte was walked more often than its state can change");
+  Require(Result.Visits <= (StateChanges + 1) * Size,
+          "a byte was walked more often than its state can change");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
     if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
-    Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize, "an instruction runs over its bank's end");
+    Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize,
+            "an instruction runs over its bank's end");
     for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
-      Require(Result.Bytes.Flags[Inside] & ByteFlag::Code, "an instruction's operand is not marked");
+      Require(Result.Bytes.Flags[Inside] & ByteFlag::Code,
+              "an instruction's operand is not marked");
   }
   for (const Reference& Each : Result.Bytes.References) {
-    Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart, "a reference outside ROM");
+    Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart,
+            "a reference outside ROM");
     const std::size_t Bank = Each.To / Layout.BankSize;
     const PrgWindow& Window = Layout.WindowAt(Each.Target);
-    Require(static_cast<std::size_t>(Each.Target - Window.Base) == Each.To - Bank * Layout.BankSize &&
-                (Window.FixedBank ? *Window.FixedBank == Bank : Result.Homes[Bank] == Window.Base),
-            "a reference's address is not where its byte runs");
+    Require(
+        static_cast<std::size_t>(Each.Target - Window.Base) == Each.To - Bank * Layout.BankSize &&
+            (Window.FixedBank ? *Window.FixedBank == Bank : Result.Homes[Bank] == Window.Base),
+        "a reference's address is not where its byte runs");
   }
 }
 // The map's roles agree with its flags: an instruction's role only where the walk found one
 // start, its later bytes its operand, in its bank; a found start left out only where an earlier
 // item holds its byte; vector words whole, at the vectors; data only on bytes read as data.
 void CheckMap(const ByteMap& Map, const Cartridge& Image, const PrgLayout& Layout) {
-  Require(Map.Size() == Image.Prg.size() && Map.Flags.size() == Map.Size(), "one record per PRG byte");
+  Require(Map.Size() == Image.Prg.size() && Map.Flags.size() == Map.Size(),
+          "one record per PRG byte");
   for (std::size_t Offset = 0; Offset < Map.Size();) {
     const ByteRole Role = Map.Roles[Offset];
     const std::size_t BankEnd = (Offset / Layout.BankSize + 1) * Layout.BankSize;
     if (Map.Has(Offset, ByteFlag::Start) && Role != ByteRole::Opcode)
-      Require(Role == ByteRole::Operand || Role == ByteRole::Vector, "a found instruction left out on a free byte");
+      Require(Role == ByteRole::Operand || Role == ByteRole::Vector,
+              "a found instruction left out on a free byte");
     if (Role == ByteRole::Opcode) {
       const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
-      Require(Map.Has(Offset, ByteFlag::Start) && End <= BankEnd, "an instruction the walk did not find");
+      Require(Map.Has(Offset, ByteFlag::Start) && End <= BankEnd,
+              "an instruction the walk did not find");
       for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
-        Require(Map.Roles[Inside] == ByteRole::Operand && Map.Has(Inside, ByteFlag::Code), "an operand byte's role");
+        Require(Map.Roles[Inside] == ByteRole::Operand && Map.Has(Inside, ByteFlag::Code),
+                "an operand byte's role");
       Offset = End;
     } else if (Role == ByteRole::Vector) {
-      Require(Offset + 1 < BankEnd && Map.Roles[Offset + 1] == ByteRole::Vector && Map.Has(Offset, ByteFlag::AtVectors) &&
-                  Map.Has(Offset + 1, ByteFlag::AtVectors),
+      Require(Offset + 1 < BankEnd && Map.Roles[Offset + 1] == ByteRole::Vector &&
+                  Map.Has(Offset, ByteFlag::AtVectors) && Map.Has(Offset + 1, ByteFlag::AtVectors),
               "a vector word not whole or not at the vectors");
       Offset += 2;
     } else {
@@ -96,23 +112,29 @@ void CheckMap(const ByteMap& Map, const Cartridge& Image, const PrgLayout& Layou
 
 // The addresses the code builds: a bounded number of rounds; tables inside one bank, apart
 // from each other and from code, each entry naming a ROM byte; immediates on instructions.
-void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, const PrgLayout& Layout) {
+void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image,
+                   const PrgLayout& Layout) {
   const PointerFinds& Finds = Analysed.Finds;
   const std::size_t Size = Image.Prg.size();
   Require(Finds.Rounds >= 1 && Finds.Rounds <= MaxRounds, "the rounds are not bounded");
   std::size_t Free = 0;
   for (const AddressTable& Table : Finds.Tables) {
-    Require(Table.At >= Free && !Table.Targets.empty() && Table.Targets.size() == Table.Values.size(),
-            "tables overlap or are empty");
+    Require(
+        Table.At >= Free && !Table.Targets.empty() && Table.Targets.size() == Table.Values.size(),
+        "tables overlap or are empty");
     Free = Table.At + Table.Size();
-    Require(Free <= Size && (Free - 1) / Layout.BankSize == Table.At / Layout.BankSize, "a table leaves its bank");
-    for (const std::size_t Target : Table.Targets) Require(Target < Size, "a table entry outside ROM");
-    Require(Finds.TableHolding(Table.At) == &Table && Finds.TableHolding(Free - 1) == &Table, "a table is not found");
+    Require(Free <= Size && (Free - 1) / Layout.BankSize == Table.At / Layout.BankSize,
+            "a table leaves its bank");
+    for (const std::size_t Target : Table.Targets)
+      Require(Target < Size, "a table entry outside ROM");
+    Require(Finds.TableHolding(Table.At) == &Table && Finds.TableHolding(Free - 1) == &Table,
+            "a table is not found");
   }
   for (std::size_t Index = 0; Index < Finds.Immediates.size(); ++Index) {
     const AddressByte& Half = Finds.Immediates[Index];
     Require(Index == 0 || Finds.Immediates[Index - 1].From < Half.From, "immediates not sorted");
-    Require(Half.From < Size && (Analysed.Analysis.Bytes.Flags[Half.From] & ByteFlag::Start), "an immediate off code");
+    Require(Half.From < Size && (Analysed.Analysis.Bytes.Flags[Half.From] & ByteFlag::Start),
+            "an immediate off code");
     Require(!Half.Known || Half.To < Size, "an immediate's address outside ROM");
     Require(Finds.ImmediateAt(Half.From) == &Half, "an immediate is not found");
   }
@@ -122,12 +144,14 @@ void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image, cons
 void CheckSplit(std::span<const std::uint8_t> File) {
   const ImageRead Read = ReadImageBytes(File);
   if (Read.Fault != ImageFault::None) {
-    Require(Read.Fault == ImageFault::TooShort || Read.Fault == ImageFault::NotInes || Read.Fault == ImageFault::TooLarge,
+    Require(Read.Fault == ImageFault::TooShort || Read.Fault == ImageFault::NotInes ||
+                Read.Fault == ImageFault::TooLarge,
             "bytes in memory failed as only a file can");
     return;
   }
   const std::vector<std::uint8_t> Joined = FileBytes(Read.Image);
-  Require(std::equal(Joined.begin(), Joined.end(), File.begin(), File.end()), "the split parts do not join into the file");
+  Require(std::equal(Joined.begin(), Joined.end(), File.begin(), File.end()),
+          "the split parts do not join into the file");
   Require(Read.FileSize == File.size(), "the file's size");
 }
 }  // namespace
@@ -149,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   CheckAnalysis(Result, Image, Layout);
   CheckMap(Result.Bytes, Image, Layout);
   CheckPointers(Analysed, Image, Layout);
-  Require(CodeDataLog(Result, Image.Chr.size()).size() == Image.Prg.size() + Image.Chr.size(), "the log's size");
+  Require(CodeDataLog(Result, Image.Chr.size()).size() == Image.Prg.size() + Image.Chr.size(),
+          "the log's size");
   // The source writer costs most of a run; on small images it is run too, for the sanitizers.
   if (Image.Prg.size() <= 32768) {
     const Project Made = MakeProject(Image, Layout, Result, "fuzz.nes", Analysed.Finds);

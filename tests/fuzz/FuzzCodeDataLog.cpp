@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "CodeDataLog.h"
+#include "FuzzSupport.h"
 #include "Project.h"
 #include "ProjectInputs.h"
-#include "FuzzSupport.h"
 
 namespace {
 
@@ -26,10 +26,14 @@ struct Sizes {
 
 Sizes SizesFor(std::uint8_t Choice, std::size_t Size) {
   switch (Choice % 4) {
-    case 0: return {Size, 0};                               // PRG alone
-    case 1: return {Size - Size / 3, Size / 3};             // PRG and CHR
-    case 2: return {Size >= 9 ? Size - 9 : 0, 0};           // Mesen 2's header before PRG
-    default: return {Size / 2 + 1, Size / 4 + Choice % 7};  // most often a log of another image
+    case 0:
+      return {Size, 0};  // PRG alone
+    case 1:
+      return {Size - Size / 3, Size / 3};  // PRG and CHR
+    case 2:
+      return {Size >= 9 ? Size - 9 : 0, 0};  // Mesen 2's header before PRG
+    default:
+      return {Size / 2 + 1, Size / 4 + Choice % 7};  // most often a log of another image
   }
 }
 
@@ -42,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const PrgLogRead Read = ReadCodeDataLog(File, Prg, Chr);
 
   const bool Plain = File.size() == Prg || File.size() == Prg + Chr;
-  const bool Mesen2 = (File.size() == 9 + Prg || File.size() == 9 + Prg + Chr) && File.size() >= 5 &&
-                      std::memcmp(File.data(), "CDLv2", 5) == 0;
+  const bool Mesen2 = (File.size() == 9 + Prg || File.size() == 9 + Prg + Chr) &&
+                      File.size() >= 5 && std::memcmp(File.data(), "CDLv2", 5) == 0;
   Require(Read.Error.empty() == (Plain || Mesen2), "a log was taken or refused against its size");
   if (!Read.Error.empty()) {
     Require(Read.Error.find(std::to_string(File.size()) + " bytes") != std::string::npos,
@@ -55,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   for (std::size_t At = 0; At < Prg; ++At) {
     const std::uint8_t Bits = Read.Log.Prg[At];
     Require((Bits & ~0x0F) == 0, "a bit no LogBit names");
-    Require(((Bits & LogBit::Code) != 0) == ((File[Skip + At] & 0x01) != 0), "bit 0 is not the code bit");
-    Require(((Bits & LogBit::Data) != 0) == ((File[Skip + At] & 0x02) != 0), "bit 1 is not the data bit");
+    Require(((Bits & LogBit::Code) != 0) == ((File[Skip + At] & 0x01) != 0),
+            "bit 0 is not the code bit");
+    Require(((Bits & LogBit::Data) != 0) == ((File[Skip + At] & 0x02) != 0),
+            "bit 1 is not the data bit");
   }
 
   // The project's own log of an analysis that found code and data where this log has them.
@@ -86,16 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   Require(Hints.RanAsCode.size() == Prg, "the hints do not say of every PRG byte whether it ran");
   for (std::size_t At = 0; At < Prg; ++At)
-    Require(!Hints.RanAsCode[At] || (Read.Log.Prg[At] & LogBit::Code) != 0, "a byte not logged as code ran");
+    Require(!Hints.RanAsCode[At] || (Read.Log.Prg[At] & LogBit::Code) != 0,
+            "a byte not logged as code ran");
   std::size_t Next = 0;
   for (const std::size_t At : Hints.CodeAt) {
-    Require(At < Prg && (Read.Log.Prg[At] & LogBit::Code) != 0, "code starts on a byte not logged as code");
+    Require(At < Prg && (Read.Log.Prg[At] & LogBit::Code) != 0,
+            "code starts on a byte not logged as code");
     Require(Hints.RanAsCode[At], "a place where code starts is not marked as run");
     Require(At >= Next, "the places where code starts are not in order");
     Next = At + 1;
   }
   for (std::size_t At = 0; At < Prg; ++At)
-    if ((Read.Log.Prg[At] & LogBit::Code) != 0 && (At == 0 || (Read.Log.Prg[At - 1] & LogBit::Code) == 0))
+    if ((Read.Log.Prg[At] & LogBit::Code) != 0 &&
+        (At == 0 || (Read.Log.Prg[At - 1] & LogBit::Code) == 0))
       Require(std::find(Hints.CodeAt.begin(), Hints.CodeAt.end(), At) != Hints.CodeAt.end(),
               "a run of logged code is not started");
   return 0;

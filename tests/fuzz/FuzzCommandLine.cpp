@@ -16,8 +16,10 @@ constexpr std::size_t MostWords = 32;
 std::vector<std::string> Words(const std::uint8_t* Data, std::size_t Size) {
   std::vector<std::string> Split{"nesdis-cli", ""};
   for (std::size_t At = 0; At < Size && Split.size() <= MostWords; ++At) {
-    if (Data[At] == 0) Split.emplace_back();
-    else Split.back() += static_cast<char>(Data[At]);
+    if (Data[At] == 0)
+      Split.emplace_back();
+    else
+      Split.back() += static_cast<char>(Data[At]);
   }
   return Split;
 }
@@ -44,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Require(Plain.Images == Full.Images, "the images read differ");
   Require(A.Quiet == B.Quiet && A.Fresh == B.Fresh && A.Ca65 == B.Ca65 && A.Verify == B.Verify,
           "the flags read differ");
-  Require(A.Bank.Last == B.Bank.Last && A.Bank.Number == B.Bank.Number && A.VerifySeconds == B.VerifySeconds &&
-              A.Project == B.Project && A.CodeDataLog == B.CodeDataLog && A.Labels == B.Labels,
+  Require(A.Bank.Last == B.Bank.Last && A.Bank.Number == B.Bank.Number &&
+              A.VerifySeconds == B.VerifySeconds && A.Project == B.Project &&
+              A.CodeDataLog == B.CodeDataLog && A.Labels == B.Labels,
           "an option the plain reader does not take was set");
   return 0;
 }

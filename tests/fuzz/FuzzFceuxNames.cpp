@@ -20,12 +20,18 @@ void CheckPlaces(const LabelTable& Table, std::size_t Bank) {
       continue;
     }
     switch (Entry.Space) {
-      case LabelSpace::Ram: Require(Entry.Address < 0x800, "RAM beyond its 2 KB"); break;
-      case LabelSpace::Register:
-        Require(Entry.Address >= 0x2000 && Entry.Address < 0x6000, "a register outside $2000-$5FFF");
+      case LabelSpace::Ram:
+        Require(Entry.Address < 0x800, "RAM beyond its 2 KB");
         break;
-      case LabelSpace::SaveRam: Require(Entry.Address < 0x2000, "save RAM beyond $7FFF"); break;
-      default: PropertyBroken("the RAM file gave PRG or work RAM");
+      case LabelSpace::Register:
+        Require(Entry.Address >= 0x2000 && Entry.Address < 0x6000,
+                "a register outside $2000-$5FFF");
+        break;
+      case LabelSpace::SaveRam:
+        Require(Entry.Address < 0x2000, "save RAM beyond $7FFF");
+        break;
+      default:
+        PropertyBroken("the RAM file gave PRG or work RAM");
     }
   }
 }

@@ -47,9 +47,9 @@ void CheckAgainstHandTrace(const CPU6502& Cpu, const LoadResult& Result,
   Require(Blocks.BlockCount() == Expected.Blocks.size(),
           "the tracer found a different number of blocks than a plain walk");
   for (std::size_t I = 0; I < Blocks.BlockCount(); ++I)
-    Require(Blocks[I].Start == Expected.Blocks[I].Start &&
-                Blocks[I].Stop == Expected.Blocks[I].Stop,
-            "a block differs from the one a plain walk finds");
+    Require(
+        Blocks[I].Start == Expected.Blocks[I].Start && Blocks[I].Stop == Expected.Blocks[I].Stop,
+        "a block differs from the one a plain walk finds");
   Require(Result.Trace.LoopsClosed == Expected.LoopsClosed,
           "the tracer closed a different number of looping walks than a plain walk");
   Require(Result.Trace.TableFull == Expected.TableFull,
@@ -67,8 +67,7 @@ void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
   CPU6502& Cpu = Work.Cpu;
   auto Expected = std::make_unique<CPU6502>(Cpu);
   std::copy(Image.begin() + 16, Image.end(), Expected->Memory.begin() + BankWindowBase);
-  const std::optional<ReferenceResult> HandTrace =
-      ReferenceTraceWithin(*Expected, HandTraceLimit);
+  const std::optional<ReferenceResult> HandTrace = ReferenceTraceWithin(*Expected, HandTraceLimit);
 
   const LoadResult Result = LoadImage(Work, ImagePath.string(), BlockPath.string());
   Require(Result.Accepted && Result.RomError.empty(), "a valid one-bank image was refused");

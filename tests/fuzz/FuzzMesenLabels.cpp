@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   const LabelTable Table = ReadMesenLabels(Text);
   CheckTableShape(Table);
-  CheckRoundTrip(Table, WriteMesenLabels, [](const std::string& Again) { return ReadMesenLabels(Again); });
+  CheckRoundTrip(Table, WriteMesenLabels,
+                 [](const std::string& Again) { return ReadMesenLabels(Again); });
   CheckCa65Names(Table);
   CheckProjectOfLabels(Table);
   return 0;

@@ -17,16 +17,25 @@ std::size_t SequenceAt(const std::string& Text, std::size_t At, char32_t& Code) 
   auto Byte = [&](std::size_t Offset) {
     return At + Offset < Text.size() ? static_cast<unsigned char>(Text[At + Offset]) : 0x100u;
   };
-  auto In = [](unsigned Value, unsigned Low, unsigned High) { return Value >= Low && Value <= High; };
+  auto In = [](unsigned Value, unsigned Low, unsigned High) {
+    return Value >= Low && Value <= High;
+  };
   const unsigned B0 = Byte(0), B1 = Byte(1), B2 = Byte(2), B3 = Byte(3);
   std::size_t Length = 0;
-  if (In(B0, 0xC2, 0xDF) && In(B1, 0x80, 0xBF)) Length = 2;
-  else if (B0 == 0xE0 && In(B1, 0xA0, 0xBF) && In(B2, 0x80, 0xBF)) Length = 3;
-  else if ((In(B0, 0xE1, 0xEC) || In(B0, 0xEE, 0xEF)) && In(B1, 0x80, 0xBF) && In(B2, 0x80, 0xBF)) Length = 3;
-  else if (B0 == 0xED && In(B1, 0x80, 0x9F) && In(B2, 0x80, 0xBF)) Length = 3;
-  else if (B0 == 0xF0 && In(B1, 0x90, 0xBF) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF)) Length = 4;
-  else if (In(B0, 0xF1, 0xF3) && In(B1, 0x80, 0xBF) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF)) Length = 4;
-  else if (B0 == 0xF4 && In(B1, 0x80, 0x8F) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF)) Length = 4;
+  if (In(B0, 0xC2, 0xDF) && In(B1, 0x80, 0xBF))
+    Length = 2;
+  else if (B0 == 0xE0 && In(B1, 0xA0, 0xBF) && In(B2, 0x80, 0xBF))
+    Length = 3;
+  else if ((In(B0, 0xE1, 0xEC) || In(B0, 0xEE, 0xEF)) && In(B1, 0x80, 0xBF) && In(B2, 0x80, 0xBF))
+    Length = 3;
+  else if (B0 == 0xED && In(B1, 0x80, 0x9F) && In(B2, 0x80, 0xBF))
+    Length = 3;
+  else if (B0 == 0xF0 && In(B1, 0x90, 0xBF) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF))
+    Length = 4;
+  else if (In(B0, 0xF1, 0xF3) && In(B1, 0x80, 0xBF) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF))
+    Length = 4;
+  else if (B0 == 0xF4 && In(B1, 0x80, 0x8F) && In(B2, 0x80, 0xBF) && In(B3, 0x80, 0xBF))
+    Length = 4;
   if (Length == 0) return 0;
   const unsigned LeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
   Code = B0 & LeadBits[Length];
@@ -46,7 +55,8 @@ std::string Harmless(const std::string& Text) {
     char32_t Code = 0;
     const std::size_t Length = SequenceAt(Text, At, Code);
     const auto Lead = static_cast<unsigned char>(Text[At]);
-    if (Length > 0 && !ActsOnATerminal(Code)) Kept.append(Text, At, Length);
+    if (Length > 0 && !ActsOnATerminal(Code))
+      Kept.append(Text, At, Length);
     else if (Length == 0 && Lead >= 0x20 && Lead != 0x7F && !(Lead >= 0x80 && Lead <= 0x9F))
       Kept += Text[At];
     At += Length > 0 ? Length : 1;

@@ -13,7 +13,8 @@
 void CheckTableShape(const LabelTable& Table);
 
 // Written and read again, the table is the same, and so is its text written once more.
-void CheckRoundTrip(const LabelTable& Table, const std::function<std::string(const LabelTable&)>& Write,
+void CheckRoundTrip(const LabelTable& Table,
+                    const std::function<std::string(const LabelTable&)>& Write,
                     const std::function<LabelTable(const std::string&)>& Read);
 
 // Every name becomes a ca65 name ([A-Za-z_][A-Za-z0-9_]*, not reserved), unchanged when it

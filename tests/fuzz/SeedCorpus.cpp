@@ -74,6 +74,7 @@ void WriteLoadRomSeeds(const Fs::path& Folder) {
   Magic1B[3] = 0x1B;
 
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      // clang-format off
       {"empty", {}},
       {"magic-only-15", Resized({'N', 'E', 'S', 0x1A}, 15)},
       {"header-only-no-banks", InesImage::WithParts(0, 0).Bytes()},
@@ -91,6 +92,7 @@ void WriteLoadRomSeeds(const Fs::path& Folder) {
       {"prg129-header", InesImage::WithParts(129, 0).Bytes()},
       {"prg255-chr255-header", InesImage::WithParts(255, 255).Bytes()},
       {"prg1-chr129-short", InesImage::WithParts(1, 129, {Example}).Bytes()},
+      // clang-format on
   };
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }
@@ -106,6 +108,7 @@ void WriteLoadSeeds(const Fs::path& Folder) {
                               0xC0, 0x18, 0x90, 0xF4, 0x4C, 0x00, 0x80, 0x60};
 
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      // clang-format off
       {"example", Example},
       {"short-program", ShortProgram},
       {"zeros", Zeros},
@@ -127,6 +130,7 @@ void WriteLoadSeeds(const Fs::path& Folder) {
       {"jumps-and-calls", ScrambledBank(3, {0x20, 0x4C, 0x60, 0x40, 0xD0, 0x6C})},
       {"scrambled", ScrambledBank(4)},
       {"two-loads-example-nops", Concat(Example, NopBank())},
+      // clang-format on
       {"two-loads-flags-carried", Concat(ScrambledBank(5, {0x69, 0xA9, 0x29, 0x09, 0xB8}),
                                          ScrambledBank(6, {0x10, 0x30, 0x50, 0x70, 0x90, 0xB0}))},
       {"two-loads-chain-wrapped", Concat(BranchChainBank(15), WrappedLoopBank())},
@@ -150,6 +154,7 @@ void WriteCartridgeSeeds(const Fs::path& Folder) {
   Bytes Trailing = InesImage::WithParts(1, 0, {Example}).Bytes();
   Trailing.insert(Trailing.end(), 100, 0x42);
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      // clang-format off
       {"nrom16", InesImage::WithParts(1, 0, {Example}).Bytes()},
       {"nrom32", InesImage::WithParts(2, 0, {NopBank(), Example}).Bytes()},
       {"uxrom", WithMapper(InesImage::WithParts(4, 0, {Example, ScrambledBank(7), NopBank(), Example}).Bytes(), 2)},
@@ -158,6 +163,7 @@ void WriteCartridgeSeeds(const Fs::path& Folder) {
       {"unknown-mapper", WithMapper(InesImage::WithParts(2, 0, {ScrambledBank(11), Example}).Bytes(), 99)},
       {"trainer", Trainer},
       {"trailing", Trailing},
+      // clang-format on
   };
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }
@@ -172,11 +178,13 @@ void WriteCodeDataLogSeeds(const Fs::path& Folder) {
   Mesen2.insert(Mesen2.end(), {0x78, 0x56, 0x34, 0x12});
   Mesen2.insert(Mesen2.end(), Mixed.begin(), Mixed.begin() + 64);
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      // clang-format off
       {"prg-alone", Concat({0x00}, Mixed)},
       {"prg-and-chr", Concat({0x01}, Mixed)},
       {"mesen2", Concat({0x02}, Mesen2)},
       {"another-image", Concat({0x03}, Mixed)},
       {"empty", {0x00}},
+      // clang-format on
   };
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Content);
 }
@@ -187,7 +195,8 @@ void WriteMesenLabelSeeds(const Fs::path& Folder) {
        "P:C123:Reset:the entry: with a colon\nand a second line\n"
        "P:0010-001F:Table\r\nR:00D7:PlayerX\rS:0010::a comment alone\nG:2000:PpuCtrl\n"
        "W:0002:Work:two\\nlines\nNesPrgRom:0100:Mesen2\nNesInternalRam:0300:Buffer\n"},
-      {"names-ca65-refuses", "P:0000:lda\nP:0001:1up\nP:0002:@local\nP:0003:a b\nP:0004:x\nP:0005:lda\n"},
+      {"names-ca65-refuses",
+       "P:0000:lda\nP:0001:1up\nP:0002:@local\nP:0003:a b\nP:0004:x\nP:0005:lda\n"},
       {"broken-lines", "X:1:a\nP:zz:b\nP:0040-0030:c\nP:0050\nP:0060::\n:::\nP:1-2-3:d\n"},
   };
   for (const auto& [Name, Content] : Seeds) Write(Folder / Name, Text(Content));
@@ -196,8 +205,9 @@ void WriteMesenLabelSeeds(const Fs::path& Folder) {
 // The first byte is the bank of the file, 0xFF for the RAM file.
 void WriteFceuxNameSeeds(const Fs::path& Folder) {
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
-      {"bank-1", Concat({0x01}, Text("$C000#Reset#the entry\n\\second line\n\\   \n$8010/10#Table#\n"
-                                     "$C000#Again#\n$C002##  comment alone  \n$0300#InRam#\n$#x#\n"))},
+      {"bank-1",
+       Concat({0x01}, Text("$C000#Reset#the entry\n\\second line\n\\   \n$8010/10#Table#\n"
+                           "$C000#Again#\n$C002##  comment alone  \n$0300#InRam#\n$#x#\n"))},
       {"ram", Concat({0xFF}, Text("$00D7#PlayerX#\n$08D7#Mirror#\n$2000#PpuCtrl#\n$6010#Save#\n"
                                   "$8000#InBank#\n$0010#lda#\n"))},
   };
@@ -231,12 +241,14 @@ void AddFixtureImages(const Fs::path& FixtureFolder, const Fs::path& Out) {
 // Every operand form, labels by address and by name, data, and lines a user typed.
 void WriteListingSeeds(const Fs::path& Out) {
   const std::pair<const char*, std::string_view> Seeds[] = {
-      {"program", "C000:\tSEI\n\tLDX #$FF\n\tTXS\n\tJSR C010\nC007:\tDEX\n\tBNE C007\n"
-                  "C00A:\tJMP C00A\n\t.DB 00\n\t.DB 00\n\t.DB 00\nC010:\tLDA #$00\n"
-                  "\tBEQ C016\n\t.DB EA\n\t.DB EA\nC016:\tRTS\n"},
-      {"forms", "\tLDA <$10\n\tLDA 10, X\n\tLDX 10, Y\n\tLDA (10, X)\n\tLDA (10), Y\n"
-                "\tLDA $2002\n\tSTA $0300, X\n\tLDA $C5F5, Y\n\tJMP ($FFFC)\n\tASL A\n"
-                "\tKIL\n\tTOP $1234, X\n\tDOP #$12\r\n"},
+      {"program",
+       "C000:\tSEI\n\tLDX #$FF\n\tTXS\n\tJSR C010\nC007:\tDEX\n\tBNE C007\n"
+       "C00A:\tJMP C00A\n\t.DB 00\n\t.DB 00\n\t.DB 00\nC010:\tLDA #$00\n"
+       "\tBEQ C016\n\t.DB EA\n\t.DB EA\nC016:\tRTS\n"},
+      {"forms",
+       "\tLDA <$10\n\tLDA 10, X\n\tLDX 10, Y\n\tLDA (10, X)\n\tLDA (10), Y\n"
+       "\tLDA $2002\n\tSTA $0300, X\n\tLDA $C5F5, Y\n\tJMP ($FFFC)\n\tASL A\n"
+       "\tKIL\n\tTOP $1234, X\n\tDOP #$12\r\n"},
       {"edited", "Reset:\n\tBNE Reset\nFFF8:\tJSR C000\n\n; a note\nC000:\tNOP\n\tLDXx #$12\n"},
   };
   for (const auto& [Name, Text] : Seeds) Write(Out / Name, Bytes(Text.begin(), Text.end()));
@@ -255,6 +267,7 @@ void WriteBoardSeeds(const Fs::path& Folder) {
   // Rows by their place in the board table: 0 NROM, 1 MMC1, 2 UxROM, 4 MMC3, 5 MMC5, 20 Action 53,
   // 24 BNROM, 31 FME-7.
   const std::vector<std::pair<const char*, Bytes>> Seeds = {
+      // clang-format off
       {"nrom", Seed(0, 1, {})},
       {"uxrom-latch", Seed(2, 7, {{0x03, 0xFE, 3, 3, 0}, {0x00, 0x80, 5, 1, 0}, {0x00, 0xC0, 0, 0, 1}})},
       {"mmc1-serial", Seed(1, 15, {{0x00, 0x80, 0x80, 0, 0}, {0x00, 0xE0, 1, 0, 0}, {0x00, 0xE0, 1, 0, 0},
@@ -269,6 +282,7 @@ void WriteBoardSeeds(const Fs::path& Folder) {
       {"bnrom-conflict", Seed(24, 7, {{0x00, 0x80, 0, 0, 2}, {0x01, 0xFE, 3, 1, 0}, {0xFD, 0x7F, 2, 0, 0}})},
       {"fme7", Seed(31, 15, {{0x00, 0x80, 9, 0, 0}, {0x00, 0xA0, 4, 0, 0}, {0x00, 0x80, 0x0B, 0, 0},
                              {0x00, 0xA0, 0, 0, 1}})},
+      // clang-format on
   };
   for (const auto& [Name, Input] : Seeds) Write(Folder / Name, Input);
 }
@@ -282,8 +296,9 @@ int main(int ArgumentCount, char** Arguments) {
   }
   const Fs::path Out = Arguments[1];
   // Written afresh each time, so that a seed dropped from this list does not linger.
-  for (const char* Target : {"FuzzLoadRom", "FuzzLoad", "FuzzBankSource", "FuzzCartridge", "FuzzListingIndex",
-                             "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames", "FuzzBoard"}) {
+  for (const char* Target :
+       {"FuzzLoadRom", "FuzzLoad", "FuzzBankSource", "FuzzCartridge", "FuzzListingIndex",
+        "FuzzCodeDataLog", "FuzzMesenLabels", "FuzzFceuxNames", "FuzzBoard"}) {
     Fs::remove_all(Out / Target);
     Fs::create_directories(Out / Target);
   }

@@ -1,10 +1,10 @@
 // Every bank from the window, listed as nesdis-cli --bank lists it, and the question that keeps
 // edits of the view from being lost by a Load, "List bank..." or closing the window.
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <unistd.h>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -126,7 +126,8 @@ class BanksAndEditsTest : public QObject {
                             .arg(Fixture.InTemp(QStringLiteral("two.nes")), Source));
 
     const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
-    QCOMPARE(RunCli({QStringLiteral("--bank"), QStringLiteral("1"), QStringLiteral("--ca65"), QStringLiteral("two.nes")},
+    QCOMPARE(RunCli({QStringLiteral("--bank"), QStringLiteral("1"), QStringLiteral("--ca65"),
+                     QStringLiteral("two.nes")},
                     Reference),
              0);
     QCOMPARE(ReadBytes(Source), ReadBytes(Reference + QStringLiteral("/two.s")));
@@ -181,13 +182,18 @@ class BanksAndEditsTest : public QObject {
     QCOMPARE(Driver.Unexpected, QStringList());
     const ShownMessage& Told = Driver.Messages.first();
     QCOMPARE(Told.Icon, QMessageBox::Information);
-    QVERIFY2(Told.Text.contains(QStringLiteral("round trip: identical")) && Told.Text.contains(Folder),
-             qPrintable(Told.Text));
+    QVERIFY2(
+        Told.Text.contains(QStringLiteral("round trip: identical")) && Told.Text.contains(Folder),
+        qPrintable(Told.Text));
 
     const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
-    QCOMPARE(RunCli({QStringLiteral("--project"), QStringLiteral("project"), QStringLiteral("two.nes")}, Reference), 0);
+    QCOMPARE(
+        RunCli({QStringLiteral("--project"), QStringLiteral("project"), QStringLiteral("two.nes")},
+               Reference),
+        0);
     const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(Files, QDir(Reference + QStringLiteral("/project")).entryList(QDir::Files | QDir::Hidden));
+    QCOMPARE(Files,
+             QDir(Reference + QStringLiteral("/project")).entryList(QDir::Files | QDir::Hidden));
     QVERIFY(Files.contains(QStringLiteral("Makefile")));
     for (const QString& Name : Files)
       QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
@@ -205,11 +211,13 @@ class BanksAndEditsTest : public QObject {
       QVERIFY(Driver.AllAnswered());
     }
     const QDir Temp(Fixture.Temp->path());
-    for (const char* Name : {"tools", "tmp", "project"}) QVERIFY(Temp.mkdir(QString::fromLatin1(Name)));
+    for (const char* Name : {"tools", "tmp", "project"})
+      QVERIFY(Temp.mkdir(QString::fromLatin1(Name)));
     const QString Sleeper = Fixture.InTemp(QStringLiteral("sleeper"));
     WriteBytes(Fixture.InTemp(QStringLiteral("tools/ca65")),
                ("#!/bin/sh\nsleep 600 & echo $! > '" + Sleeper + "'\nwait\n").toUtf8());
-    QVERIFY(QFile::setPermissions(Fixture.InTemp(QStringLiteral("tools/ca65")), QFile::ExeOwner | QFile::ReadOwner));
+    QVERIFY(QFile::setPermissions(Fixture.InTemp(QStringLiteral("tools/ca65")),
+                                  QFile::ExeOwner | QFile::ReadOwner));
     const QByteArray SavedPath = qgetenv("PATH");
     const QByteArray SavedTemporary = qgetenv("TMPDIR");
     qputenv("PATH", Fixture.InTemp(QStringLiteral("tools")).toLocal8Bit() + ":" + SavedPath);
@@ -221,14 +229,17 @@ class BanksAndEditsTest : public QObject {
     Driver.TypeFileName(Folder);
     Driver.LetRun("ProjectExportDialog", [&Steps, &Sleeper](QDialog* Dialog) {
       auto* Step = Dialog->findChild<QLabel*>();
-      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Sleeper) && Step->text().contains(QStringLiteral("ca65")), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          QFile::exists(Sleeper) && Step->text().contains(QStringLiteral("ca65")), 20000);
       Steps << Step->text();
       Dialog->findChild<QPushButton*>()->click();
     });
     Fixture.Window->ExportProjectAction->trigger();
     qputenv("PATH", SavedPath);
-    if (SavedTemporary.isNull()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", SavedTemporary);
+    if (SavedTemporary.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", SavedTemporary);
 
     QVERIFY(Driver.AllAnswered());
     QCOMPARE(Driver.Unexpected, QStringList());
@@ -236,9 +247,12 @@ class BanksAndEditsTest : public QObject {
     QCOMPARE(Steps, QStringList({QStringLiteral("Assembling with ca65...")}));
     const QString Stat = QStringLiteral("/proc/%1/stat").arg(ReadBytes(Sleeper).trimmed().toInt());
     QTRY_VERIFY(!QFile::exists(Stat) || ReadBytes(Stat).contains(") Z "));
-    QCOMPARE(QDir(Fixture.InTemp(QStringLiteral("tmp"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(Fixture.InTemp(QStringLiteral("tmp")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
     QVERIFY(QFile::exists(Folder + QStringLiteral("/main.s")));
-    QCOMPARE(RunCli({QStringLiteral("-q"), QStringLiteral("--project"), QStringLiteral("project"), QStringLiteral("two.nes")},
+    QCOMPARE(RunCli({QStringLiteral("-q"), QStringLiteral("--project"), QStringLiteral("project"),
+                     QStringLiteral("two.nes")},
                     Fixture.Temp->path()),
              0);
   }

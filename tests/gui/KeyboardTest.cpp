@@ -131,8 +131,8 @@ class KeyboardTest : public QObject {
     QTest::addColumn<int>("Key");
     QTest::addColumn<QString>("FocusOn");
     QTest::addColumn<QString>("Dialog");
-    for (const QString& Focus : {QStringLiteral("Memo"), QStringLiteral("Button1"),
-                                 QStringLiteral("Button2")}) {
+    for (const QString& Focus :
+         {QStringLiteral("Memo"), QStringLiteral("Button1"), QStringLiteral("Button2")}) {
       QTest::addRow("Ctrl+O on %s", qPrintable(Focus))
           << int(Qt::Key_O) << Focus << QStringLiteral("OpenDialog");
       QTest::addRow("Ctrl+S on %s", qPrintable(Focus))

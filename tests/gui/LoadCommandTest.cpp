@@ -87,7 +87,8 @@ class LoadCommandTest : public QObject {
     QByteArray Shown = Fixture.Window->Memo->toPlainText().toLatin1();
     Shown.replace("\n", "\r\n");
     QCOMPARE(Shown, Written);
-    QCOMPARE(Fixture.Window->Memo->document()->blockCount(), static_cast<int>(Written.count("\r\n")) + 1);
+    QCOMPARE(Fixture.Window->Memo->document()->blockCount(),
+             static_cast<int>(Written.count("\r\n")) + 1);
     QVERIFY(!Fixture.Window->Memo->document()->isModified());
   }
 

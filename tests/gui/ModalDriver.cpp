@@ -104,9 +104,8 @@ void ModalDriver::EscapeMessage() {
 
 void ModalDriver::NoteInput(QDialog* Dialog) {
   auto* Input = qobject_cast<QInputDialog*>(Dialog);
-  Offered.append(Input->inputMode() == QInputDialog::IntInput
-                     ? QString::number(Input->intValue())
-                     : Input->textValue());
+  Offered.append(Input->inputMode() == QInputDialog::IntInput ? QString::number(Input->intValue())
+                                                              : Input->textValue());
 }
 
 void ModalDriver::AnswerInput(const QString& Text) {

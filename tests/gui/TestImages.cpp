@@ -13,7 +13,8 @@
 namespace {
 QByteArray AsQBytes(const InesImage& Image) {
   const ImageData& Bytes = Image.Bytes();
-  return QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(Bytes.data()),
+                    static_cast<qsizetype>(Bytes.size()));
 }
 }  // namespace
 
@@ -34,15 +35,18 @@ QByteArray EveryByteImage() {
   InesImage Image(1, 0, 0x00);
   unsigned At = 0xC000;
   for (unsigned Opcode = 0; Opcode < 256; ++Opcode) {
-    if (std::find(std::begin(EndsTheWalk), std::end(EndsTheWalk), Opcode) != std::end(EndsTheWalk)) continue;
+    if (std::find(std::begin(EndsTheWalk), std::end(EndsTheWalk), Opcode) != std::end(EndsTheWalk))
+      continue;
     // Operand $C0 $C0: a branch goes on past the walk, a JSR to $C0C0 inside it.
     ImageData Instruction{static_cast<std::uint8_t>(Opcode)};
-    Instruction.resize(static_cast<std::size_t>(InstructionLength(static_cast<Byte>(Opcode))), 0xC0);
+    Instruction.resize(static_cast<std::size_t>(InstructionLength(static_cast<Byte>(Opcode))),
+                       0xC0);
     Image.Put(At, Instruction);
     At += static_cast<unsigned>(Instruction.size());
   }
   Image.Put(At, {0x60});
-  for (unsigned Value = 0; Value < 256; ++Value) Image.Put(0xC400 + Value, {static_cast<std::uint8_t>(Value)});
+  for (unsigned Value = 0; Value < 256; ++Value)
+    Image.Put(0xC400 + Value, {static_cast<std::uint8_t>(Value)});
   return AsQBytes(Image.Vectors(0xC000, 0xC000, 0xC000));
 }
 

@@ -16,9 +16,13 @@ TEST(BankChoice, LastOrADecimalNumberIsTaken) {
     bool Last;
     std::size_t Number;
   };
-  for (const Case& Each : std::vector<Case>{{"last", true, 0}, {"LaSt", true, 0}, {"0", false, 0},
-                                            {"17", false, 17}, {"007", false, 7},
-                                            {"18446744073709551615", false, 18446744073709551615u}}) {
+  for (const Case& Each :
+       std::vector<Case>{{"last", true, 0},
+                         {"LaSt", true, 0},
+                         {"0", false, 0},
+                         {"17", false, 17},
+                         {"007", false, 7},
+                         {"18446744073709551615", false, 18446744073709551615u}}) {
     SCOPED_TRACE(Each.Text);
     BankChoice Choice{false, 99};
     ASSERT_TRUE(ParseBankChoice(Each.Text, Choice));
@@ -28,10 +32,18 @@ TEST(BankChoice, LastOrADecimalNumberIsTaken) {
 }
 
 TEST(BankChoice, AnythingElseIsRefusedAndChangesNothing) {
-  const std::vector<std::string> Refused{"",      " 1",    "1 ",    "+1",
-                                         "-0",    "0x1",   "1.0",   "las",
-                                         "lastx", " last", "18446744073709551616",  // one too many
-                                         "\xEF\xBC\x91",  // a full-width 1
+  const std::vector<std::string> Refused{"",
+                                         " 1",
+                                         "1 ",
+                                         "+1",
+                                         "-0",
+                                         "0x1",
+                                         "1.0",
+                                         "las",
+                                         "lastx",
+                                         " last",
+                                         "18446744073709551616",  // one too many
+                                         "\xEF\xBC\x91",          // a full-width 1
                                          std::string("1\0", 2)};
   for (const std::string& Text : Refused) {
     SCOPED_TRACE(::testing::PrintToString(Text));

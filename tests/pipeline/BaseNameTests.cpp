@@ -15,6 +15,7 @@ namespace {
 
 TEST(BaseName, CutsAfterTheLastDotOfTheFileName) {
   const std::vector<std::pair<std::string, std::string>> Cases = {
+      // clang-format off
       {"/roms/game.nes", "/roms/game."},
       {"/roms/game.old.nes", "/roms/game.old."},
       {"game.nes", "game."},
@@ -29,6 +30,7 @@ TEST(BaseName, CutsAfterTheLastDotOfTheFileName) {
       {"/roms/game", "/roms/game."},
       {"game", "game."},
       {"", "."},
+      // clang-format on
   };
   for (const auto& [Name, Base] : Cases) EXPECT_EQ(BaseName(Name), Base) << Name;
 }

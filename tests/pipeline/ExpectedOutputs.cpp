@@ -74,16 +74,17 @@ std::string EndlessBlockFile() {
   const auto Offset = static_cast<std::size_t>(Differ.first - Actual.begin());
   const std::size_t LineStart = Actual.rfind('\n', Offset == 0 ? 0 : Offset - 1);
   const std::size_t From = LineStart == std::string::npos || Offset == 0 ? 0 : LineStart + 1;
-  const auto LineNumber = std::count(Actual.begin(), Actual.begin() + static_cast<long>(From), '\n') + 1;
+  const auto LineNumber =
+      std::count(Actual.begin(), Actual.begin() + static_cast<long>(From), '\n') + 1;
   auto LineAt = [From](const std::string& Text) {
     if (From >= Text.size()) return std::string("(end of text)");
     const std::size_t End = Text.find('\n', From);
     return Text.substr(From, End == std::string::npos ? std::string::npos : End + 1 - From);
   };
   ::testing::Message Detail;
-  Detail << "texts differ at byte " << Offset << ", line " << LineNumber << "\n  actual:   "
-         << ::testing::PrintToString(LineAt(Actual)) << "\n  expected: "
-         << ::testing::PrintToString(LineAt(Expected)) << "\n  sizes: " << Actual.size()
-         << " and " << Expected.size() << " bytes";
+  Detail << "texts differ at byte " << Offset << ", line " << LineNumber
+         << "\n  actual:   " << ::testing::PrintToString(LineAt(Actual))
+         << "\n  expected: " << ::testing::PrintToString(LineAt(Expected))
+         << "\n  sizes: " << Actual.size() << " and " << Expected.size() << " bytes";
   return ::testing::AssertionFailure() << Detail;
 }

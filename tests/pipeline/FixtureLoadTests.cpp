@@ -59,8 +59,8 @@ TEST_P(FixtureLoad, WritesTheExpectedListingAndBlockFile) {
 INSTANTIATE_TEST_SUITE_P(
     Images, FixtureLoad,
     ::testing::Values(
-        FixtureCase{"WorkedExample", WorkedExampleListing, WorkedExampleBlockFile, 7, 0xFFFA,
-                    false, false},
+        FixtureCase{"WorkedExample", WorkedExampleListing, WorkedExampleBlockFile, 7, 0xFFFA, false,
+                    false},
         FixtureCase{"Program", ProgramListing, ProgramBlockFile, 17, 0xFFFA, false, false},
         // The JMP at $FFF9 is listed whole, its operand being the NMI vector.
         FixtureCase{"EndOfBank", EndOfBankListing, EndOfBankBlockFile, 4, 0xFFFC, false, false},
@@ -83,12 +83,13 @@ TEST(ExpectedOutputShape, BlankListingHasOneDataLinePerListedAddress) {
 }
 
 TEST(ExpectedOutputShape, EveryExpectedLineEndsInCrLf) {
-  for (const std::string& Text : {WorkedExampleListing(), ProgramListing(), EndOfBankListing(),
-                                  TwoBanksListing(), WorkedExampleBlockFile(),
-                                  ProgramBlockFile()}) {
+  for (const std::string& Text :
+       {WorkedExampleListing(), ProgramListing(), EndOfBankListing(), TwoBanksListing(),
+        WorkedExampleBlockFile(), ProgramBlockFile()}) {
     ASSERT_FALSE(Text.empty());
     EXPECT_EQ(Text.substr(Text.size() - 2), "\r\n");
-    EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), std::count(Text.begin(), Text.end(), '\r'));
+    EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'),
+              std::count(Text.begin(), Text.end(), '\r'));
     for (std::size_t At = Text.find('\n'); At != std::string::npos; At = Text.find('\n', At + 1))
       ASSERT_EQ(Text[At - 1], '\r') << "bare LF at byte " << At;
   }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ReferenceDecoder.h"
 #include "FollowTrail.h"
 #include "ListingIndex.h"
+#include "ReferenceDecoder.h"
 
 namespace {
 // A bank of random bytes (every opcode many times over) with the given blocks of code.
@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListingIndex, LabelsAndEditedLinesSetTheAddressesThatFollow) {
   const ListingIndex Index(
+      // clang-format off
       "\tSEI\n"        // C000
       "\tJMP C010\n"   // C001
       "\n"             // no item
@@ -89,6 +90,7 @@ TEST(ListingIndex, LabelsAndEditedLinesSetTheAddressesThatFollow) {
       "Loop:\n"  // a label alone takes no byte
       "\tBNE Loop\r\n"
       "\tASL A\n"
+      // clang-format on
       "\t.DB 4C\n");
   const std::vector<std::optional<Address>> Expected = {
       0xC000, 0xC001, std::nullopt, std::nullopt, 0xC010,
@@ -109,6 +111,7 @@ TEST(ListingIndex, OperandsThatNameAnAddress) {
     const char* Line;
     std::optional<Address> Target;
   } Cases[] = {
+      // clang-format off
       {"C000:\tJSR C010", 0xC010},  {"\tJMP FFF0", 0xFFF0},        {"\tBNE C007", 0xC007},
       {"\tLDA $2002", 0x2002},      {"\tSTA $0300, X", 0x0300},    {"\tLDA $C5F5, Y", 0xC5F5},
       {"\tJMP ($FFFC)", 0xFFFC},    {"\tBIT $2002", 0x2002},       {"\tLDA #$C0", std::nullopt},
@@ -116,6 +119,7 @@ TEST(ListingIndex, OperandsThatNameAnAddress) {
       {"\tRTS", std::nullopt},      {"\t.DB 20", std::nullopt},    {"\tASL A", std::nullopt},
       {"JSR C010", std::nullopt},   {"\tJSR C0", std::nullopt},    {"\tFOO C010", std::nullopt},
       {"\tJSR #010", std::nullopt}, {"\tLDA #$#1", std::nullopt},
+      // clang-format on
   };
   for (const auto& Case : Cases) EXPECT_EQ(OperandTarget(Case.Line), Case.Target) << Case.Line;
 }
@@ -128,6 +132,7 @@ TEST(ListingIndex, GoToTakesAnAddressOrALabel) {
     Outcome Found;
     std::size_t Line;
   } Cases[] = {
+      // clang-format off
       {"C000", Outcome::Line, 0},
       {"$c002", Outcome::Line, 1},
       {" c003 ", Outcome::Line, 1},
@@ -140,6 +145,7 @@ TEST(ListingIndex, GoToTakesAnAddressOrALabel) {
       {"Start", Outcome::NoSuchLabel, 0},
       {"$C0000", Outcome::NoSuchLabel, 0},
       {"", Outcome::NoSuchLabel, 0},
+      // clang-format on
   };
   for (const auto& Case : Cases) {
     const GoToAnswer Answer = FindGoToTarget(Index, Case.Typed);

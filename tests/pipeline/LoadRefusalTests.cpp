@@ -41,14 +41,13 @@ ImageData WithTrainer(const ImageData& Bytes) {
 }
 
 // An NES 2.0 header (flags 7 = $08) whose byte 9 gives the counts' high nibbles.
-ImageData Nes2(ImageData Bytes, std::uint8_t Byte9) {
-  return With(With(Bytes, 7, 0x08), 9, Byte9);
-}
+ImageData Nes2(ImageData Bytes, std::uint8_t Byte9) { return With(With(Bytes, 7, 0x08), 9, Byte9); }
 
 // An old tool's name over bytes 7-15: flags 7 is then no mapper's high nibble.
 ImageData Signed(ImageData Bytes) {
   const std::string Name = "DiskDude!";
-  for (std::size_t At = 0; At < Name.size(); ++At) Bytes.at(7 + At) = static_cast<std::uint8_t>(Name[At]);
+  for (std::size_t At = 0; At < Name.size(); ++At)
+    Bytes.at(7 + At) = static_cast<std::uint8_t>(Name[At]);
   return Bytes;
 }
 
@@ -56,16 +55,17 @@ enum class FileKind { Bytes, Missing, Folder, Sparse };
 
 struct LoadCase {
   const char* Name;
-  ImageData Bytes;       // the file, or with Sparse its first bytes
-  const char* Refusal;   // empty when the Load accepts the image
+  ImageData Bytes;      // the file, or with Sparse its first bytes
+  const char* Refusal;  // empty when the Load accepts the image
   BankChoice Bank = {};
   FileKind Kind = FileKind::Bytes;
-  std::size_t Placed = 0;   // when accepted: the bank at $C000
-  unsigned Mapper = 0;      // and the mapper the Load reports
+  std::size_t Placed = 0;  // when accepted: the bank at $C000
+  unsigned Mapper = 0;     // and the mapper the Load reports
 };
 
 const std::vector<LoadCase>& Cases() {
   static const std::vector<LoadCase> Table = {
+      // clang-format off
       {"missing", {}, "File not found", {}, FileKind::Missing},
       {"folder", {}, "File not found", {}, FileKind::Folder},
       {"empty", {}, "File too short"},
@@ -79,8 +79,10 @@ const std::vector<LoadCase>& Cases() {
       {"a trainer flag without a trainer", With(Plain(1, 0), 6, 0x04), ""},
       {"a trainer flag, no PRG bank", With(Plain(0, 0), 6, 0x04), "No PRG bank"},
       {"NES 2.0 counts, file of the low bytes' size", Nes2(Plain(1, 0), 0x11), ""},
-      {"NES 2.0 counts, file of their full size", Nes2(Sized(Plain(1, 0), 16 + 257 * 16384 + 256 * 8192), 0x11),
-       "File is corrupt"},
+      // clang-format on
+      {"NES 2.0 counts, file of their full size",
+       Nes2(Sized(Plain(1, 0), 16 + 257 * 16384 + 256 * 8192), 0x11), "File is corrupt"},
+      // clang-format off
       {"NES 2.0 sizes in exponent form", Nes2(Plain(1, 0), 0xFF), ""},
       {"NES 2.0 mapper bits", With(With(Nes2(Plain(1, 0), 0), 6, 0x10), 8, 0x01), "", {}, FileKind::Bytes, 0, 257},
       {"mapper in flags 6 and 7", With(With(Plain(1, 0), 6, 0x40), 7, 0x40), "", {}, FileKind::Bytes, 0, 68},
@@ -101,6 +103,7 @@ const std::vector<LoadCase>& Cases() {
       {"2 GB after a good header", Plain(1, 0), "File is corrupt", {}, FileKind::Sparse},
       {"2 GB after the largest header", InesImage::WithParts(255, 255).Bytes(), "File is corrupt", {}, FileKind::Sparse},
       {"2 GB of zeros", {}, "Format not supported", {}, FileKind::Sparse},
+      // clang-format on
   };
   return Table;
 }
@@ -112,9 +115,14 @@ class LoadRefusal : public FolderTest {
     const std::string Path = InFolder("case.nes");
     std::filesystem::remove_all(Path);
     switch (Case.Kind) {
-      case FileKind::Missing: break;
-      case FileKind::Folder: std::filesystem::create_directory(Path); break;
-      case FileKind::Bytes: WriteFileBytes(Path, {Case.Bytes.begin(), Case.Bytes.end()}); break;
+      case FileKind::Missing:
+        break;
+      case FileKind::Folder:
+        std::filesystem::create_directory(Path);
+        break;
+      case FileKind::Bytes:
+        WriteFileBytes(Path, {Case.Bytes.begin(), Case.Bytes.end()});
+        break;
       case FileKind::Sparse:
         WriteFileBytes(Path, {Case.Bytes.begin(), Case.Bytes.end()});
         std::filesystem::resize_file(Path, TwoGigabytes);

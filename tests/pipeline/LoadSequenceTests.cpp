@@ -61,7 +61,8 @@ TEST_F(LoadSequence, AnotherImageCarriesItsFlagsIntoTheNextTrace) {
 // flag Clear (it comes zeroed from the allocation, not from clearing).
 TEST_F(LoadSequence, ANewWorkspaceStartsZeroed) {
   const auto Fresh = std::make_unique<Workspace>();
-  EXPECT_TRUE(std::all_of(Fresh->Cpu.Memory.begin(), Fresh->Cpu.Memory.end(), [](Byte Value) { return Value == 0; }));
+  EXPECT_TRUE(std::all_of(Fresh->Cpu.Memory.begin(), Fresh->Cpu.Memory.end(),
+                          [](Byte Value) { return Value == 0; }));
   EXPECT_EQ(Fresh->Cpu.PC, 0);
   EXPECT_EQ(Fresh->Cpu.Blocks.BlockCount(), 0u);
   EXPECT_FALSE(Fresh->Cpu.Blocks.IsInsideBlock(0) || Fresh->Cpu.Blocks.IsBlockStart(0));
@@ -73,7 +74,8 @@ TEST_F(LoadSequence, ANewWorkspaceStartsZeroed) {
 // After Loads of other images (one of them with more banks and more blocks), a fresh start
 // lists each image exactly as a new workspace does: both files, byte for byte.
 TEST_F(LoadSequence, AFreshStartListsAsANewWorkspaceDoes) {
-  const std::string Images[] = {CopyFixture("FlagCarry"), CopyFixture("TwoBanks"), CopyFixture("WorkedExample")};
+  const std::string Images[] = {CopyFixture("FlagCarry"), CopyFixture("TwoBanks"),
+                                CopyFixture("WorkedExample")};
   for (const std::string& Image : Images) {
     SCOPED_TRACE(Image);
     const auto Alone = std::make_unique<Workspace>();
@@ -162,7 +164,9 @@ const RefusedCase RefusedCases[] = {
        WriteFileBytes(Path, Bytes);
      }},
     {"OneByteTooMany", "File is corrupt",
-     [](const std::filesystem::path& Path) { WriteFileBytes(Path, InesImage(1, 1).Text() + '\0'); }},
+     [](const std::filesystem::path& Path) {
+       WriteFileBytes(Path, InesImage(1, 1).Text() + '\0');
+     }},
     {"TooManyBanks", "Too many banks",
      [](const std::filesystem::path& Path) { InesImage(129, 0).WriteTo(Path); }},
     // Accepted by the loader, but with no bank to place at $C000.
@@ -199,8 +203,8 @@ TEST_F(LoadSequence, AnImageWithoutPrgBanksIsRefusedInAFreshWorkspace) {
   EXPECT_FALSE(Result.Accepted);
   EXPECT_EQ(Result.RomError, "No PRG bank");
   EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 0u);
-  EXPECT_TRUE(std::all_of(Work->Cpu.Memory.begin(), Work->Cpu.Memory.end(),
-                          [](Byte B) { return B == 0; }));
+  EXPECT_TRUE(
+      std::all_of(Work->Cpu.Memory.begin(), Work->Cpu.Memory.end(), [](Byte B) { return B == 0; }));
   EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
   EXPECT_FALSE(std::filesystem::exists(Folder / "empty.txt"));
 }

@@ -44,7 +44,8 @@ std::string CrLfLines(const std::vector<std::string>& Lines) {
 std::string DataLines(const std::string& ImageBytes, unsigned From, unsigned To) {
   std::string Text;
   for (unsigned Address = From; Address <= To; ++Address) {
-    const auto Value = static_cast<unsigned char>(ImageBytes.at(InesHeaderBytes + Address - BankBase));
+    const auto Value =
+        static_cast<unsigned char>(ImageBytes.at(InesHeaderBytes + Address - BankBase));
     char Line[16];
     std::snprintf(Line, sizeof Line, "\t.DB %02X\r\n", Value);
     Text += Line;

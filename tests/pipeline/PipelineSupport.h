@@ -41,7 +41,6 @@ class FolderTest : public ::testing::Test {
   TempFolder Scratch{"nesdis-e2e"};
 
  protected:
-
   std::string InFolder(const std::string& Name) const { return (Folder / Name).string(); }
   // Copies the fixture Name.nes into the folder, as AsName when given; returns its path.
   std::string CopyFixture(const std::string& Name, const std::string& AsName = "") const;

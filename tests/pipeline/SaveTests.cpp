@@ -30,12 +30,14 @@ class SaveCommand : public FolderTest {
 
 TEST_F(SaveCommand, EndsEveryLineInCrLf) {
   const std::vector<std::pair<std::string, std::string>> Cases = {
+      // clang-format off
       {"", ""},  // Save before any Load: the view is empty, so is the file
       {"one line", "one line\r\n"},
       {"C000:\tSEI\n\tCLD", "C000:\tSEI\r\n\tCLD\r\n"},
       {"C000:\tSEI\r\n\tCLD\r\n", "C000:\tSEI\r\n\tCLD\r\n"},
       {"a\n\nb\n", "a\r\n\r\nb\r\n"},
       {"\n", "\r\n"},
+      // clang-format on
   };
   for (const auto& [Text, Saved] : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Text));

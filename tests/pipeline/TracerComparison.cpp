@@ -26,8 +26,7 @@ std::string SummarisedDifference(const ReferenceResult& Expected, const CPU6502&
 TraceReport TracerComparisonTest::TraceChecked() {
   const ReferenceResult Expected = ReferenceTrace(*Cpu);
   ReferenceBlocks = Expected.Blocks;
-  EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "")
-      << "with every replay summarised";
+  EXPECT_EQ(SummarisedDifference(Expected, *Cpu), "") << "with every replay summarised";
   const TraceReport Report = TraceCode(*Cpu);
   EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
   return Report;

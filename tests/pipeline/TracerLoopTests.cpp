@@ -281,11 +281,13 @@ TEST_F(TracerFullTableTest, WrappedSubroutineThatCallsItselfFillsTheTable) {
 
   EXPECT_TRUE(Report.TableFull);
   ExpectFullTable({{0xC04C, 0xC04D, 0},
+                   // clang-format off
                    {0xEAEA, 0xEAED, 0},
                    {0xFFF0, 0x0001, 1},
                    {0x00C0, 0xC001, 1},
                    {0xFFF0, 0x0001, 0}},
                   {{0xFFF0, 0x0001, 0}});
+  // clang-format on
 }
 
 // Two entries into the same wrapped tail, each adding the other: BEQ $FFF1 at $FFF0, and from

@@ -59,7 +59,7 @@ class BankBuilder {
 
   void Build() {
     Mix = {20 + Random.Below(40), 2 + Random.Below(10), 2 + Random.Below(8), 2 + Random.Below(10),
-           10 + Random.Below(30), Random.Below(30), Random.Below(20)};
+           10 + Random.Below(30), Random.Below(30),     Random.Below(20)};
     Wraps = Random.Percent(5);
     const unsigned Size = Random.Below(100);
     const unsigned Length = Size < 1    ? 0x3FFA
@@ -172,8 +172,7 @@ TEST_F(TracerRandomBankTest, ThreeTracesInARowMatchThePlainTrace) {
       const TraceReport Report = TraceCode(*Cpu);
       const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
       EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
-      EXPECT_EQ(SummarisedDifference(Expected, *Before), "")
-          << "with every replay summarised";
+      EXPECT_EQ(SummarisedDifference(Expected, *Before), "") << "with every replay summarised";
       if (Report.TableFull) {
         ++FullTables;
         break;
@@ -218,8 +217,7 @@ TEST_F(TracerRandomBankTest, BanksWhoseWalksGoRoundMatchThePlainTrace) {
       const TraceReport Report = TraceCode(*Cpu);
       const ReferenceResult Expected = ReferenceTrace(*Before, BlocksToCompare(Report));
       EXPECT_EQ(FirstDifference(Expected, *Cpu, Report), "");
-      EXPECT_EQ(SummarisedDifference(Expected, *Before), "")
-          << "with every replay summarised";
+      EXPECT_EQ(SummarisedDifference(Expected, *Before), "") << "with every replay summarised";
       if (Expected.LoopsClosed > 0) ++LoopingTraces;
       if (Report.TableFull) break;
     }

@@ -64,18 +64,20 @@ struct Tally {
   std::size_t Followed = 0;  // of them, naming the same item after the edit
   std::size_t Numbers = 0;   // operands into ROM left as numbers (with a comment why)
   std::size_t BanksEdited = 0;
-  std::size_t Hidden = 0;    // instructions inside the bytes of another, not checked
+  std::size_t Hidden = 0;  // instructions inside the bytes of another, not checked
   std::vector<std::string> Faults;
 };
 
 // The edited build against the original, item by item.
 class Comparison {
  public:
-  Comparison(const MadeProject& Made_, const std::vector<BankEdit>& Edits_, const std::string& Built)
+  Comparison(const MadeProject& Made_, const std::vector<BankEdit>& Edits_,
+             const std::string& Built)
       : Made(Made_), Edits(Edits_), Prg(Made_.Image.Prg) {
     const std::size_t Start = InesHeaderSize + Made.Image.Trainer.size();
-    if (Built.size() >= Start + Prg.size()) New.assign(Built.begin() + static_cast<std::ptrdiff_t>(Start),
-                                                       Built.begin() + static_cast<std::ptrdiff_t>(Start + Prg.size()));
+    if (Built.size() >= Start + Prg.size())
+      New.assign(Built.begin() + static_cast<std::ptrdiff_t>(Start),
+                 Built.begin() + static_cast<std::ptrdiff_t>(Start + Prg.size()));
   }
 
   Tally Run() {
@@ -103,10 +105,14 @@ class Comparison {
     // one that code runs through is written as that code.
     const auto& References = Made.Analysed.Analysis.Bytes.References;
     for (auto Each = References.begin(); Each != References.end(); ++Each) {
-      const auto IsCode = [&](std::size_t At) { return (Flags[At] & (ByteFlag::Start | ByteFlag::Code)) != 0; };
-      if (Each->Kind != ReferenceKind::Vector || IsCode(Each->From) || IsCode(Each->From + 1)) continue;
-      const bool Alone = (Each == References.begin() || std::prev(Each)->From != Each->From) &&
-                         (std::next(Each) == References.end() || std::next(Each)->From != Each->From);
+      const auto IsCode = [&](std::size_t At) {
+        return (Flags[At] & (ByteFlag::Start | ByteFlag::Code)) != 0;
+      };
+      if (Each->Kind != ReferenceKind::Vector || IsCode(Each->From) || IsCode(Each->From + 1))
+        continue;
+      const bool Alone =
+          (Each == References.begin() || std::prev(Each)->From != Each->From) &&
+          (std::next(Each) == References.end() || std::next(Each)->From != Each->From);
       if (Alone) Word(Each->From, Each->Target + Delta(Each->To), "vector");
     }
     for (const AddressTable& Table : Made.Analysed.Finds.Tables) Entries(Table);
@@ -125,7 +131,8 @@ class Comparison {
   }
   unsigned Delta(std::size_t To) const { return static_cast<unsigned>(Moved(To) - To); }
   unsigned Read(const std::vector<std::uint8_t>& Bytes, std::size_t At, std::size_t Size) const {
-    return Size == 1 ? Bytes[At] : static_cast<unsigned>(Bytes[At]) | static_cast<unsigned>(Bytes[At + 1]) << 8;
+    return Size == 1 ? Bytes[At]
+                     : static_cast<unsigned>(Bytes[At]) | static_cast<unsigned>(Bytes[At + 1]) << 8;
   }
 
   // The bytes at Offset, now at Moved(Offset), must hold Value.
@@ -137,15 +144,19 @@ class Comparison {
       return;
     }
     if (Count.Faults.size() < 10)
-      Count.Faults.push_back(std::string(What) + " at PRG offset " + std::to_string(Offset) + " holds " +
-                             std::to_string(Now) + ", expected " + std::to_string(Value));
+      Count.Faults.push_back(std::string(What) + " at PRG offset " + std::to_string(Offset) +
+                             " holds " + std::to_string(Now) + ", expected " +
+                             std::to_string(Value));
   }
-  void Word(std::size_t Offset, unsigned Value, const char* What) { Expect(Offset, 2, Value, What); }
+  void Word(std::size_t Offset, unsigned Value, const char* What) {
+    Expect(Offset, 2, Value, What);
+  }
 
   void Instruction(std::size_t Offset) {
     const Byte Opcode = Prg[Offset];
     if (New[Moved(Offset)] != Opcode) {
-      Count.Faults.push_back("the instruction at PRG offset " + std::to_string(Offset) + " is gone");
+      Count.Faults.push_back("the instruction at PRG offset " + std::to_string(Offset) +
+                             " is gone");
       return;
     }
     const auto& References = Made.Analysed.Analysis.Bytes.References;
@@ -153,17 +164,24 @@ class Comparison {
     std::vector<const Reference*> Found;
     for (auto Each = std::lower_bound(References.begin(), References.end(), First);
          Each != References.end() && Each->From == Offset; ++Each)
-      if (Each->Kind != ReferenceKind::Through && Each->Kind != ReferenceKind::Vector) Found.push_back(&*Each);
+      if (Each->Kind != ReferenceKind::Through && Each->Kind != ReferenceKind::Vector)
+        Found.push_back(&*Each);
     const OperandForm Form = FormOf(Opcode);
     if (Found.size() == 1 && Form == OperandForm::Relative) {
       const std::size_t Bank = Offset / Made.Layout.BankSize;
       const auto CpuOf = [&](std::size_t At) {
-        return Made.Analysed.Analysis.Homes[Bank] + static_cast<unsigned>(At % Made.Layout.BankSize);
+        return Made.Analysed.Analysis.Homes[Bank] +
+               static_cast<unsigned>(At % Made.Layout.BankSize);
       };
-      const unsigned Now = (CpuOf(Moved(Offset)) + 2 + static_cast<unsigned>(static_cast<std::int8_t>(New[Moved(Offset) + 1]))) & 0xFFFF;
+      const unsigned Now =
+          (CpuOf(Moved(Offset)) + 2 +
+           static_cast<unsigned>(static_cast<std::int8_t>(New[Moved(Offset) + 1]))) &
+          0xFFFF;
       ++Count.Pointing;
-      if (Now == ((Found.front()->Target + Delta(Found.front()->To)) & 0xFFFF)) ++Count.Followed;
-      else Count.Faults.push_back("branch at PRG offset " + std::to_string(Offset));
+      if (Now == ((Found.front()->Target + Delta(Found.front()->To)) & 0xFFFF))
+        ++Count.Followed;
+      else
+        Count.Faults.push_back("branch at PRG offset " + std::to_string(Offset));
     } else if (Found.size() == 1) {
       Word(Offset + 1, Found.front()->Target + Delta(Found.front()->To), "operand");
     } else if (InstructionLengths[Opcode] == 3 && Form != OperandForm::JumpTarget) {
@@ -177,8 +195,11 @@ class Comparison {
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       const unsigned Value = Table.Values[Entry] + Delta(Table.Targets[Entry]);
       const std::size_t At = Table.At + Entry * Stride;
-      if (Table.Form == AddressTable::Shape::Words) Word(At, Value, "table entry");
-      else Expect(At, 1, Table.Form == AddressTable::Shape::Low ? Value & 0xFF : Value >> 8, "table entry");
+      if (Table.Form == AddressTable::Shape::Words)
+        Word(At, Value, "table entry");
+      else
+        Expect(At, 1, Table.Form == AddressTable::Shape::Low ? Value & 0xFF : Value >> 8,
+               "table entry");
     }
   }
 
@@ -206,15 +227,17 @@ TEST_F(EditedProject, EveryReferenceFollowsItsItemAfterPaddingIsInserted) {
       Edits.push_back(EditBank(Source, Made->Layout.BankSize));
       Source = Edits.back().Source;
     }
-    const std::string Built = BuildFiles(Made->Files, Folder / (Image.stem().string() + "-edited"), Output);
+    const std::string Built =
+        BuildFiles(Made->Files, Folder / (Image.stem().string() + "-edited"), Output);
     ASSERT_FALSE(Built.empty()) << Output;
     const Tally Count = Comparison(*Made, Edits, Built).Run();
     EXPECT_EQ(Count.Followed, Count.Pointing);
     EXPECT_TRUE(Count.Faults.empty()) << Count.Faults.front();
-    std::cout << Image.filename().string() << ": " << Count.BanksEdited << " of " << Made->Layout.BankCount
-              << " banks edited; " << Count.Followed << " of " << Count.Pointing
-              << " references into ROM follow their item; " << Count.Numbers
-              << " operands into ROM stay numbers; " << Count.Hidden << " instructions inside others\n";
+    std::cout << Image.filename().string() << ": " << Count.BanksEdited << " of "
+              << Made->Layout.BankCount << " banks edited; " << Count.Followed << " of "
+              << Count.Pointing << " references into ROM follow their item; " << Count.Numbers
+              << " operands into ROM stay numbers; " << Count.Hidden
+              << " instructions inside others\n";
   }
 }
 
@@ -227,28 +250,34 @@ TEST_F(EditedProject, TheLoadsBankSourceFollowsItsItemsToo) {
     const fs::path Copy = Folder / ("load-" + Image.filename().string());
     fs::copy_file(Image, Copy, fs::copy_options::overwrite_existing);
     const auto Work = std::make_unique<Workspace>();
-    const LoadResult Result = LoadImage(*Work, Copy.string(), (Folder / "1.txt").string(), {.Last = true});
+    const LoadResult Result =
+        LoadImage(*Work, Copy.string(), (Folder / "1.txt").string(), {.Last = true});
     if (!Result.Accepted) continue;
-    std::string Source =
-        Ca65Source(Work->Cpu, {Copy.filename().string(), Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
+    std::string Source = Ca65Source(Work->Cpu, {Copy.filename().string(), Result.Bank,
+                                                Result.PrgCount, Result.Mapper, "bank.s"});
     std::erase(Source, '\r');
     const RomNumbers Numbers = ScanRomNumbers(Source);
     EXPECT_EQ(Numbers.Bare, 0u) << Numbers.BareLines.front();
 
     LoadedBank Bank = LoadedBankOf(Work->Cpu, Result.Mapper, Result.PrgCount);
-    const MadeProject Made{std::move(Bank.Image), std::move(Bank.Layout), {std::move(Bank.Analysis), std::move(Bank.Finds)}, {}};
+    const MadeProject Made{std::move(Bank.Image),
+                           std::move(Bank.Layout),
+                           {std::move(Bank.Analysis), std::move(Bank.Finds)},
+                           {}};
     std::string Output;
     const std::string AsIs = BuildBank(Source, Folder / (Image.stem().string() + "-bank"), Output);
     ASSERT_EQ(AsIs, std::string(Made.Image.Prg.begin(), Made.Image.Prg.end())) << Output;
     const std::vector<BankEdit> Edits{EditBank(Source, Made.Layout.BankSize)};
-    const std::string Built = BuildBank(Edits.front().Source, Folder / (Image.stem().string() + "-bank-edited"), Output);
+    const std::string Built =
+        BuildBank(Edits.front().Source, Folder / (Image.stem().string() + "-bank-edited"), Output);
     ASSERT_FALSE(Built.empty()) << Output;
     const Tally Count = Comparison(Made, Edits, std::string(InesHeaderSize, '\0') + Built).Run();
     EXPECT_EQ(Count.Followed, Count.Pointing);
     EXPECT_TRUE(Count.Faults.empty()) << Count.Faults.front();
-    std::cout << Image.filename().string() << " (bank " << Result.Bank << " at $C000): "
-              << (Edits.front().Fits ? "edited; " : "not edited; ") << Count.Followed << " of "
-              << Count.Pointing << " references into ROM follow their item; " << Numbers.Explained
+    std::cout << Image.filename().string() << " (bank " << Result.Bank
+              << " at $C000): " << (Edits.front().Fits ? "edited; " : "not edited; ")
+              << Count.Followed << " of " << Count.Pointing
+              << " references into ROM follow their item; " << Numbers.Explained
               << " explained numbers in ROM\n";
   }
 }

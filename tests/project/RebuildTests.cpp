@@ -37,7 +37,8 @@ InesImage RandomImage(std::uint32_t Seed) {
       Prg[Word] = static_cast<std::uint8_t>(0x10 + 0x20 * (Random() % 8));
       Prg[Word + 1] = 0xFF;
     }
-  return InesImage::WithParts(static_cast<std::uint8_t>(Banks), 1, {Prg, ImageData(InesChrBankBytes)});
+  return InesImage::WithParts(static_cast<std::uint8_t>(Banks), 1,
+                              {Prg, ImageData(InesChrBankBytes)});
 }
 
 class RandomImages : public FolderTest {};
@@ -54,15 +55,19 @@ TEST_F(RandomImages, TheProjectAndTheLoadsBankSourceRebuildByteForByte) {
     const std::optional<MadeProject> Made = ProjectOf(Folder / Name);
     ASSERT_TRUE(Made);
     std::string Output;
-    EXPECT_EQ(BuildFiles(Made->Files, Folder / ("p" + std::to_string(Seed)), Output), ReadFileBytes(Folder / Name))
+    EXPECT_EQ(BuildFiles(Made->Files, Folder / ("p" + std::to_string(Seed)), Output),
+              ReadFileBytes(Folder / Name))
         << Output;
 
     const auto Work = std::make_unique<Workspace>();
-    const LoadResult Result = LoadImage(*Work, (Folder / Name).string(), (Folder / "1.txt").string());
+    const LoadResult Result =
+        LoadImage(*Work, (Folder / Name).string(), (Folder / "1.txt").string());
     ASSERT_TRUE(Result.Accepted);
-    std::string Source = Ca65Source(Work->Cpu, {Name, Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
+    std::string Source =
+        Ca65Source(Work->Cpu, {Name, Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
     const ImageData Bank = RandomImage(Seed).PrgBank(0);
-    EXPECT_EQ(BuildBank(Source, Folder / ("b" + std::to_string(Seed)), Output), std::string(Bank.begin(), Bank.end()))
+    EXPECT_EQ(BuildBank(Source, Folder / ("b" + std::to_string(Seed)), Output),
+              std::string(Bank.begin(), Bank.end()))
         << Output;
   }
 }

@@ -27,6 +27,7 @@ TEST_F(PointerFixture, EveryReferenceFormIsALabel) {
     const char* Line;  // a regular expression for one whole line
   };
   const Case Cases[] = {
+      // clang-format off
       {"absolute", R"(LC000:\s+lda LC[0-9A-F]{3})"},
       {"indexed", R"(\s+lda LC[0-9A-F]{3},x)"},
       {"indexed, the table's second byte", R"(\s+lda LC[0-9A-F]{3}\+1,x)"},
@@ -40,10 +41,12 @@ TEST_F(PointerFixture, EveryReferenceFormIsALabel) {
       {"split tables, high bytes", R"(LC[0-9A-F]{3}:\s+\.hibytes LC[0-9A-F]{3}\s+; jump table)"},
       {"an RTS-trick table", R"(LC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}-1\s+; jump table: pushed, entered by rts)"},
       {"the pointer of jmp (T)", R"(LC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table)"},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Form);
-    EXPECT_TRUE(std::regex_search(Source, std::regex(std::string("(^|\n)") + Each.Line + "\n"))) << Source;
+    EXPECT_TRUE(std::regex_search(Source, std::regex(std::string("(^|\n)") + Each.Line + "\n")))
+        << Source;
   }
   EXPECT_EQ(ScanRomNumbers(Source).Bare, 0u);
 }
@@ -59,18 +62,21 @@ TEST_F(PointerFixture, EachTableShapeIsFoundWithItsTargetsTraced) {
     std::size_t Entries;
   };
   const Case Cases[] = {
+      // clang-format off
       {"words, ended by the next label", Shape::Words, false, 2},
       {"low bytes, by the count of cpx #3", Shape::Low, false, 3},
       {"high bytes, likewise", Shape::High, false, 3},
       {"pushed words, by an entry outside ROM", Shape::Words, true, 2},
       {"the pointer of jmp (T), one entry", Shape::Words, false, 1},
+      // clang-format on
   };
   const auto& Tables = Made->Analysed.Finds.Tables;
   ASSERT_EQ(Tables.size(), std::size(Cases));
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Table);
     const auto Found = std::find_if(Tables.begin(), Tables.end(), [&](const AddressTable& Table) {
-      return Table.Form == Each.Form && Table.Rts == Each.Rts && Table.Targets.size() == Each.Entries;
+      return Table.Form == Each.Form && Table.Rts == Each.Rts &&
+             Table.Targets.size() == Each.Entries;
     });
     ASSERT_NE(Found, Tables.end());
     EXPECT_TRUE(Found->Code);
@@ -95,16 +101,20 @@ TEST_F(PointerFixture, AUsersLabelInsideATableStandsOnItsRow) {
                          {LabelSpace::Prg, At + 2, 1, "SecondEntry", "the second handler"}};
   Project Files = MakeProject(Made->Image, Made->Layout, Made->Analysed.Analysis, "pointers.nes",
                               Made->Analysed.Finds, Names);
-  const std::string Source = std::find_if(Files.Files.begin(), Files.Files.end(), [](const ProjectFile& File) {
-                               return File.Name == "prg00.s";
-                             })->Bytes;
+  const std::string Source =
+      std::find_if(Files.Files.begin(), Files.Files.end(), [](const ProjectFile& File) {
+        return File.Name == "prg00.s";
+      })->Bytes;
   EXPECT_TRUE(std::regex_search(
-      Source, std::regex(R"(\nHalfWay := \* \+ 1\nLC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table\n)"
-                         R"(; the second handler\nSecondEntry:\s+\.word LC[0-9A-F]{3}\n)")))
+      Source,
+      std::regex(R"(\nHalfWay := \* \+ 1\nLC[0-9A-F]{3}:\s+\.word LC[0-9A-F]{3}\s+; jump table\n)"
+                 R"(; the second handler\nSecondEntry:\s+\.word LC[0-9A-F]{3}\n)")))
       << Source;
   TempFolder Folder;
   std::string Output;
-  EXPECT_EQ(BuildFiles(Files, Folder.Path() / "named", Output), ReadFileBytes(FixtureImage("Pointers"))) << Output;
+  EXPECT_EQ(BuildFiles(Files, Folder.Path() / "named", Output),
+            ReadFileBytes(FixtureImage("Pointers")))
+      << Output;
 }
 
 // Two variables set side by side are not an address: the pair must be one run of loads and
@@ -116,19 +126,23 @@ TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
     std::size_t Halves;              // immediates written as < and >
   };
   const Case Cases[] = {
+      // clang-format off
       {"a pointer read through", {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xC0, 0x85, 0x11, 0xB1, 0x10, 0x60}, 2},
       {"with ldx and ldy", {0xA2, 0x00, 0xA0, 0xC0, 0x86, 0x10, 0x84, 0x11, 0xB1, 0x10, 0x60}, 2},
       {"high byte first", {0xA9, 0xC0, 0x85, 0x11, 0xA9, 0x00, 0x85, 0x10, 0xB1, 0x10, 0x60}, 2},
       {"never read through", {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xC0, 0x85, 0x11, 0x60}, 0},
       {"something else between", {0xA9, 0x00, 0x85, 0x10, 0x24, 0x12, 0xA9, 0xC0, 0x85, 0x11, 0xB1, 0x10, 0x60}, 0},
       {"across a page ($FF, $00)", {0xA9, 0x00, 0x85, 0xFF, 0xA9, 0xC0, 0x85, 0x00, 0xB1, 0xFF, 0x60}, 0},
+      // clang-format on
   };
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Why);
     Cartridge Image;
     std::string Error;
-    const std::string Bytes = InesImage(1, 1).Put(0xC000, Each.Code).Vectors(0xC000, 0xC000, 0xC000).Text();
-    ASSERT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()}, Image, Error));
+    const std::string Bytes =
+        InesImage(1, 1).Put(0xC000, Each.Code).Vectors(0xC000, 0xC000, 0xC000).Text();
+    ASSERT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()},
+                              Image, Error));
     const PrgLayout Layout = LayoutOf(Image.Header);
     EXPECT_EQ(AnalyseWithPointers(Image, Layout).Finds.Immediates.size(), Each.Halves);
   }
@@ -152,10 +166,12 @@ TEST(UnknownBanks, AddressesInASwitchedWindowSeenFromOutsideStayNumbersWithAComm
   const auto Fixed = std::find_if(Files.Files.begin(), Files.Files.end(),
                                   [](const ProjectFile& File) { return File.Name == "prg03.s"; });
   ASSERT_NE(Fixed, Files.Files.end());
-  for (const char* Line : {"lda $8123,x                 ; the bank switched in here is not known",
-                           "lda #$23                    ; low byte of $8123: the bank switched in here is not known",
-                           "lda #$81                    ; high byte of $8123: the bank switched in here is not known"})
-    EXPECT_NE(Fixed->Bytes.find(Line), std::string::npos) << Line << "\n" << Fixed->Bytes.substr(0, 600);
+  for (const char* Line :
+       {"lda $8123,x                 ; the bank switched in here is not known",
+        "lda #$23                    ; low byte of $8123: the bank switched in here is not known",
+        "lda #$81                    ; high byte of $8123: the bank switched in here is not known"})
+    EXPECT_NE(Fixed->Bytes.find(Line), std::string::npos) << Line << "\n"
+                                                          << Fixed->Bytes.substr(0, 600);
   EXPECT_EQ(ScanRomNumbers(Fixed->Bytes).Bare, 0u);
 }
 }  // namespace

@@ -66,7 +66,9 @@ SourceLine Parse(const std::string& Line) {
   return Parsed;
 }
 
-bool StartsWith(const std::string& Text, const std::string& Head) { return Text.rfind(Head, 0) == 0; }
+bool StartsWith(const std::string& Text, const std::string& Head) {
+  return Text.rfind(Head, 0) == 0;
+}
 
 // The items of a directive's list, split at commas outside quotes.
 std::vector<std::string> Items(const std::string& List) {
@@ -74,8 +76,10 @@ std::vector<std::string> Items(const std::string& List) {
   bool Quoted = false;
   for (const char C : List) {
     if (C == '"') Quoted = !Quoted;
-    if (C == ',' && !Quoted) Found.emplace_back();
-    else Found.back() += C;
+    if (C == ',' && !Quoted)
+      Found.emplace_back();
+    else
+      Found.back() += C;
   }
   for (std::string& Each : Found) Each = Trimmed(Each);
   return Found;
@@ -100,9 +104,12 @@ std::optional<std::vector<int>> DataBytes(const SourceLine& Line) {
   std::vector<int> Bytes;
   if (Directive == ".byte") {
     for (const std::string& Item : Items(List)) {
-      if (StartsWith(Item, "\"")) Bytes.insert(Bytes.end(), Item.size() - 2, -1);
-      else if (StartsWith(Item, "$") && Item.size() == 3) Bytes.push_back(static_cast<int>(Number(Item)));
-      else Bytes.push_back(-1);
+      if (StartsWith(Item, "\""))
+        Bytes.insert(Bytes.end(), Item.size() - 2, -1);
+      else if (StartsWith(Item, "$") && Item.size() == 3)
+        Bytes.push_back(static_cast<int>(Number(Item)));
+      else
+        Bytes.push_back(-1);
     }
   } else if (Directive == ".word") {
     Bytes.assign(Items(List).size() * 2, -1);
@@ -118,16 +125,19 @@ std::optional<std::vector<int>> DataBytes(const SourceLine& Line) {
 }
 
 // The line with its statement's byte list replaced by Bytes (all of them plain values).
-std::string Rewritten(const std::string& Line, const SourceLine& Parsed, const std::vector<int>& Bytes) {
+std::string Rewritten(const std::string& Line, const SourceLine& Parsed,
+                      const std::vector<int>& Bytes) {
   std::string Head = Line.substr(0, Parsed.StatementAt);
   const auto Hex = [](int Value) {
     char Digits[8];
     std::snprintf(Digits, sizeof Digits, "$%02X", static_cast<unsigned>(Value));
     return std::string(Digits);
   };
-  if (StartsWith(Parsed.Statement, ".res")) return Head + ".res " + std::to_string(Bytes.size()) + ", " + Hex(Bytes[0]);
+  if (StartsWith(Parsed.Statement, ".res"))
+    return Head + ".res " + std::to_string(Bytes.size()) + ", " + Hex(Bytes[0]);
   std::string Text = Head + ".byte ";
-  for (std::size_t Index = 0; Index < Bytes.size(); ++Index) Text += (Index ? "," : "") + Hex(Bytes[Index]);
+  for (std::size_t Index = 0; Index < Bytes.size(); ++Index)
+    Text += (Index ? "," : "") + Hex(Bytes[Index]);
   return Text;
 }
 }  // namespace
@@ -144,8 +154,8 @@ std::optional<MadeProject> ProjectOf(const fs::path& Image) {
   if (!LoadCartridge(Image.string(), Made.Image, Refusal)) return std::nullopt;
   Made.Layout = LayoutOf(Made.Image.Header);
   Made.Analysed = AnalyseWithPointers(Made.Image, Made.Layout);
-  Made.Files = MakeProject(Made.Image, Made.Layout, Made.Analysed.Analysis, Image.filename().string(),
-                           Made.Analysed.Finds);
+  Made.Files = MakeProject(Made.Image, Made.Layout, Made.Analysed.Analysis,
+                           Image.filename().string(), Made.Analysed.Finds);
   return Made;
 }
 
@@ -234,12 +244,14 @@ BankEdit EditBank(const std::string& Source, std::size_t BankSize) {
 
 namespace {
 // Runs Command in Folder; what it left in Built, or an empty string with its words in Output.
-std::string Built(const fs::path& Folder, const std::string& Command, const std::string& Built, std::string& Output) {
+std::string Built(const fs::path& Folder, const std::string& Command, const std::string& Built,
+                  std::string& Output) {
   const std::string InFolder = "cd '" + Folder.string() + "' && " + Command;
   FILE* Pipe = popen(InFolder.c_str(), "r");
   if (Pipe == nullptr) return {};
   char Chunk[512];
-  for (std::size_t Got; (Got = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;) Output.append(Chunk, Got);
+  for (std::size_t Got; (Got = std::fread(Chunk, 1, sizeof Chunk, Pipe)) > 0;)
+    Output.append(Chunk, Got);
   if (pclose(Pipe) != 0) return {};
   std::ifstream In(Folder / Built, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
@@ -252,11 +264,13 @@ std::string BuildFiles(const Project& Files, const fs::path& Folder, std::string
     std::ofstream Out(Folder / File.Name, std::ios::binary);
     Out << File.Bytes;
   }
-  return Built(Folder, "ca65 -o main.o main.s 2>&1 && ld65 -C link.cfg -o built.nes main.o 2>&1", "built.nes", Output);
+  return Built(Folder, "ca65 -o main.o main.s 2>&1 && ld65 -C link.cfg -o built.nes main.o 2>&1",
+               "built.nes", Output);
 }
 
 std::string BuildBank(const std::string& Source, const fs::path& Folder, std::string& Output) {
   fs::create_directories(Folder);
   std::ofstream(Folder / "bank.s", std::ios::binary) << Source;
-  return Built(Folder, "cl65 -t none --start-addr 0xC000 -o bank.bin bank.s 2>&1", "bank.bin", Output);
+  return Built(Folder, "cl65 -t none --start-addr 0xC000 -o bank.bin bank.s 2>&1", "bank.bin",
+               Output);
 }

@@ -53,8 +53,10 @@ BankEdit EditBank(const std::string& Source, std::size_t BankSize);
 
 // Builds the project's files in Folder with ca65 and ld65 as its Makefile does; the image's
 // bytes, or an empty string with the tools' words in Output.
-std::string BuildFiles(const Project& Files, const std::filesystem::path& Folder, std::string& Output);
+std::string BuildFiles(const Project& Files, const std::filesystem::path& Folder,
+                       std::string& Output);
 
 // Assembles a single bank's source in Folder as its header says (cl65 at $C000); the bank's
 // bytes, or an empty string with cl65's words in Output.
-std::string BuildBank(const std::string& Source, const std::filesystem::path& Folder, std::string& Output);
+std::string BuildBank(const std::string& Source, const std::filesystem::path& Folder,
+                      std::string& Output);

@@ -23,6 +23,7 @@ void BoardBus::Write(std::uint16_t Address, std::uint8_t Value) {
   if (Address >= 0x6000 && Address < 0x8000) CartridgeRam[Address - 0x6000] = Value;
   MaybeByte RomByte;
   if (Address >= 0x8000)
-    if (const std::optional<std::size_t> Offset = PrgOffsetAt(Board, Address)) RomByte = Prg[*Offset];
+    if (const std::optional<std::size_t> Offset = PrgOffsetAt(Board, Address))
+      RomByte = Prg[*Offset];
   ApplyWrite(Board, Address, Value, RomByte);
 }

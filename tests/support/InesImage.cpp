@@ -23,9 +23,11 @@ InesImage::InesImage(std::size_t PrgCount, std::size_t ChrCount, std::uint8_t Fi
     : File(InesHeaderBytes + PrgCount * InesPrgBankBytes + ChrCount * InesChrBankBytes, 0) {
   // Made whole at once and filled in: growing the header's vector draws a false -Warray-bounds
   // from GCC 12 at -O3.
-  const ImageData Head = Header(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount));
+  const ImageData Head =
+      Header(static_cast<std::uint8_t>(PrgCount), static_cast<std::uint8_t>(ChrCount));
   std::copy(Head.begin(), Head.end(), File.begin());
-  std::fill_n(File.begin() + static_cast<std::ptrdiff_t>(InesHeaderBytes), PrgCount * InesPrgBankBytes, Fill);
+  std::fill_n(File.begin() + static_cast<std::ptrdiff_t>(InesHeaderBytes),
+              PrgCount * InesPrgBankBytes, Fill);
 }
 
 InesImage InesImage::WithParts(std::uint8_t PrgCount, std::uint8_t ChrCount,

@@ -19,7 +19,8 @@ struct CpuRegisters {
 };
 
 namespace StatusBit {
-constexpr std::uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, U = 0x20, V = 0x40, N = 0x80;
+constexpr std::uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, U = 0x20, V = 0x40,
+                       N = 0x80;
 }
 
 class Nmos6502 {
@@ -38,7 +39,9 @@ class Nmos6502 {
 
  private:
   std::uint8_t Read(unsigned At) { return Board.Read(static_cast<std::uint16_t>(At)); }
-  void Write(unsigned At, std::uint8_t Value) { Board.Write(static_cast<std::uint16_t>(At), Value); }
+  void Write(unsigned At, std::uint8_t Value) {
+    Board.Write(static_cast<std::uint16_t>(At), Value);
+  }
   std::uint16_t ReadWord(unsigned At);
   void Push(std::uint8_t Value);
   std::uint8_t Pull();

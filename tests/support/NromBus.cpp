@@ -13,6 +13,8 @@ std::uint8_t NromBus::Read(std::uint16_t At) {
 }
 
 void NromBus::Write(std::uint16_t At, std::uint8_t Value) {
-  if (At < 0x2000) Ram[At & 0x7FF] = Value;
-  else if (At >= 0x6000 && At < 0x8000) WorkRam[At - 0x6000] = Value;
+  if (At < 0x2000)
+    Ram[At & 0x7FF] = Value;
+  else if (At >= 0x6000 && At < 0x8000)
+    WorkRam[At - 0x6000] = Value;
 }

@@ -61,7 +61,7 @@ std::string FormatOperand(AddressSpace& Space, OperandForm Form) {
 }
 
 const std::array<const char*, 8> Group1Mnemonics = {"ORA ", "AND ", "EOR ", "ADC ",
-                                                     "STA ", "LDA ", "CMP ", "SBC "};
+                                                    "STA ", "LDA ", "CMP ", "SBC "};
 
 const std::array<OperandForm, 32> Group1Forms = [] {
   std::array<OperandForm, 32> Forms{};

@@ -35,7 +35,10 @@ class PlainTracer {
   // StartedScratch holds two words for each address, all zero; they are left all zero again.
   PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit,
               std::size_t WorkLimit)
-      : Cpu(State), Covered(AddressSpaceSize), Started(StartedScratch), Limit(BlockLimit),
+      : Cpu(State),
+        Covered(AddressSpaceSize),
+        Started(StartedScratch),
+        Limit(BlockLimit),
         WorkLeft(WorkLimit) {}
   ~PlainTracer() {
     DropAll(BranchTargets);
@@ -305,4 +308,3 @@ std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
     return "PC: expected " + HexWord(Expected.PC) + ", got " + HexWord(Cpu.PC);
   return "";
 }
-

@@ -26,8 +26,8 @@ struct ReferenceBlock {
 
 struct ReferenceResult {
   std::vector<ReferenceBlock> Blocks;  // the completed blocks, in the order they were closed
-  FlagKnowledge Flags;            // the flag knowledge the trace left
-  Address PC = 0;                 // where the trace left the cursor
+  FlagKnowledge Flags;                 // the flag knowledge the trace left
+  Address PC = 0;                      // where the trace left the cursor
   std::size_t LoopsClosed = 0;
   bool TableFull = false;
   bool CutShort = false;  // stopped at the block limit: only the blocks are to be compared
@@ -50,4 +50,3 @@ std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::s
 // reference cut short, on its blocks.
 std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
                             const TraceReport& Report);
-
