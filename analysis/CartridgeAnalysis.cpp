@@ -14,6 +14,11 @@ constexpr std::uint8_t Walked = ByteFlag::Scratch;  // reached by the walk, clea
 
 using Place = RomPlace;
 
+CpuState WithoutRegisters(CpuState State) {
+  State.A = State.X = State.Y = KnownByte{};
+  return State;
+}
+
 class Analyser {
  public:
   Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
@@ -230,8 +235,11 @@ class Analyser {
         return;
       }
       case Flow::Call:
+        // A routine is entered knowing the caller's flags but none of its registers: callers
+        // the walk does not see (through a table, a pointer in RAM) may pass any value, and a
+        // test of a register the found callers happen to agree on would hide code they run.
         // The routine may change any register or flag before it returns.
-        Follow(Offset, Operand, Known, ReferenceKind::Call);
+        Follow(Offset, Operand, WithoutRegisters(Known), ReferenceKind::Call);
         Continue(Offset, Next, NothingKnown);
         return;
       case Flow::Jump:

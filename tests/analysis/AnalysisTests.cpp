@@ -228,6 +228,20 @@ TEST(CartridgeAnalysis, CodeALogSawRunIsWalkedPastADecidedBranch) {
   EXPECT_TRUE(Result.Has(0, 0x8010, ByteFlag::Start | ByteFlag::Entry));
 }
 
+// A routine knows its callers' flags but not their registers: a caller the walk does not see
+// (here none; in games a table or a pointer in RAM) may pass another value, so a test of A that
+// the found callers agree on decides nothing (a game's "cmp #$F0 / bcc" hid the code after it).
+TEST(CartridgeAnalysis, ARoutineIsNotDecidedByTheRegistersItsFoundCallersPass) {
+  CartridgeBytes Made(0, 32, 0xFF);
+  Made.Put(0, 0x8000, 0x8000, {0xA9, 0x05, 0x20, 0x10, 0x80, 0x4C, 0x05, 0x80})  // LDA #5, JSR $8010
+      .Put(0, 0x8000, 0x8010, {0xC9, 0xF0, 0x90, 0x03, 0x4C, 0x20, 0x80, 0x60})  // CMP #$F0, BCC, JMP
+      .Put(0, 0x8000, 0x8020, {0x60})
+      .Vectors(0x8000, 0x8000, 0x8000);
+  const Analysed Result = Analyse(Made.Read());
+  EXPECT_TRUE(Result.Code(0, 0x8014));
+  EXPECT_TRUE(Result.Code(0, 0x8020));
+}
+
 TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
   CartridgeBytes Made(2, 64, 0x60);  // every switched bank begins a routine (RTS)
   Made.Put(0xC000, 0xC000, 0xC000, {0x20, 0x00, 0x80, 0x60}).Vectors(0xC003, 0xC000, 0xC003);
