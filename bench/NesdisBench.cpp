@@ -47,7 +47,7 @@ ScratchFolder& Scratch() {
   return Folder;
 }
 
-void ReportTrace(benchmark::State& State, const CPU6502& Cpu, const TraceReport& Report) {
+void ReportTrace(benchmark::State& State, const TraceState& Cpu, const TraceReport& Report) {
   State.counters["Blocks"] = static_cast<double>(Cpu.Blocks.BlockCount());
   State.counters["LoopsClosed"] = static_cast<double>(Report.LoopsClosed);
   State.counters["TableFull"] = Report.TableFull ? 1 : 0;
@@ -60,17 +60,17 @@ void WholeLoad(benchmark::State& State, const BenchImage& Image) {
   auto Work = std::make_unique<Workspace>();
   LoadResult Result;
   for (auto _ : State) {
-    Work->Cpu.Flags = FlagKnowledge{};
+    Work->Trace.Flags = FlagKnowledge{};
     Result = LoadImage(*Work, ImagePath, BlockFile);
     benchmark::DoNotOptimize(Result);
   }
   if (!Result.Accepted) State.SkipWithError(("image refused: " + Result.RomError).c_str());
-  ReportTrace(State, Work->Cpu, Result.Trace);
+  ReportTrace(State, Work->Trace, Result.Trace);
 }
 
 void TraceAlone(benchmark::State& State, const BenchImage& Image) {
   const std::string BlockFile = Scratch().File("1.txt");
-  auto Cpu = std::make_unique<CPU6502>();
+  auto Cpu = std::make_unique<TraceState>();
   Cpu->PlaceBank(Image.Bank);
   TraceReport Report;
   for (auto _ : State) {
@@ -83,7 +83,7 @@ void TraceAlone(benchmark::State& State, const BenchImage& Image) {
 }
 
 void ListingAlone(benchmark::State& State, const BenchImage& Image) {
-  auto Cpu = std::make_unique<CPU6502>();
+  auto Cpu = std::make_unique<TraceState>();
   Cpu->PlaceBank(Image.Bank);
   TraceCode(*Cpu);
   const FlagKnowledge AfterTrace = Cpu->Flags;
@@ -100,7 +100,7 @@ void ListingAlone(benchmark::State& State, const BenchImage& Image) {
 // The bank's ca65 source (nesdis-cli --ca65) after a trace: the Load's trace in the analysis's
 // terms, the addresses the code builds, the labels and the lines.
 void BankSource(benchmark::State& State, const BenchImage& Image) {
-  auto Cpu = std::make_unique<CPU6502>();
+  auto Cpu = std::make_unique<TraceState>();
   Cpu->PlaceBank(Image.Bank);
   TraceCode(*Cpu);
   std::size_t Bytes = 0;

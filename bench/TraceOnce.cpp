@@ -40,11 +40,11 @@ class ScratchFolder {
 
 PrgBank ImageBank(const std::string& Argument) {
   if (!std::filesystem::exists(Argument)) return FindBenchImage(Argument).Bank;
-  NES Cartridge;
+  NES Slots;
   RomHeader Header;
-  if (!Cartridge.LoadRom(Argument, Header)) throw std::runtime_error(Cartridge.RomError);
+  if (!Slots.LoadRom(Argument, Header)) throw std::runtime_error(Slots.RomError);
   if (Header.PrgCount == 0) throw std::runtime_error("No PRG bank");
-  return *Cartridge.PrgBanks[0];
+  return *Slots.PrgBanks[0];
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ int main(int ArgumentCount, char** Arguments) {
     const ScratchFolder Scratch;
     const std::string BlockFile =
         ArgumentCount == 3 ? Arguments[2] : (Scratch.Path / "1.txt").string();
-    auto Cpu = std::make_unique<CPU6502>();
+    auto Cpu = std::make_unique<TraceState>();
     Cpu->PlaceBank(Bank);
     const auto Began = std::chrono::steady_clock::now();
     const TraceReport Report = TraceCode(*Cpu);

@@ -76,7 +76,7 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     if (!Options.Quiet) {
       const std::string Cut = TraceCutNote(Result.Trace, Result.BlockCount);
       if (!Cut.empty()) Err << WarningLine(Image, Cut) << std::endl;
-      const std::string Note = VectorsNote(Work->Cpu, Result);
+      const std::string Note = VectorsNote(Work->Trace, Result);
       if (!Note.empty()) Err << NoteLine(Image, Note) << std::endl;
       Out << SummaryLine(Image, Result) << std::endl;
     }

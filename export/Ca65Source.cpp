@@ -89,7 +89,7 @@ std::string RebuildCommand(const std::string& SourceName) {
   return Line;
 }
 
-std::string Ca65Source(const CPU6502& Cpu, const Ca65SourceTitle& Title) {
+std::string Ca65Source(const TraceState& Cpu, const Ca65SourceTitle& Title) {
   LoadedBank Bank = LoadedBankOf(Cpu, Title.Mapper, Title.PrgCount);
   NameLabels(Bank.Analysis, Bank.Layout);
   const ProjectLabels Labels(Bank.Layout, Bank.Analysis, Bank.Finds);

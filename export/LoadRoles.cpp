@@ -40,7 +40,7 @@ struct OperandUse {
 // What the operand of the instruction at At names, as the cartridge analysis takes it: the
 // target of a call, jump or branch, the pointer of JMP (ind), the address an absolute operand
 // reads. A write names a register, if anything (ProjectSource), so none.
-std::optional<OperandUse> OperandReference(const CPU6502& Cpu, unsigned At, Byte Opcode) {
+std::optional<OperandUse> OperandReference(const TraceState& Cpu, unsigned At, Byte Opcode) {
   const unsigned Word = Cpu.ReadWord(static_cast<Address>(At + 1));
   switch (WalkRules[Opcode].Action) {
     case WalkAction::Branch:
@@ -65,7 +65,7 @@ std::optional<OperandUse> OperandReference(const CPU6502& Cpu, unsigned At, Byte
 }
 }  // namespace
 
-ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout) {
+ByteMap MapOfLoad(const TraceState& Cpu, const PrgLayout& Layout) {
   ByteMap Map(BankBytes);
   // Where an operand or vector names this bank: an entry for a call, jump, branch or vector,
   // data for a read or a pointer.
@@ -107,7 +107,7 @@ ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout) {
   return Map;
 }
 
-LoadedBank LoadedBankOf(const CPU6502& Cpu, unsigned Mapper, std::size_t PrgCount) {
+LoadedBank LoadedBankOf(const TraceState& Cpu, unsigned Mapper, std::size_t PrgCount) {
   LoadedBank Made;
   Made.Image.Prg.assign(Cpu.Memory.begin() + BankStart, Cpu.Memory.begin() + BankStart + BankBytes);
   Made.Image.Header.Mapper = Mapper;

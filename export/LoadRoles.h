@@ -26,7 +26,7 @@ struct LoadedBank {
 
 // The map of the bank at $C000 from Memory and the block table, the bank running as Layout
 // places it.
-ByteMap MapOfLoad(const CPU6502& Cpu, const PrgLayout& Layout);
+ByteMap MapOfLoad(const TraceState& Cpu, const PrgLayout& Layout);
 
 // Reads Memory at $C000-$FFFF and the block table. Mapper and PrgCount are the image's.
-LoadedBank LoadedBankOf(const CPU6502& Cpu, unsigned Mapper, std::size_t PrgCount);
+LoadedBank LoadedBankOf(const TraceState& Cpu, unsigned Mapper, std::size_t PrgCount);

@@ -17,7 +17,6 @@
 #include <utility>
 
 namespace {
-constexpr int AccessDenied = 5;
 constexpr mode_t PlainCreateMode = 0666;  // the umask takes its share, as for any new file
 // Only the permission bits carry over: set-user-ID and the like are not for a text file that
 // may now belong to someone else.
@@ -84,23 +83,23 @@ int IoCodeFromErrno(int SystemError) {
   switch (SystemError) {
     case ENOENT:
     case ENOTDIR:
-      return 2;
+      return IoCode::FileNotFound;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-      return 3;
+      return IoCode::InvalidFilename;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return IoCode::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return AccessDenied;
+      return IoCode::AccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return IoCode::DiskFull;
     default:
       return SystemErrorBase + SystemError;
   }
@@ -108,19 +107,19 @@ int IoCodeFromErrno(int SystemError) {
 
 std::string IoErrorText(int ErrorCode) {
   switch (ErrorCode) {
-    case 2:
+    case IoCode::FileNotFound:
       return "File not found";
-    case 3:
+    case IoCode::InvalidFilename:
       return "Invalid filename";
-    case 4:
+    case IoCode::TooManyOpenFiles:
       return "Too many open files";
-    case AccessDenied:
+    case IoCode::AccessDenied:
       return "File access denied";
-    case 100:
+    case IoCode::ReadBeyondEnd:
       return "Read beyond end of file";
-    case 101:
+    case IoCode::DiskFull:
       return "Disk full";
-    case 106:
+    case IoCode::InvalidNumber:
       return "Invalid numeric input";
     default:
       return "I/O error " + std::to_string(ErrorCode);

@@ -15,10 +15,21 @@ class IoError : public std::runtime_error {
   int SystemError = 0;  // the system's error number behind Code; 0 when there was none
 };
 
-// The tool's error codes: 2 missing, 3 bad name, 4 too many open files, 5 access denied,
-// 101 disk full (100 and 106 are the text runtime's own). Every other system error number,
-// and a failure that came without one (0), is reported as SystemErrorBase + the number, so it
-// can never be taken for one of the codes above.
+// The tool's error codes, with the numbers and texts a user of the original tool knows them by
+// (IoErrorText): a missing file or folder, a name the system cannot take, too many open files,
+// access denied, a full disk; ReadBeyondEnd and InvalidNumber are the text runtime's own and
+// come from no system error. Every other system error number, and a failure that came without
+// one (0), is reported as SystemErrorBase + the number, so it can never be taken for one of
+// these codes.
+namespace IoCode {
+constexpr int FileNotFound = 2;
+constexpr int InvalidFilename = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int ReadBeyondEnd = 100;
+constexpr int DiskFull = 101;
+constexpr int InvalidNumber = 106;
+}  // namespace IoCode
 constexpr int SystemErrorBase = 1000;
 int IoCodeFromErrno(int SystemError);
 std::string IoErrorText(int ErrorCode);

@@ -25,6 +25,6 @@ mkdir -p docs
 
 cd "$Scratch"
 QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
-  "$Root/$BuildDir/tests/gui/nesdis-screenshot" "$Scratch/$(basename "$Image")" \
+  "$Root/$BuildDir/tests/window/nesdis-screenshot" "$Scratch/$(basename "$Image")" \
   "$Root/docs/screenshot.png"
 echo "Wrote docs/screenshot.png"

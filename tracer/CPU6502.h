@@ -1,9 +1,10 @@
 #pragma once
-// The 6502 analysis: address space and cursor, block table, operand texts, flag knowledge,
-// the listing lines and the code-flow tracer.
+// CPU6502, the module of the Load's analysis of one bank: address space and cursor, block
+// table, operand texts, flag knowledge, the listing lines and the code-flow tracer. Its state is
+// one TraceState.
 
 #include "AddressSpace.h"   // Memory, PC, ReadByte, ReadWord, HexByte, HexWord
-#include "AnalysisState.h"  // CPU6502: the one state object
+#include "TraceState.h"     // TraceState: the one state object
 #include "BlockTable.h"     // CodeBlock, BlockTable, IsBlockStart, IsInsideBlock
 #include "FlagKnowledge.h"  // FlagState, FlagKnowledge, ApplyFlagEffect
 #include "LineShapes.h"     // LineShape, InstructionShapes, DataShape: each item's line

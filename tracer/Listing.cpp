@@ -95,7 +95,7 @@ const std::array<WordEffect, 256>& WordEffects() {
 
 }  // namespace
 
-std::string ListingPass(CPU6502& Cpu) {
+std::string ListingPass(TraceState& Cpu) {
   const std::array<WordEffect, 256>& Effects = WordEffects();
   const auto& Bytes = Cpu.Memory;
   const BlockTable& Blocks = Cpu.Blocks;

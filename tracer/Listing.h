@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AnalysisState.h"
+#include "TraceState.h"
 
 // The vectors follow; they are listed only as operand bytes of an instruction at $FFF8-$FFF9.
 constexpr Address ListingEnd = VectorsAddress;
@@ -13,4 +13,4 @@ constexpr Address ListingEnd = VectorsAddress;
 // inside a completed block, or else the data byte there; a line is "C000:" at a block start,
 // then a TAB, then the item. The flag effect of every visited byte is applied, data bytes and
 // the byte after them as their operand included, and PC is left between $FFFA and $FFFC.
-std::string ListingPass(CPU6502& Cpu);
+std::string ListingPass(TraceState& Cpu);

@@ -12,7 +12,7 @@ namespace {
 
 class Tracer final : public AddRule {
  public:
-  Tracer(CPU6502& Analysis, const ReplayThresholds& Thresholds)
+  Tracer(TraceState& Analysis, const ReplayThresholds& Thresholds)
       : Cpu(Analysis), Walks(Thresholds) {}
 
   TraceReport Run();
@@ -31,7 +31,7 @@ class Tracer final : public AddRule {
   void Note(const PendingAdd& Add);
   bool LowMemoryZero();
 
-  CPU6502& Cpu;
+  TraceState& Cpu;
   PendingList BranchTargets;
   PendingList SubroutineEntries;
   WalkMemory Walks;
@@ -172,8 +172,8 @@ std::string BlockFileText(const BlockTable& Blocks) {
   return Text;
 }
 
-TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds) {
+TraceReport TraceBlocks(TraceState& Cpu, const ReplayThresholds& Thresholds) {
   return std::make_unique<Tracer>(Cpu, Thresholds)->Run();
 }
 
-TraceReport TraceCode(CPU6502& Cpu) { return TraceBlocks(Cpu); }
+TraceReport TraceCode(TraceState& Cpu) { return TraceBlocks(Cpu); }

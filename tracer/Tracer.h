@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "AnalysisState.h"
+#include "TraceState.h"
 #include "ReplayThresholds.h"
 
 struct TraceReport {
@@ -25,11 +25,11 @@ struct TraceReport {
 //    (TraceReport::TableFull tells whether addresses were still pending then).
 //  - when a replay of earlier walks looks its adds up by target: ReplayThresholds, whose
 //    defaults the tool uses (ReplayThresholds.h, used by WalkMemory).
-TraceReport TraceCode(CPU6502& Cpu);
+TraceReport TraceCode(TraceState& Cpu);
 
 // The same walk with other replay thresholds, as the tests run it: they change how fast a trace
 // is and never what it finds.
-TraceReport TraceBlocks(CPU6502& Cpu, const ReplayThresholds& Thresholds = {});
+TraceReport TraceBlocks(TraceState& Cpu, const ReplayThresholds& Thresholds = {});
 
 // The text of the block table file for the completed blocks: lines "SSSS TTTT" (start,
 // exclusive stop) ending in CR LF.

@@ -1,7 +1,7 @@
 #pragma once
 // Find, Go to, Follow, Back and Forward in the listing view: the window's ways to find one's way
 // in a listing of thousands of lines. What an address, a label or an operand means is read by
-// ListingIndex (main/); this class asks the user and moves the view's cursor.
+// ListingIndex (navigation/); this class asks the user and moves the view's cursor.
 
 #include <QObject>
 #include <QString>

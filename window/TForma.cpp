@@ -391,13 +391,13 @@ void TForma::ShowLoadNotes(const LoadResult& Result) {
   QStringList Warnings;
   if (const std::string Cut = TraceCutNote(Result.Trace, Result.BlockCount); !Cut.empty())
     Warnings << SentenceText(Cut);
-  if (const std::string Note = VectorsNote(Work.Cpu, Result, NoteReader::Window); !Note.empty())
+  if (const std::string Note = VectorsNote(Work.Trace, Result, NoteReader::Window); !Note.empty())
     Warnings << SentenceText(Note);
   if (Warnings.isEmpty()) return;
   QMessageBox Box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                   Warnings.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
   QPushButton* ListLast = nullptr;
-  if (SuggestsLastBank(Work.Cpu, Result))
+  if (SuggestsLastBank(Work.Trace, Result))
     ListLast = Box.addButton(QStringLiteral("List Bank %1").arg(Result.PrgCount - 1),
                              QMessageBox::AcceptRole);
   Box.exec();

@@ -10,7 +10,7 @@
 #include "CartridgeBytes.h"
 #include "Commands.h"
 #include "CpuState.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 
 namespace {
 struct Analysed {
@@ -109,7 +109,7 @@ TEST_F(FlagJoin, ABranchIsDecidedOnlyWhereEveryWayInDecidesIt) {
   auto Work = std::make_unique<Workspace>();
   const LoadResult Loaded = LoadImage(*Work, CopyFixture("FlagJoin"));
   ASSERT_TRUE(Loaded.Accepted) << Loaded.RomError;
-  EXPECT_FALSE(Work->Cpu.Blocks.IsInsideBlock(0xC00A));
+  EXPECT_FALSE(Work->Trace.Blocks.IsInsideBlock(0xC00A));
 
   const Analysed Made = AnalyseFixture("FlagJoin");
   EXPECT_TRUE(Made.Code(0, 0xC00A));

@@ -15,7 +15,7 @@
 #include "Ca65Source.h"
 #include "Ca65Spelling.h"
 #include "ExpectedOutputs.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Ca65Names.h"
 #include "DataRows.h"
 #include "LabelFiles.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ExpectedOutputs.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 
 namespace {

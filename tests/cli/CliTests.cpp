@@ -12,7 +12,7 @@
 
 #include "ExpectedOutputs.h"
 #include "GoneProcess.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 #include "ReportLines.h"
 #include "TextFile.h"

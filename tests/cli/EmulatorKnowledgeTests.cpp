@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "InesImage.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "GoneProcess.h"
 #include "InesImage.h"
 #include "OpcodeUse.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProgramRun.h"
 #include "Project.h"
 

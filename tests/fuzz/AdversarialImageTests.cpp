@@ -102,7 +102,7 @@ TEST_F(AdversarialImage, VectorsAtTheEdgesOfTheAddressSpace) {
     EXPECT_EQ(Result.Trace.LoopsClosed, Case.LoopsClosed);
     EXPECT_TRUE(SameText(BlockFile(), Case.BlockFile));
     EXPECT_TRUE(SameText(Listing(), Case.Listing));
-    EXPECT_EQ(Work->Cpu.PC, 0xFFFA);
+    EXPECT_EQ(Work->Trace.PC, 0xFFFA);
   }
 }
 

@@ -38,10 +38,10 @@ TEST(AdversarialRom, AllOf128PrgBanksAreHeld) {
   ASSERT_TRUE(Result.Accepted);
   const BankBytes Bank0 = VectorBank(0xC000, 0xC000, 0xC000);
   for (std::size_t Slot = 0; Slot < 128; ++Slot) {
-    ASSERT_TRUE(Work->Cartridge.PrgBanks[Slot]) << "slot " << Slot;
+    ASSERT_TRUE(Work->Slots.PrgBanks[Slot]) << "slot " << Slot;
     const BankBytes Expected = Slot == 0 ? Bank0 : FilledBank(static_cast<std::uint8_t>(Slot));
     EXPECT_TRUE(
-        std::equal(Expected.begin(), Expected.end(), Work->Cartridge.PrgBanks[Slot]->begin()))
+        std::equal(Expected.begin(), Expected.end(), Work->Slots.PrgBanks[Slot]->begin()))
         << "slot " << Slot;
   }
   EXPECT_TRUE(SameText(ReadText(Folder.File("1.txt")), ReturnBlocks));
@@ -82,25 +82,25 @@ TEST(AdversarialRom, ImagesNamingMoreBanksThanSlotsChangeNothing) {
     std::array<const PrgBank*, BankSlotCount> PrgBefore{};
     std::array<const ChrBank*, BankSlotCount> ChrBefore{};
     for (std::size_t Slot = 0; Slot < BankSlotCount; ++Slot) {
-      PrgBefore[Slot] = Work->Cartridge.PrgBanks[Slot].get();
-      ChrBefore[Slot] = Work->Cartridge.ChrBanks[Slot].get();
+      PrgBefore[Slot] = Work->Slots.PrgBanks[Slot].get();
+      ChrBefore[Slot] = Work->Slots.ChrBanks[Slot].get();
     }
-    const PrgBank Bank1Before = *Work->Cartridge.PrgBanks[1];
+    const PrgBank Bank1Before = *Work->Slots.PrgBanks[1];
     const auto MemoryBefore =
-        std::make_unique<std::array<Byte, AddressSpaceSize>>(Work->Cpu.Memory);
+        std::make_unique<std::array<Byte, AddressSpaceSize>>(Work->Trace.Memory);
     const std::string ListingBefore = ReadText(Folder.File("earlier.txt"));
 
     const LoadResult Result = LoadImage(*Work, Folder.File("huge.nes"), Folder.File("1.txt"));
     EXPECT_FALSE(Result.Accepted);
     EXPECT_EQ(Result.RomError, Case.Reason);
-    EXPECT_EQ(Work->Cartridge.RomError, Case.Reason);
+    EXPECT_EQ(Work->Slots.RomError, Case.Reason);
     for (std::size_t Slot = 0; Slot < BankSlotCount; ++Slot) {
-      EXPECT_EQ(Work->Cartridge.PrgBanks[Slot].get(), PrgBefore[Slot]) << "PRG slot " << Slot;
-      EXPECT_EQ(Work->Cartridge.ChrBanks[Slot].get(), ChrBefore[Slot]) << "CHR slot " << Slot;
+      EXPECT_EQ(Work->Slots.PrgBanks[Slot].get(), PrgBefore[Slot]) << "PRG slot " << Slot;
+      EXPECT_EQ(Work->Slots.ChrBanks[Slot].get(), ChrBefore[Slot]) << "CHR slot " << Slot;
     }
-    EXPECT_EQ(*Work->Cartridge.PrgBanks[1], Bank1Before);
-    EXPECT_TRUE(Work->Cpu.Memory == *MemoryBefore);
-    EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
+    EXPECT_EQ(*Work->Slots.PrgBanks[1], Bank1Before);
+    EXPECT_TRUE(Work->Trace.Memory == *MemoryBefore);
+    EXPECT_EQ(Work->Trace.Blocks.BlockCount(), 2u);
     EXPECT_TRUE(SameText(ReadText(Folder.File("1.txt")), ReturnBlocks));
     EXPECT_TRUE(SameText(ReadText(Folder.File("earlier.txt")), ListingBefore));
     EXPECT_FALSE(std::filesystem::exists(Folder.File("huge.txt")));

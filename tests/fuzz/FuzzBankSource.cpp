@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const auto Work = std::make_unique<Workspace>();
   const LoadResult Result = LoadImage(*Work, ImagePath.string(), (ScratchDir() / "1.txt").string());
   Require(Result.Accepted, "a one-bank image was refused");
-  CheckSource(Ca65Source(Work->Cpu, {"image.nes", 0, 1, 0, "image.s"}));
+  CheckSource(Ca65Source(Work->Trace, {"image.nes", 0, 1, 0, "image.s"}));
   return 0;
 }

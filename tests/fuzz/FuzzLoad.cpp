@@ -33,7 +33,7 @@ std::vector<std::uint8_t> ImageWithBank(const std::uint8_t* Bank, std::size_t Si
   return InesImage::WithParts(1, 0, {Prg}).Bytes();
 }
 
-void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {
+void CheckMemory(const TraceState& Cpu, const std::vector<std::uint8_t>& Image) {
   Require(std::all_of(Cpu.Memory.begin(), Cpu.Memory.begin() + BankWindowBase,
                       [](Byte Value) { return Value == 0; }),
           "memory below $C000 is no longer zero");
@@ -41,7 +41,7 @@ void CheckMemory(const CPU6502& Cpu, const std::vector<std::uint8_t>& Image) {
           "$C000-$FFFF does not hold PRG bank 0");
 }
 
-void CheckAgainstHandTrace(const CPU6502& Cpu, const LoadResult& Result,
+void CheckAgainstHandTrace(const TraceState& Cpu, const LoadResult& Result,
                            const ReferenceResult& Expected) {
   const BlockTable& Blocks = Cpu.Blocks;
   Require(Blocks.BlockCount() == Expected.Blocks.size(),
@@ -64,8 +64,8 @@ void LoadAndCheck(Workspace& Work, const std::uint8_t* Bank, std::size_t Size) {
   WriteWholeFile(ImagePath, Image.data(), Image.size());
 
   // What the trace must find, walked by hand from the same memory and flag knowledge.
-  CPU6502& Cpu = Work.Cpu;
-  auto Expected = std::make_unique<CPU6502>(Cpu);
+  TraceState& Cpu = Work.Trace;
+  auto Expected = std::make_unique<TraceState>(Cpu);
   std::copy(Image.begin() + 16, Image.end(), Expected->Memory.begin() + BankWindowBase);
   const std::optional<ReferenceResult> HandTrace = ReferenceTraceWithin(*Expected, HandTraceLimit);
 

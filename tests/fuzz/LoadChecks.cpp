@@ -42,7 +42,7 @@ struct Coverage {
 };
 
 // The operand of an instruction line must show the bytes it was decoded from.
-void CheckOperand(const CPU6502& Cpu, Address At, std::string_view Body) {
+void CheckOperand(const TraceState& Cpu, Address At, std::string_view Body) {
   Require(
       Body.size() >= 3 && std::all_of(Body.begin(), Body.begin() + 3,
                                       [](char Letter) { return Letter >= 'A' && Letter <= 'Z'; }),
@@ -87,7 +87,7 @@ void CheckBlockFile(const BlockTable& Blocks, const std::string& Text) {
   }
 }
 
-Address CheckListing(const CPU6502& Cpu, const std::string& Text, FlagKnowledge& Flags) {
+Address CheckListing(const TraceState& Cpu, const std::string& Text, FlagKnowledge& Flags) {
   const Coverage Known(Cpu.Blocks);
   std::size_t Position = 0;
   Address At = BankWindowBase;

@@ -12,4 +12,4 @@ void CheckBlockFile(const BlockTable& Blocks, const std::string& Text);
 // The listing: one line per item from $C000 until the address reaches $FFFA, each ending in
 // CR LF, with a label exactly at block starts and instructions exactly inside blocks. Applies
 // each item's flag effect to Flags, as the listing pass does, and returns where the pass ends.
-Address CheckListing(const CPU6502& Cpu, const std::string& Text, FlagKnowledge& Flags);
+Address CheckListing(const TraceState& Cpu, const std::string& Text, FlagKnowledge& Flags);

@@ -73,7 +73,7 @@ class LoadFault : public testing::Test {
 
   // The trace ran before the listing failed: the blocks and 1.txt are the second image's.
   void ExpectSecondTraced() {
-    EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
+    EXPECT_EQ(Work->Trace.Blocks.BlockCount(), 2u);
     EXPECT_TRUE(SameText(ReadText("1.txt"), SecondBlocks));
   }
 
@@ -99,7 +99,7 @@ TEST_F(LoadFault, BlockFileInAFolderThatIsGone) {
     Fs::remove(Folder.Path() / "gone");
     ExpectIoError([&] { LoadImage(*Work, Folder.File("second.nes")); }, 2, "File not found");
   }
-  EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
+  EXPECT_EQ(Work->Trace.Blocks.BlockCount(), 2u);
   EXPECT_TRUE(SameText(ReadText("1.txt"), FirstBlocks));
   EXPECT_FALSE(Fs::exists("second.txt"));
   ExpectEarlierListingKept();
@@ -162,8 +162,8 @@ TEST_F(LoadFault, BlockFileNameHeldByAFolder) {
   Fs::create_directory("1.txt");
   ExpectIoError([&] { LoadSecond(); }, 5, "File access denied");
   EXPECT_TRUE(IsEmptyFolder("1.txt"));
-  EXPECT_EQ(Work->Cpu.Blocks.BlockCount(), 2u);
-  EXPECT_EQ(Work->Cpu.Blocks[0].Stop, 0xC002);
+  EXPECT_EQ(Work->Trace.Blocks.BlockCount(), 2u);
+  EXPECT_EQ(Work->Trace.Blocks[0].Stop, 0xC002);
   EXPECT_FALSE(Fs::exists("second.txt"));
   ExpectEarlierListingKept();
   Fs::remove("1.txt");

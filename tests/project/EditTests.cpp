@@ -16,7 +16,7 @@
 #include "Commands.h"
 #include "LoadRoles.h"
 #include "OpcodeUse.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "ProjectSource.h"
 #include "SourceEdits.h"
 
@@ -253,13 +253,13 @@ TEST_F(EditedProject, TheLoadsBankSourceFollowsItsItemsToo) {
     const LoadResult Result =
         LoadImage(*Work, Copy.string(), (Folder / "1.txt").string(), {.Last = true});
     if (!Result.Accepted) continue;
-    std::string Source = Ca65Source(Work->Cpu, {Copy.filename().string(), Result.Bank,
+    std::string Source = Ca65Source(Work->Trace, {Copy.filename().string(), Result.Bank,
                                                 Result.PrgCount, Result.Mapper, "bank.s"});
     std::erase(Source, '\r');
     const RomNumbers Numbers = ScanRomNumbers(Source);
     EXPECT_EQ(Numbers.Bare, 0u) << Numbers.BareLines.front();
 
-    LoadedBank Bank = LoadedBankOf(Work->Cpu, Result.Mapper, Result.PrgCount);
+    LoadedBank Bank = LoadedBankOf(Work->Trace, Result.Mapper, Result.PrgCount);
     const MadeProject Made{std::move(Bank.Image),
                            std::move(Bank.Layout),
                            {std::move(Bank.Analysis), std::move(Bank.Finds)},

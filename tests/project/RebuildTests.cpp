@@ -11,7 +11,7 @@
 #include "Commands.h"
 #include "InesImage.h"
 #include "OpcodeUse.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "SourceEdits.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST_F(RandomImages, TheProjectAndTheLoadsBankSourceRebuildByteForByte) {
         LoadImage(*Work, (Folder / Name).string(), (Folder / "1.txt").string());
     ASSERT_TRUE(Result.Accepted);
     std::string Source =
-        Ca65Source(Work->Cpu, {Name, Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
+        Ca65Source(Work->Trace, {Name, Result.Bank, Result.PrgCount, Result.Mapper, "bank.s"});
     const ImageData Bank = RandomImage(Seed).PrgBank(0);
     EXPECT_EQ(BuildBank(Source, Folder / ("b" + std::to_string(Seed)), Output),
               std::string(Bank.begin(), Bank.end()))

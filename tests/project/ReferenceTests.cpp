@@ -8,7 +8,7 @@
 
 #include "CartridgeBytes.h"
 #include "InesImage.h"
-#include "PipelineSupport.h"
+#include "LoadSupport.h"
 #include "SourceEdits.h"
 
 namespace {

@@ -80,7 +80,7 @@ std::string DecodeGroup1(AddressSpace& Space, Byte Opcode) {
   return Group1Mnemonics[Opcode >> 5] + FormatOperand(Space, Group1Forms[Opcode & 0x1F]);
 }
 
-void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line) {
+void DecodeInstruction(TraceState& Cpu, DecodeMode Mode, std::string& Line) {
   Line = Cpu.Blocks.IsBlockStart(Cpu.PC) ? HexWord(Cpu.PC) + ":\t" : "\t";
   const Byte Opcode = Cpu.ReadByte(Cpu.PC);
   Cpu.Flags.ApplyFlagEffect(Opcode, Cpu.ReadByte(static_cast<Address>(Cpu.PC + 1)));

@@ -38,4 +38,4 @@ enum class DecodeMode : Byte { TraceMode = 0, ListMode = 1 };
 // bits 01 but $89, the row's text and form for the others), or else ".DB " and the byte.
 // Applies the opcode's flag effect in both modes, data bytes included, and leaves PC on the
 // first byte after the item.
-void DecodeInstruction(CPU6502& Cpu, DecodeMode Mode, std::string& Line);
+void DecodeInstruction(TraceState& Cpu, DecodeMode Mode, std::string& Line);

@@ -33,7 +33,7 @@ void DropAll(PendingList& List) {
 class PlainTracer {
  public:
   // StartedScratch holds two words for each address, all zero; they are left all zero again.
-  PlainTracer(CPU6502& State, std::uint64_t* StartedScratch, std::size_t BlockLimit,
+  PlainTracer(TraceState& State, std::uint64_t* StartedScratch, std::size_t BlockLimit,
               std::size_t WorkLimit)
       : Cpu(State),
         Covered(AddressSpaceSize),
@@ -60,7 +60,7 @@ class PlainTracer {
   void BeginBlock(Byte Kind);
   void EndBlock();
 
-  CPU6502& Cpu;
+  TraceState& Cpu;
   PendingList BranchTargets;
   PendingList SubroutineEntries;
   bool Finished = false;
@@ -254,11 +254,11 @@ std::string BlockText(const ReferenceBlock& Block) {
 
 namespace {
 
-std::optional<ReferenceResult> TraceCopy(const CPU6502& State, std::size_t BlockLimit,
+std::optional<ReferenceResult> TraceCopy(const TraceState& State, std::size_t BlockLimit,
                                          std::size_t WorkLimit) {
   // Reused from call to call: under the address sanitizer, fresh memory for each of a test's
   // many traces costs more than the traces themselves.
-  static const auto Copy = std::make_unique<CPU6502>();
+  static const auto Copy = std::make_unique<TraceState>();
   static const auto Started = std::make_unique<std::uint64_t[]>(2 * AddressSpaceSize);
   *Copy = State;
   PlainTracer Tracer(*Copy, Started.get(), BlockLimit, WorkLimit);
@@ -273,15 +273,15 @@ std::optional<ReferenceResult> TraceCopy(const CPU6502& State, std::size_t Block
 
 }  // namespace
 
-ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit) {
+ReferenceResult ReferenceTrace(const TraceState& State, std::size_t BlockLimit) {
   return *TraceCopy(State, BlockLimit, SIZE_MAX);
 }
 
-std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::size_t WorkLimit) {
+std::optional<ReferenceResult> ReferenceTraceWithin(const TraceState& State, std::size_t WorkLimit) {
   return TraceCopy(State, BlockCapacity, WorkLimit);
 }
 
-std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
+std::string FirstDifference(const ReferenceResult& Expected, const TraceState& Cpu,
                             const TraceReport& Report) {
   const BlockTable& Blocks = Cpu.Blocks;
   const std::size_t Common = std::min(Expected.Blocks.size(), Blocks.BlockCount());

@@ -36,17 +36,17 @@ struct ReferenceResult {
 // Traces a copy of State, so State itself is left as it was. With a BlockLimit below the table's
 // capacity the trace stops after that many blocks, for images whose whole trace would take the
 // plain walk too long: the blocks so far are the first ones of the whole trace.
-ReferenceResult ReferenceTrace(const CPU6502& State, std::size_t BlockLimit = BlockCapacity);
+ReferenceResult ReferenceTrace(const TraceState& State, std::size_t BlockLimit = BlockCapacity);
 
 // The same, with nothing when the whole trace would take more than WorkLimit units of work: one
 // for each instruction stepped, each pending-list node looked at and each byte a block covers.
 // A plain walk of some images (thousands of blocks that each run through most of the bank, with
 // lists thousands of nodes long) is too slow to wait for; the units bound its time whatever
 // makes it slow.
-std::optional<ReferenceResult> ReferenceTraceWithin(const CPU6502& State, std::size_t WorkLimit);
+std::optional<ReferenceResult> ReferenceTraceWithin(const TraceState& State, std::size_t WorkLimit);
 
 // The first way in which a finished TraceCode (its state Cpu and its Report) differs from the
 // reference, in words; empty when they agree on every block, flag and count, or, for a
 // reference cut short, on its blocks.
-std::string FirstDifference(const ReferenceResult& Expected, const CPU6502& Cpu,
+std::string FirstDifference(const ReferenceResult& Expected, const TraceState& Cpu,
                             const TraceReport& Report);
