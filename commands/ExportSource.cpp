@@ -40,8 +40,8 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image,
 
   RoundTrip Trip;
   try {
-    Trip = AssembleAndCompare(SourcePath, *Work.Slots.PrgBanks[Result.Bank],
-                              Options.TimeLimitSeconds);
+    Trip =
+        AssembleAndCompare(SourcePath, *Work.Slots.PrgBanks[Result.Bank], Options.TimeLimitSeconds);
   } catch (const std::exception& Error) {
     Report.Warn(FailureLine(Image, std::string("round trip: ") + Error.what()));
     return Report;

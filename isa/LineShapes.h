@@ -3,8 +3,8 @@
 // '#' where the operand's digits go ("\tLDA $####, X\r\n"), how many bytes the item takes and
 // which digits fill the gap. Made at compile time from the opcode rows (OpcodeRows.h): a row's
 // text and operand form are all its line needs. The listing pass (tracer/Listing.cpp) copies a
-// shape and fills its gap; the window's index (navigation/ListingIndex.cpp) reads a line back by the
-// shape of its item.
+// shape and fills its gap; the window's index (navigation/ListingIndex.cpp) reads a line back by
+// the shape of its item.
 
 #include <array>
 #include <cstddef>

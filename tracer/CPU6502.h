@@ -4,7 +4,6 @@
 // one TraceState.
 
 #include "AddressSpace.h"   // Memory, PC, ReadByte, ReadWord, HexByte, HexWord
-#include "TraceState.h"     // TraceState: the one state object
 #include "BlockTable.h"     // CodeBlock, BlockTable, IsBlockStart, IsInsideBlock
 #include "FlagKnowledge.h"  // FlagState, FlagKnowledge, ApplyFlagEffect
 #include "LineShapes.h"     // LineShape, InstructionShapes, DataShape: each item's line
@@ -12,4 +11,5 @@
 #include "OpcodeMap.h"      // InstructionLength, WalkRules
 #include "Operands.h"       // OperandForm, OperandDecorations
 #include "TextFile.h"       // IoError, TextFileWriter (files/)
+#include "TraceState.h"     // TraceState: the one state object
 #include "Tracer.h"         // TraceCode, TraceReport

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "TraceState.h"
 #include "ReplayThresholds.h"
+#include "TraceState.h"
 
 struct TraceReport {
   std::size_t LoopsClosed = 0;  // walks that came back to where they had been and were closed

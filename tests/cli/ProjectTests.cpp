@@ -11,8 +11,8 @@
 #include "CartridgeBytes.h"
 #include "GoneProcess.h"
 #include "InesImage.h"
-#include "OpcodeUse.h"
 #include "LoadSupport.h"
+#include "OpcodeUse.h"
 #include "ProgramRun.h"
 #include "Project.h"
 

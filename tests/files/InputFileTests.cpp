@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "UnitSupport.h"
 #include "HangGuard.h"
 #include "InputFile.h"
 #include "TempFolder.h"
+#include "UnitSupport.h"
 
 namespace {
 

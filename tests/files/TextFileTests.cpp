@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "UnitSupport.h"
 #include "GoneProcess.h"
 #include "TempFolder.h"
 #include "TextFile.h"
+#include "UnitSupport.h"
 
 namespace {
 

@@ -40,8 +40,7 @@ TEST(AdversarialRom, AllOf128PrgBanksAreHeld) {
   for (std::size_t Slot = 0; Slot < 128; ++Slot) {
     ASSERT_TRUE(Work->Slots.PrgBanks[Slot]) << "slot " << Slot;
     const BankBytes Expected = Slot == 0 ? Bank0 : FilledBank(static_cast<std::uint8_t>(Slot));
-    EXPECT_TRUE(
-        std::equal(Expected.begin(), Expected.end(), Work->Slots.PrgBanks[Slot]->begin()))
+    EXPECT_TRUE(std::equal(Expected.begin(), Expected.end(), Work->Slots.PrgBanks[Slot]->begin()))
         << "slot " << Slot;
   }
   EXPECT_TRUE(SameText(ReadText(Folder.File("1.txt")), ReturnBlocks));

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "UnitSupport.h"
 #include "ExpectedFlagEffects.h"
 #include "ExpectedOpcodes.h"
+#include "UnitSupport.h"
 
 namespace {
 

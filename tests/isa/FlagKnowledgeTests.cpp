@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "UnitSupport.h"
 #include "ExpectedFlagEffects.h"
+#include "UnitSupport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "UnitSupport.h"
 #include "ExpectedOpcodes.h"
 #include "OpcodeRows.h"
+#include "UnitSupport.h"
 
 namespace {
 

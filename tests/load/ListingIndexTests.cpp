@@ -17,7 +17,7 @@
 namespace {
 // A bank of random bytes (every opcode many times over) with the given blocks of code.
 std::unique_ptr<TraceState> RandomBank(const std::vector<std::pair<Address, Address>>& Blocks,
-                                    unsigned Seed) {
+                                       unsigned Seed) {
   auto Cpu = std::make_unique<TraceState>();
   std::mt19937 Random(Seed);
   for (std::size_t At = BankWindowBase; At < Cpu->Memory.size(); ++At)

@@ -203,8 +203,8 @@ TEST_F(LoadSequence, AnImageWithoutPrgBanksIsRefusedInAFreshWorkspace) {
   EXPECT_FALSE(Result.Accepted);
   EXPECT_EQ(Result.RomError, "No PRG bank");
   EXPECT_EQ(Work->Trace.Blocks.BlockCount(), 0u);
-  EXPECT_TRUE(
-      std::all_of(Work->Trace.Memory.begin(), Work->Trace.Memory.end(), [](Byte B) { return B == 0; }));
+  EXPECT_TRUE(std::all_of(Work->Trace.Memory.begin(), Work->Trace.Memory.end(),
+                          [](Byte B) { return B == 0; }));
   EXPECT_FALSE(std::filesystem::exists(Folder / "1.txt"));
   EXPECT_FALSE(std::filesystem::exists(Folder / "empty.txt"));
 }

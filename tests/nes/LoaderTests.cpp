@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "UnitSupport.h"
 #include "InesImage.h"
 #include "NES.h"
 #include "TempFolder.h"
+#include "UnitSupport.h"
 
 namespace {
 

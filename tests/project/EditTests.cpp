@@ -15,8 +15,8 @@
 #include "CartridgeBytes.h"
 #include "Commands.h"
 #include "LoadRoles.h"
-#include "OpcodeUse.h"
 #include "LoadSupport.h"
+#include "OpcodeUse.h"
 #include "ProjectSource.h"
 #include "SourceEdits.h"
 
@@ -254,7 +254,7 @@ TEST_F(EditedProject, TheLoadsBankSourceFollowsItsItemsToo) {
         LoadImage(*Work, Copy.string(), (Folder / "1.txt").string(), {.Last = true});
     if (!Result.Accepted) continue;
     std::string Source = Ca65Source(Work->Trace, {Copy.filename().string(), Result.Bank,
-                                                Result.PrgCount, Result.Mapper, "bank.s"});
+                                                  Result.PrgCount, Result.Mapper, "bank.s"});
     std::erase(Source, '\r');
     const RomNumbers Numbers = ScanRomNumbers(Source);
     EXPECT_EQ(Numbers.Bare, 0u) << Numbers.BareLines.front();

@@ -10,8 +10,8 @@
 #include "Ca65Source.h"
 #include "Commands.h"
 #include "InesImage.h"
-#include "OpcodeUse.h"
 #include "LoadSupport.h"
+#include "OpcodeUse.h"
 #include "SourceEdits.h"
 
 namespace {

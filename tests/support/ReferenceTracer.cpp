@@ -277,7 +277,8 @@ ReferenceResult ReferenceTrace(const TraceState& State, std::size_t BlockLimit) 
   return *TraceCopy(State, BlockLimit, SIZE_MAX);
 }
 
-std::optional<ReferenceResult> ReferenceTraceWithin(const TraceState& State, std::size_t WorkLimit) {
+std::optional<ReferenceResult> ReferenceTraceWithin(const TraceState& State,
+                                                    std::size_t WorkLimit) {
   return TraceCopy(State, BlockCapacity, WorkLimit);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the unit tests of the rooms: a fresh analysis state, completed blocks, readable
-// flag states.
+// Small helpers shared by the unit tests of the rooms: a fresh analysis state, completed blocks,
+// readable flag states.
 
 #include <filesystem>
 #include <memory>
