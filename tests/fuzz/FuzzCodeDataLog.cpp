@@ -3,7 +3,9 @@
 // the Mesens write, its code and data bits are the file's bits 0 and 1, and the log a project
 // writes of the same code and data reads back with them. The hints the project's analysis
 // takes from it (with the log's own bytes as the PRG) start code only on logged code, at the
-// start of every run of it, and keep exactly the bytes logged only as data from the walk.
+// start of every run of it, and keep exactly the bytes logged only as data from the walk; and
+// the project of a cartridge holding those bytes, analysed with that log, is made, with no byte
+// the log saw only read marked code, in its map or in the log it writes.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +16,7 @@
 
 #include "CodeDataLog.h"
 #include "FuzzSupport.h"
+#include "Pointers.h"
 #include "Project.h"
 #include "ProjectInputs.h"
 
@@ -107,5 +110,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         (At == 0 || (Read.Log.Prg[At - 1] & LogBit::Code) == 0))
       Require(std::find(Hints.CodeAt.begin(), Hints.CodeAt.end(), At) != Hints.CodeAt.end(),
               "a run of logged code is not started");
+
+  // The log's bytes as the first PRG bytes of a 32 KB NROM cartridge whose vectors point at
+  // them, the log read over its whole PRG (the rest not logged), through the project.
+  constexpr std::size_t NromPrg = 0x8000;
+  std::vector<std::uint8_t> Image = {'N', 'E', 'S', 0x1A, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Image.resize(16 + NromPrg, 0xEA);
+  std::copy_n(PrgBytes.begin(), std::min(PrgBytes.size(), NromPrg - 6), Image.begin() + 16);
+  for (std::size_t At = Image.size() - 6; At < Image.size(); At += 2) {
+    Image[At] = 0x00;
+    Image[At + 1] = 0x80;
+  }
+  Cartridge Cart;
+  std::string Refused;
+  Require(ReadCartridge(Image, Cart, Refused), "the NROM cartridge is refused");
+  PrgLog Whole = Read.Log;
+  Whole.Prg.resize(NromPrg, 0);
+  const AnalysisHints Steered = HintsOfLog(Whole, Cart.Prg);
+  const PrgLayout Layout = LayoutOf(Cart.Header);
+  PointerAnalysis Analysed = AnalyseWithPointers(Cart, Layout, Steered);
+  for (std::size_t At = 0; At < NromPrg; ++At)
+    Require(!Steered.NeverCode[At] || !Analysed.Analysis.Bytes.Has(At, ByteFlag::Code),
+            "a byte the log saw only read is code in the map");
+  const Project Made =
+      MakeProject(Cart, Layout, std::move(Analysed.Analysis), "fuzz.nes", Analysed.Finds);
+  bool LogWritten = false;
+  for (const ProjectFile& Out : Made.Files) {
+    if (Out.Name != "fuzz.cdl") continue;
+    LogWritten = true;
+    Require(Out.Bytes.size() == NromPrg, "the project's log is not the image's size");
+    for (std::size_t At = 0; At < NromPrg; ++At)
+      Require(!Steered.NeverCode[At] || (Out.Bytes[At] & 0x01) == 0,
+              "a byte the log saw only read is code in the project's log");
+  }
+  Require(LogWritten, "the project has no log");
   return 0;
 }
