@@ -344,7 +344,7 @@ void TForma::ListBankCommand() {
     QInputDialog Dialog(this);
     Dialog.setObjectName(QStringLiteral("BankDialog"));
     Dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
-    Dialog.setLabelText(QStringLiteral("PRG bank to list (0-%1):").arg(Last));
+    Dialog.setLabelText(QStringLiteral("PRG bank to list (0-%1, 16 KB each):").arg(Last));
     Dialog.setInputMode(QInputDialog::IntInput);
     Dialog.setIntRange(0, Last);
     Dialog.setIntValue(Last);
