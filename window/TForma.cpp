@@ -289,6 +289,7 @@ void TForma::FitOuterSize() {
 // that the user adds to the window; the buttons stay to its right.
 void TForma::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
+  if (!Memo) return;  // still being built
   const QSize Added = (size() - DesignedInside).expandedTo(QSize(0, 0));
   Memo->setGeometry(QRect(DesignedMemo.topLeft(), DesignedMemo.size() + Added));
   const int ButtonsLeft = Memo->geometry().right() + 1 + ButtonsRight;
@@ -374,34 +375,32 @@ void TForma::ExportProjectCommand() {
 }
 
 void TForma::ExportProjectOf(const QString& ImagePath) {
-  {
-    ProjectFolderDialog Dialog(this);
-    Dialog.setObjectName(QStringLiteral("ProjectDialog"));
-    Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setFileMode(QFileDialog::Directory);
-    Dialog.setOption(QFileDialog::ShowDirsOnly);
-    Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    Dialog.setDirectory(QFileInfo(ImagePath).absolutePath());
-    const QString Folder = AskFileName(&Dialog);
-    Memo->setFocus();
-    if (Folder.isEmpty()) return;
-    // The export nesdis-cli --project runs, off this thread so that the window goes on
-    // drawing, its lines shown as they would be printed. A cancelled one says nothing more.
-    ProjectOptions Options;
-    Options.Folder = LocalPath(Folder);
-    Options.Verify = true;
-    ProjectExportDialog Progress(LocalPath(ImagePath), Options, this);
-    const CommandReport Made = Progress.Run();
-    Memo->setFocus();
-    if (Progress.Cancelled()) return;
-    QString Text = ReportShown(Made);
-    if (Made.Done)
-      Text +=
-          QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
-    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
-    Memo->setFocus();
-  }
+  ProjectFolderDialog Dialog(this);
+  Dialog.setObjectName(QStringLiteral("ProjectDialog"));
+  Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setFileMode(QFileDialog::Directory);
+  Dialog.setOption(QFileDialog::ShowDirsOnly);
+  Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+  Dialog.setDirectory(QFileInfo(ImagePath).absolutePath());
+  const QString Folder = AskFileName(&Dialog);
+  Memo->setFocus();
+  if (Folder.isEmpty()) return;
+  // The export nesdis-cli --project runs, off this thread so that the window goes on
+  // drawing, its lines shown as they would be printed. A cancelled one says nothing more.
+  ProjectOptions Options;
+  Options.Folder = LocalPath(Folder);
+  Options.Verify = true;
+  ProjectExportDialog Progress(LocalPath(ImagePath), Options, this);
+  const CommandReport Made = Progress.Run();
+  Memo->setFocus();
+  if (Progress.Cancelled()) return;
+  QString Text = ReportShown(Made);
+  if (Made.Done)
+    Text +=
+        QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+  ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
+  Memo->setFocus();
 }
 
 // The command line lists one image from the analysis state a program starts with; so does
