@@ -83,7 +83,10 @@ std::string ItemAsListed(std::string_view Item) { return UpperCase(WithoutCommen
 // as ItemAsListed gives it.
 std::optional<std::pair<ItemShape, std::size_t>> ShapeOf(std::string_view Item) {
   const auto& Known = Shapes();
-  if (const auto Plain = Known.find(std::string(Item)); Plain != Known.end())
+  // Only a shape without digits is an item as it stands: "LDA $####" is a shape's own text,
+  // its "#" no digits.
+  if (const auto Plain = Known.find(std::string(Item));
+      Plain != Known.end() && Plain->second.Digits == 0)
     return std::pair{Plain->second, std::string_view::npos};
   const std::size_t Blank = Item.find(' ');
   if (Blank == std::string_view::npos) return std::nullopt;

@@ -157,6 +157,8 @@ TEST(ListingIndex, OperandsThatNameAnAddress) {
       {"JSR C010", std::nullopt},   {"\tJSR C0", std::nullopt},    {"\tFOO C010", std::nullopt},
       {"\tJSR #010", std::nullopt}, {"\tLDA #$#1", std::nullopt},
       {"\tjsr c010 ; init", 0xC010}, {"\tsta $0300, x", 0x0300},
+      // a shape's own placeholders are no digits: no item, no address
+      {"\tSLO $####", std::nullopt}, {"\tJMP ####", std::nullopt}, {"\tlda #$##", std::nullopt},
       // clang-format on
   };
   for (const auto& Case : Cases) EXPECT_EQ(OperandTarget(Case.Line), Case.Target) << Case.Line;
