@@ -10,6 +10,7 @@
 #include "ExportSource.h"
 #include "ImageGuard.h"
 #include "LoadFiles.h"
+#include "LoadRefusal.h"
 #include "Messages.h"
 #include "ReportLines.h"
 #include "TraceCutNote.h"
@@ -69,7 +70,10 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
       continue;
     }
     if (!Result.Accepted) {
-      Err << RefusalLine(Image, Result.RomError) << std::endl;
+      const ExplainedRefusal Why = ExplainRefusal(Image, Result.RomError);
+      Err << RefusalLine(Image, Why.ProjectTakesIt ? Why.Text + "; --project takes the image whole"
+                                                   : Why.Text)
+          << std::endl;
       ++Count.Refused;
       continue;
     }

@@ -56,7 +56,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
     if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
     Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" +
                 std::to_string(Layout.BankCount) + " PRG bank" +
-                (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
+                (Layout.BankCount == 1 ? "" : "s") + " of " +
+                std::to_string(Layout.BankSize / 1024) + " KB, " + std::to_string(Made.CodeBytes) +
                 " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " +
                 ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes)");
   }

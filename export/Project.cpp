@@ -231,8 +231,8 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
       "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
       "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
   Out +=
-      std::string("- `") + Made.Name + ".mlb` (Mesen) and `" + Made.Name + ".nes.N.nl`, `" +
-      Made.Name +
+      std::string("- `") + Made.Name + ".mlb` (Mesen, by PRG offset) and `" + Made.Name +
+      ".nes.N.nl` (N the PRG bank in hex, counted in 16 KB banks as FCEUX does), `" + Made.Name +
       ".nes.ram.nl` (FCEUX) hold the project's labels and comments, for the emulator's debugger; "
       "`make` also has ld65 write `" +
       Made.Name +

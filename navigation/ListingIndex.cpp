@@ -13,6 +13,7 @@ struct ItemShape {
   std::size_t Size = 0;
   bool NamesAddress = false;  // its four digits are an address in the 6502's space
   std::size_t Digits = 0;     // the "#" that stand for digits, not for themselves ("#$##": 2)
+  bool Named = false;         // a name stands for its target ("BNE Loop")
 };
 
 ItemShape ShapeFacts(const LineShape& Shape) {
@@ -65,11 +66,27 @@ struct ReadLine {
   }
 };
 
+// An item as the listing would print it: a user's comment after it (from ";") and the blanks
+// before the comment go, and letters are upper case, so "lda #$0a ; count" still takes the two
+// bytes of "LDA #$0A" and the addresses after it stay right.
+std::string_view WithoutComment(std::string_view Item) {
+  Item = Item.substr(0, Item.find(';'));
+  while (!Item.empty() && std::isspace(static_cast<unsigned char>(Item.back())))
+    Item.remove_suffix(1);
+  return Item;
+}
+
+std::string ItemAsListed(std::string_view Item) { return UpperCase(WithoutComment(Item)); }
+
 // The item's shape, and where its operand's digits start; none for text the listing never
-// prints. Implied items with a letter for an operand ("ASL A") are matched as they are.
+// prints. Implied items with a letter for an operand ("ASL A") are matched as they are. Item is
+// as ItemAsListed gives it.
 std::optional<std::pair<ItemShape, std::size_t>> ShapeOf(std::string_view Item) {
   const auto& Known = Shapes();
-  if (const auto Plain = Known.find(std::string(Item)); Plain != Known.end())
+  // Only a shape without digits is an item as it stands: "LDA $####" is a shape's own text,
+  // its "#" no digits.
+  if (const auto Plain = Known.find(std::string(Item));
+      Plain != Known.end() && Plain->second.Digits == 0)
     return std::pair{Plain->second, std::string_view::npos};
   const std::size_t Blank = Item.find(' ');
   if (Blank == std::string_view::npos) return std::nullopt;
@@ -91,7 +108,7 @@ std::optional<std::pair<ItemShape, std::size_t>> ShapeOf(std::string_view Item) 
   if (Name.empty() || !std::all_of(Name.begin(), Name.end(), IsNameCharacter)) return std::nullopt;
   const auto Named = Known.find(std::string(Item.substr(0, Blank + 1)) + "####");
   if (Named == Known.end()) return std::nullopt;
-  return std::pair{ItemShape{Named->second.Size, false}, DigitsAt};
+  return std::pair{ItemShape{Named->second.Size, false, 0, true}, DigitsAt};
 }
 }  // namespace
 
@@ -111,7 +128,7 @@ ListingIndex::ListingIndex(std::string_view Text, Address First)
       if (const auto Labelled = Line.Label.size() == 4 ? HexAddress(Line.Label) : std::nullopt)
         Next = *Labelled;
     }
-    const auto Shape = ShapeOf(Line.Item);
+    const auto Shape = ShapeOf(ItemAsListed(Line.Item));
     if (Shape) Facts.Size = Shape->first.Size;
     if ((Shape || !Line.Label.empty()) && Next <= 0xFFFF) {
       Facts.At = static_cast<int>(Next);
@@ -153,10 +170,17 @@ std::optional<std::size_t> ListingIndex::LineOfLabel(std::string_view Label) con
 }
 
 std::optional<Address> OperandTarget(std::string_view Line) {
-  const ReadLine Read(Line);
-  const auto Shape = ShapeOf(Read.Item);
+  const std::string Item = ItemAsListed(ReadLine(Line).Item);
+  const auto Shape = ShapeOf(Item);
   if (!Shape || !Shape->first.NamesAddress) return std::nullopt;
-  return HexAddress(Read.Item.substr(Shape->second, 4));
+  return HexAddress(std::string_view(Item).substr(Shape->second, 4));
+}
+
+std::optional<std::string> OperandLabel(std::string_view Line) {
+  const std::string_view Item = WithoutComment(ReadLine(Line).Item);
+  const auto Shape = ShapeOf(UpperCase(Item));
+  if (!Shape || !Shape->first.Named) return std::nullopt;
+  return std::string(Item.substr(Item.find(' ') + 1));
 }
 
 GoToAnswer FindGoToTarget(const ListingIndex& Index, std::string_view Typed) {

@@ -4,7 +4,8 @@
 // for a listing the user has edited as well as for a fresh one.
 //
 // Where things are decided:
-//  - what a line is (an optional "C000:" label, a TAB, then an item): ReadLine;
+//  - what a line is (an optional "C000:" label, a TAB, then an item, in any case, perhaps with
+//    a comment after ";"): ReadLine and ItemAsListed;
 //  - how many bytes an item takes and whether its operand names an address: the line shapes the
 //    listing prints from (LineShapes.h), looked up by item (ShapeOf), so every opcode the
 //    listing can print is known;
@@ -56,6 +57,11 @@ class ListingIndex {
 // The address that the item on a line names as its operand, for a call, a jump, a branch or an
 // absolute operand (plain, indexed or indirect); none for any other line.
 std::optional<Address> OperandTarget(std::string_view Line);
+
+// The label that the item on a line names as a call's, a jump's or a branch's target
+// ("JSR InitPpu" gives "InitPpu"; ListingIndex::LineOfLabel finds it in any case); none for any
+// other line.
+std::optional<std::string> OperandLabel(std::string_view Line);
 
 // What the user typed to go to: an address ("C5F5", "$C5F5"), or else a label.
 struct GoToAnswer {

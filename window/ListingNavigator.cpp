@@ -87,11 +87,20 @@ void ListingNavigator::AskGoTo() {
   }
 }
 
+// A number goes to the item that holds it; a name a user gave a target ("JSR InitPpu") goes to
+// the line that carries that label.
 void ListingNavigator::Follow() {
-  const QString Line = View->textCursor().block().text();
-  const auto Target = OperandTarget(Line.toStdString());
-  if (!Target) return Tell(QStringLiteral("This line names no address to follow."));
+  const std::string Line = View->textCursor().block().text().toStdString();
   const ListingIndex& Index = View->Index();
+  if (const auto Label = OperandLabel(Line)) {
+    const auto Labelled = Index.LineOfLabel(*Label);
+    if (!Labelled)
+      return Tell(QStringLiteral("\"%1\" is not a label of the listing.")
+                      .arg(QString::fromStdString(*Label)));
+    return Visit(*Labelled);
+  }
+  const auto Target = OperandTarget(Line);
+  if (!Target) return Tell(QStringLiteral("This line names no address to follow."));
   const auto Found = Index.LineOfAddress(*Target);
   if (!Found)
     return Tell(QStringLiteral("$%1 is outside the listing (%2).")

@@ -18,6 +18,7 @@
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <exception>
@@ -28,6 +29,7 @@
 #include "ExportSource.h"
 #include "ListingNavigator.h"
 #include "ListingView.h"
+#include "LoadRefusal.h"
 #include "ProjectExportDialog.h"
 #include "ReportLines.h"
 #include "TextFile.h"
@@ -40,6 +42,8 @@ TForma* Forma = nullptr;
 namespace {
 const QPoint DesignedPosition(200, 108);
 const QSize DesignedOuterSize(870, 640);
+const QRect DesignedMemo(8, 8, 257, 601);
+constexpr int ButtonsRight = 272 - (8 + 257);  // from the view's right edge to the buttons
 constexpr int MemoFontPixels = 13;
 constexpr int MemoTabColumns = 8;
 
@@ -99,6 +103,24 @@ QString ReportShown(const CommandReport& Report) {
   return QString::fromLocal8Bit(Printed).trimmed();
 }
 
+// The folder dialog of "Export ca65 Project...": a name typed that is no folder yet is taken
+// as the one to make, as the command line makes it; Qt's own dialog would say "Directory not
+// found".
+class ProjectFolderDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList Chosen = selectedFiles();
+    if (Chosen.size() == 1 && !QFileInfo::exists(Chosen.first())) return QDialog::accept();
+    QFileDialog::accept();
+  }
+};
+
+// A folder the user may write to: the program's own one may be a system folder (/usr/bin).
+QString WritableOr(const QString& Folder, const QString& Otherwise) {
+  return QFileInfo(Folder).isWritable() ? Folder : Otherwise;
+}
+
 // The view's commands: one row each, in the order of the context menu; a row without a name
 // is a separator.
 struct ViewCommand {
@@ -128,10 +150,12 @@ TForma::~TForma() {
   if (Forma == this) Forma = nullptr;
 }
 
-// Both dialogs first open in ProgramDir; they take it when they are built.
+// Both dialogs first open in ProgramDir, or in the current folder when the user cannot write to
+// ProgramDir; they take it when they are built.
 void TForma::FormCreate() {
   ProgramDir = QCoreApplication::applicationDirPath();
   if (!ProgramDir.endsWith(QLatin1Char('/'))) ProgramDir += QLatin1Char('/');
+  DialogFolder = WritableOr(ProgramDir, QDir::currentPath());
 }
 
 // The keys work wherever the focus is in the window, as Ctrl+O and Ctrl+S do; the context menu
@@ -196,7 +220,7 @@ QFileDialog* TForma::UsedOpenDialog() {
   OpenDialog->setFileMode(QFileDialog::AnyFile);
   OpenDialog->setDefaultSuffix(QStringLiteral("nes"));
   OpenDialog->setNameFilters(OpenFilters);
-  OpenDialog->setDirectory(ProgramDir);
+  OpenDialog->setDirectory(DialogFolder);
   return OpenDialog;
 }
 
@@ -204,12 +228,14 @@ QFileDialog* TForma::UsedSaveDialog() {
   if (SaveDialog) return SaveDialog;
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  // The question comes after the dialog (SaveCommand): the listing just written is replaced
+  // without one.
   SaveDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
   SaveDialog->setNameFilters(SaveFilters);
-  SaveDialog->setDirectory(ProgramDir);
+  SaveDialog->setDirectory(DialogFolder);
   return SaveDialog;
 }
 
@@ -254,8 +280,30 @@ void TForma::FitOuterSize() {
   const QSize Frame = frameGeometry().size() - geometry().size();
   if (Frame.width() <= 0 && Frame.height() <= 0) return;
   OuterSizeFitted = true;
-  resize(DesignedOuterSize - Frame);
+  DesignedInside = DesignedOuterSize - Frame;
+  resize(DesignedInside);
   move(DesignedPosition);
+}
+
+// The view keeps its designed size in a window of the designed size or smaller, and takes all
+// that the user adds to the window; the buttons stay to its right.
+void TForma::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  if (!Memo) return;  // still being built
+  const QSize Added = (size() - DesignedInside).expandedTo(QSize(0, 0));
+  Memo->setGeometry(QRect(DesignedMemo.topLeft(), DesignedMemo.size() + Added));
+  const int ButtonsLeft = Memo->geometry().right() + 1 + ButtonsRight;
+  Button1->move(ButtonsLeft, Button1->y());
+  Button2->move(ButtonsLeft, Button2->y());
+}
+
+// "Forma - game.nes, bank 0 of 2 (16 KB)": the image and the bank the view lists.
+void TForma::ShowTitle() {
+  if (ListedImage.isEmpty()) return setWindowTitle(QStringLiteral("Forma"));
+  setWindowTitle(QStringLiteral("Forma - %1, bank %2 of %3 (16 KB)")
+                     .arg(QFileInfo(ListedImage).fileName())
+                     .arg(Listed.Bank)
+                     .arg(Listed.PrgCount));
 }
 
 void TForma::RunCommand(const std::function<void()>& Command) {
@@ -297,7 +345,7 @@ void TForma::ListBankCommand() {
     QInputDialog Dialog(this);
     Dialog.setObjectName(QStringLiteral("BankDialog"));
     Dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
-    Dialog.setLabelText(QStringLiteral("PRG bank to list (0-%1):").arg(Last));
+    Dialog.setLabelText(QStringLiteral("PRG bank to list (0-%1, 16 KB each):").arg(Last));
     Dialog.setInputMode(QInputDialog::IntInput);
     Dialog.setIntRange(0, Last);
     Dialog.setIntValue(Last);
@@ -322,34 +370,37 @@ void TForma::ExportSourceCommand() {
 
 void TForma::ExportProjectCommand() {
   RunCommand([this] {
-    if (ListedImage.isEmpty()) return;
-    QFileDialog Dialog(this);
-    Dialog.setObjectName(QStringLiteral("ProjectDialog"));
-    Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setFileMode(QFileDialog::Directory);
-    Dialog.setOption(QFileDialog::ShowDirsOnly);
-    Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    Dialog.setDirectory(QFileInfo(ListedImage).absolutePath());
-    const QString Folder = AskFileName(&Dialog);
-    Memo->setFocus();
-    if (Folder.isEmpty()) return;
-    // The export nesdis-cli --project runs, off this thread so that the window goes on
-    // drawing, its lines shown as they would be printed. A cancelled one says nothing more.
-    ProjectOptions Options;
-    Options.Folder = LocalPath(Folder);
-    Options.Verify = true;
-    ProjectExportDialog Progress(LocalPath(ListedImage), Options, this);
-    const CommandReport Made = Progress.Run();
-    Memo->setFocus();
-    if (Progress.Cancelled()) return;
-    QString Text = ReportShown(Made);
-    if (Made.Done)
-      Text +=
-          QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
-    ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
-    Memo->setFocus();
+    if (!ListedImage.isEmpty()) ExportProjectOf(ListedImage);
   });
+}
+
+void TForma::ExportProjectOf(const QString& ImagePath) {
+  ProjectFolderDialog Dialog(this);
+  Dialog.setObjectName(QStringLiteral("ProjectDialog"));
+  Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setFileMode(QFileDialog::Directory);
+  Dialog.setOption(QFileDialog::ShowDirsOnly);
+  Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+  Dialog.setDirectory(QFileInfo(ImagePath).absolutePath());
+  const QString Folder = AskFileName(&Dialog);
+  Memo->setFocus();
+  if (Folder.isEmpty()) return;
+  // The export nesdis-cli --project runs, off this thread so that the window goes on
+  // drawing, its lines shown as they would be printed. A cancelled one says nothing more.
+  ProjectOptions Options;
+  Options.Folder = LocalPath(Folder);
+  Options.Verify = true;
+  ProjectExportDialog Progress(LocalPath(ImagePath), Options, this);
+  const CommandReport Made = Progress.Run();
+  Memo->setFocus();
+  if (Progress.Cancelled()) return;
+  QString Text = ReportShown(Made);
+  if (Made.Done)
+    Text +=
+        QStringLiteral("\n\nThe project is in %1; make -C there rebuilds the image.").arg(Folder);
+  ShowMessage(this, Made.Done ? QMessageBox::Information : QMessageBox::Warning, Text);
+  Memo->setFocus();
 }
 
 // The command line lists one image from the analysis state a program starts with; so does
@@ -368,7 +419,7 @@ void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
   LoadResult Result = LoadImage(Work, LocalPath(ImagePath), BlockFileName, Choice);
   if (!Result.Accepted) {
     ExportSourceAction->setEnabled(SourceWasExportable);
-    ShowMessage(this, QMessageBox::Critical, ReportText(Result.RomError));
+    ShowRefusal(ImagePath, Result.RomError);
     return;
   }
   Memo->clear();
@@ -377,6 +428,10 @@ void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
   Navigator->Restart();
   ListedImage = ImagePath;
   ListedBanks = Result.PrgCount;
+  // The next file the user opens or saves is most likely beside this one.
+  DialogFolder = QFileInfo(ImagePath).absolutePath();
+  for (QFileDialog* Dialog : {SaveDialog})
+    if (Dialog) Dialog->setDirectory(DialogFolder);
   ListBankAction->setEnabled(ListedBanks > 1);
   ExportSourceAction->setEnabled(true);
   ExportProjectAction->setEnabled(true);
@@ -384,7 +439,26 @@ void TForma::LoadChosen(const QString& ImagePath, BankChoice Choice) {
   Memo->setFocus();
   Result.Listing.clear();  // in the view now
   Listed = std::move(Result);
+  ShowTitle();
   ShowLoadNotes(Listed);
+}
+
+// An image the Load cannot read may still be one the project export takes whole (a trainer,
+// bytes after the last bank): the message offers it.
+void TForma::ShowRefusal(const QString& ImagePath, const std::string& RomError) {
+  const ExplainedRefusal Why = ExplainRefusal(LocalPath(ImagePath), RomError);
+  QString Text = ReportText(Why.Text);
+  if (Why.ProjectTakesIt)
+    Text += QStringLiteral("\n\nThe ca65 project export takes the image whole.");
+  QMessageBox Box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), Text,
+                  QMessageBox::Ok, this);
+  Box.setObjectName(QStringLiteral("RefusalMessage"));
+  QPushButton* Export = nullptr;
+  if (Why.ProjectTakesIt)
+    Export = Box.addButton(QStringLiteral("Export ca65 Project..."), QMessageBox::AcceptRole);
+  Box.exec();
+  Memo->setFocus();
+  if (Export && Box.clickedButton() == Export) ExportProjectOf(ImagePath);
 }
 
 void TForma::ShowLoadNotes(const LoadResult& Result) {
@@ -422,9 +496,30 @@ bool TForma::EditsMayGo() {
 bool TForma::SaveCommand() {
   const QString Chosen = AskFileName(UsedSaveDialog());
   if (Chosen.isEmpty()) return false;
+  if (!MayReplace(Chosen)) return false;
   SaveText(LocalPath(Chosen), Memo->toPlainText().toStdString());
   Memo->document()->setModified(false);
   return true;
+}
+
+// The listing the last Load wrote is the view's own file and is replaced without a word; any
+// other file that exists is the user's, and goes only when the user says so.
+bool TForma::MayReplace(const QString& Chosen) {
+  const QFileInfo File(Chosen);
+  if (!File.exists()) return true;
+  if (!Listed.ListingPath.empty() &&
+      File.canonicalFilePath() ==
+          QFileInfo(QFile::decodeName(QByteArray::fromStdString(Listed.ListingPath)))
+              .canonicalFilePath())
+    return true;
+  QMessageBox Box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("%1 already exists. Replace it?").arg(File.fileName()),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  Box.setObjectName(QStringLiteral("ReplaceQuestion"));
+  Box.setDefaultButton(QMessageBox::No);
+  const bool Replace = Box.exec() == QMessageBox::Yes;
+  Memo->setFocus();
+  return Replace;
 }
 
 void TForma::closeEvent(QCloseEvent* Event) {

@@ -4,11 +4,15 @@
 // and Save key sequences) run Load and Save; the view's context menu holds the rest, each with
 // its key (MakeViewActions): Find, Go to, Follow, Back, Forward (ListingNavigator), then
 // "List Bank...", "Export ca65 Source" and "Export ca65 Project...". Edits in the view are never
-// lost unasked: a Load, "List Bank..." and closing ask first (EditsMayGo).
+// lost unasked: a Load, "List Bank..." and closing ask first (EditsMayGo); nor is a file the
+// user has: Save asks before it replaces one other than the listing (MayReplace). The view
+// keeps its designed size and takes what the user adds to the window (resizeEvent); the title
+// names the listed image and bank (ShowTitle); after a Load the dialogs start in its folder.
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "Commands.h"
 #include "ListingView.h"
@@ -19,6 +23,7 @@ class QCloseEvent;
 class QFileDialog;
 class QPushButton;
 class QMoveEvent;
+class QResizeEvent;
 class QShowEvent;
 
 class TForma : public QWidget {
@@ -67,6 +72,7 @@ class TForma : public QWidget {
  protected:
   void showEvent(QShowEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
  private:
@@ -79,6 +85,14 @@ class TForma : public QWidget {
   QString AskFileName(QFileDialog* Dialog);
   void SetMemoFont();
   void FitOuterSize();
+  void ShowTitle();
+  // The folder dialog and the export, for the listed image or one the Load refused.
+  void ExportProjectOf(const QString& ImagePath);
+  // Why the Load refused the image; for one the project export takes, with a button for it.
+  void ShowRefusal(const QString& ImagePath, const std::string& RomError);
+  // True when Chosen may be written: a new file, the listing the last Load wrote, or a file
+  // the user agreed to replace.
+  bool MayReplace(const QString& Chosen);
   void LoadCommand();
   void LoadChosen(const QString& ImagePath, BankChoice Choice = {});
   // Lists another bank of the listed image from a fresh start, as nesdis-cli --bank N IMAGE
@@ -98,6 +112,8 @@ class TForma : public QWidget {
 
   Workspace& Work;
   bool OuterSizeFitted = false;
+  QSize DesignedInside{870, 640};  // the inside at the designed outer size, once framed
+  QString DialogFolder;  // where a dialog built next starts: ProgramDir, then the image's folder
   QString ListedImage;  // the image whose listing the view shows, for "List Bank..."
   std::size_t ListedBanks = 0;
   LoadResult Listed;  // its Load, for "Export ca65 Source"

@@ -57,7 +57,7 @@ TEST_F(InputFiles, EachKindOfInputRefusesWhatIsNoFileOrTooLargeAtOnce) {
       {{}, "fifo.nes", Input::Fifo, "fifo.nes: File not found\n"},
       {{}, "zero.nes", Input::DevZero, "zero.nes: File not found\n"},
       {{}, "zeros.nes", Input::Sparse, "zeros.nes: Format not supported\n"},
-      {{}, "long.nes", Input::SparseAfterHeader, "long.nes: File is corrupt\n"},
+      {{}, "long.nes", Input::SparseAfterHeader, "long.nes: File is corrupt: 2147459056 bytes after the last CHR bank\n"},
       {{"--project", "p"}, "folder.nes", Input::Folder, "folder.nes: File not found\n"},
       {{"--project", "p"}, "fifo.nes", Input::Fifo, "fifo.nes: File not found\n"},
       {{"--project", "p"}, "zero.nes", Input::DevZero, "zero.nes: File not found\n"},

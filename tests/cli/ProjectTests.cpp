@@ -87,7 +87,8 @@ TEST_F(ProjectExport, CodeThatRunsIntoTheVectorsKeepsItsOwnOperands) {
   EXPECT_TRUE(Holds(Bank.Out, "vectors.nes: round trip: identical")) << Bank.Out << Bank.Err;
 }
 
-// The Load refuses such an image ("File is corrupt"); its project keeps both parts as files.
+// The Load refuses such an image, saying what it holds and that the project takes it; its
+// project keeps both parts as files.
 TEST_F(ProjectExport, TrainerAndTrailingBytesAreRebuiltExactly) {
   std::string Image = ReadFileBytes(FixtureImage("Nrom32"));
   Image[6] = static_cast<char>(Image[6] | 0x04);
@@ -96,7 +97,12 @@ TEST_F(ProjectExport, TrainerAndTrailingBytesAreRebuiltExactly) {
   const std::string Trailing = "trailing bytes\n";
   Image += Trailing;
   WriteFileBytes(Folder / "odd.nes", Image);
-  EXPECT_NE(Run({"odd.nes"}).Status, 0);
+  const ProgramRun Refused = Run({"odd.nes"});
+  EXPECT_NE(Refused.Status, 0);
+  EXPECT_EQ(Refused.Err,
+            "odd.nes: File is corrupt: a 512-byte trainer before the PRG banks and 15 bytes after "
+            "the last CHR bank; --project takes the image whole\n");
+  EXPECT_FALSE(fs::exists(Folder / "odd.txt"));
   ExpectIdentical("odd.nes");
   EXPECT_EQ(ProjectFile("trainer.bin"), Trainer);
   EXPECT_EQ(ProjectFile("trailing.bin"), Trailing);

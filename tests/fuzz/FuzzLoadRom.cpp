@@ -1,6 +1,8 @@
 // LoadRom on arbitrary file bytes: the outcome must be the one the image's size, identification
 // bytes and bank counts call for, the slots must change only on acceptance, and an accepted
-// image's banks must hold exactly the file's bytes.
+// image's banks must hold exactly the file's bytes. A refusal told to the user keeps the
+// loader's reason first; a corrupt image is always told what it holds, and is offered to the
+// project export exactly when the project's reader takes its bytes.
 
 #include <algorithm>
 #include <array>
@@ -10,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "Cartridge.h"
 #include "FuzzSupport.h"
+#include "LoadRefusal.h"
 #include "NES.h"
 
 namespace {
@@ -113,6 +117,21 @@ void CheckRefused(const NES& Cartridge, const EarlierImage& Earlier, const std::
             "a refused image changed a slot");
 }
 
+void CheckExplained(const std::string& Path, const std::string& Reason, const std::uint8_t* Data,
+                    std::size_t Size) {
+  const ExplainedRefusal Told = ExplainRefusal(Path, Reason);
+  if (Reason != "File is corrupt") {
+    Require(Told.Text == Reason && !Told.ProjectTakesIt, "another refusal was not told as it is");
+    return;
+  }
+  Require(Told.Text.rfind("File is corrupt: ", 0) == 0 && Told.Text.size() > 17,
+          "a corrupt image was not told what it holds");
+  Cartridge Read;
+  std::string Error;
+  Require(Told.ProjectTakesIt == ReadCartridge({Data, Size}, Read, Error),
+          "the export is offered for an image the project refuses, or not for one it takes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -133,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckAccepted(*Cartridge, Earlier, Header, Data);
   else
     CheckRefused(*Cartridge, Earlier, Reason);
+  if (!Accepted) CheckExplained(ImagePath.string(), Reason, Data, Size);
   return 0;
 }

@@ -11,6 +11,7 @@ trap 'rm -rf "$Scratch"' EXIT
 
 Expected="bin/nesdis
 bin/nesdis-cli
+bin/nesdis-fceux-cdl
 share/applications/nesdis.desktop
 share/doc/nesdis/copyright
 share/icons/hicolor/scalable/apps/nesdis.svg
@@ -31,6 +32,9 @@ $Installed"
   Fail "the installed nesdis-cli does not run"
 QT_QPA_PLATFORM=offscreen "$Scratch/prefix/bin/nesdis" --version 2> /dev/null | grep -q '^nesdis ' ||
   Fail "the installed nesdis does not run"
+{ "$Scratch/prefix/bin/nesdis-fceux-cdl" 2>&1 || true; } | grep -q 'Usage: nesdis-fceux-cdl' ||
+  Fail "the installed nesdis-fceux-cdl does not run"
+[ -x "$Scratch/prefix/bin/nesdis-fceux-cdl" ] || Fail "nesdis-fceux-cdl is not executable"
 grep -qx 'Exec=nesdis %f' "$Scratch/prefix/share/applications/nesdis.desktop" || Fail "desktop entry: Exec"
 grep -qx 'MimeType=application/x-nes-rom;' "$Scratch/prefix/share/applications/nesdis.desktop" ||
   Fail "desktop entry: MimeType"
@@ -62,6 +66,6 @@ Depends=$(dpkg-deb -f "$Package" Depends)
 for Needed in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
   grep -q "\b$Needed\b" <<< "$Depends" || Fail "Depends lacks $Needed: $Depends"
 done
-[ "$(dpkg-deb -f "$Package" Suggests)" = cc65 ] || Fail "Suggests: $(dpkg-deb -f "$Package" Suggests)"
+[ "$(dpkg-deb -f "$Package" Suggests)" = "cc65, fceux" ] || Fail "Suggests: $(dpkg-deb -f "$Package" Suggests)"
 echo "installed and packed: $(tr '\n' ' ' <<< "$Expected")"
 echo "Depends: $Depends"

@@ -106,6 +106,43 @@ TEST(ListingIndex, LabelsAndEditedLinesSetTheAddressesThatFollow) {
   EXPECT_EQ(ListedRange(Index), "$C000-$C016");
 }
 
+// A user's notes and retyped lines keep the margin right: a comment after an item, or an item
+// typed in lower case, takes the bytes of the item the listing prints.
+TEST(ListingIndex, CommentsAndCaseLeaveTheItemsBytes) {
+  const ListingIndex Index(
+      // clang-format off
+      "\tsei\n"                        // C000
+      "\tLDA #$0a ; the count\n"       // C001
+      "\tsta $2000, x   ;\n"           // C003
+      "Loop:\tbne loop;again\n"        // C006
+      "\t; a line of its own\n"        // no item
+      "\tjmp ($fffc)\n"                // C008
+      // clang-format on
+      "\t.db 4c ; data\n");  // C00B
+  const std::vector<std::optional<Address>> Expected = {0xC000,       0xC001, 0xC003, 0xC006,
+                                                        std::nullopt, 0xC008, 0xC00B, std::nullopt};
+  ASSERT_EQ(Index.LineCount(), Expected.size());
+  for (std::size_t Line = 0; Line < Expected.size(); ++Line)
+    EXPECT_EQ(Index.AddressOf(Line), Expected[Line]) << "line " << Line;
+  EXPECT_EQ(ListedRange(Index), "$C000-$C00B");
+}
+
+TEST(ListingIndex, OperandsThatNameALabel) {
+  const struct {
+    const char* Line;
+    std::optional<std::string> Label;
+  } Cases[] = {
+      // clang-format off
+      {"\tJSR InitPpu", "InitPpu"},      {"Loop:\tbne Loop ; wait", "Loop"},
+      {"\tJMP Done", "Done"},            {"\tBEQ _next@1", "_next@1"},
+      {"\tJSR C010", std::nullopt},      {"\tASL A", std::nullopt},
+      {"\tRTS", std::nullopt},           {"\tLDA Table", std::nullopt},
+      {"\tJSR Two Words", std::nullopt}, {"JSR InitPpu", std::nullopt},
+      // clang-format on
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(OperandLabel(Case.Line), Case.Label) << Case.Line;
+}
+
 TEST(ListingIndex, OperandsThatNameAnAddress) {
   const struct {
     const char* Line;
@@ -119,6 +156,9 @@ TEST(ListingIndex, OperandsThatNameAnAddress) {
       {"\tRTS", std::nullopt},      {"\t.DB 20", std::nullopt},    {"\tASL A", std::nullopt},
       {"JSR C010", std::nullopt},   {"\tJSR C0", std::nullopt},    {"\tFOO C010", std::nullopt},
       {"\tJSR #010", std::nullopt}, {"\tLDA #$#1", std::nullopt},
+      {"\tjsr c010 ; init", 0xC010}, {"\tsta $0300, x", 0x0300},
+      // a shape's own placeholders are no digits: no item, no address
+      {"\tSLO $####", std::nullopt}, {"\tJMP ####", std::nullopt}, {"\tlda #$##", std::nullopt},
       // clang-format on
   };
   for (const auto& Case : Cases) EXPECT_EQ(OperandTarget(Case.Line), Case.Target) << Case.Line;

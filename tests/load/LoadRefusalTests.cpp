@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "HangGuard.h"
+#include "LoadRefusal.h"
 #include "LoadSupport.h"
 
 namespace {
@@ -160,3 +161,39 @@ TEST_F(LoadRefusal, EachCraftedImageGetsItsMessageOrIsListed) {
 }
 
 }  // namespace
+
+// What the user is told beside "File is corrupt": the parts the Load does not read, or the
+// sizes that do not add up; and whether the project export, which reads the parts, takes it.
+TEST_F(LoadRefusal, ACorruptImageIsToldWhatItHolds) {
+  const struct {
+    const char* Name;
+    ImageData Bytes;
+    const char* Told;
+    bool ProjectTakesIt;
+  } Explained[] = {
+      // clang-format off
+      {"a trainer", WithTrainer(Plain(1, 0)), "File is corrupt: a 512-byte trainer before the PRG banks", true},
+      {"one byte after the CHR", Sized(Plain(1, 1), 24593), "File is corrupt: 1 byte after the last CHR bank", true},
+      {"a trainer and more", Sized(WithTrainer(Plain(1, 1)), 24592 + 512 + 40),
+       "File is corrupt: a 512-byte trainer before the PRG banks and 40 bytes after the last CHR bank", true},
+      {"trainer flag, 100 bytes more", Sized(With(Plain(1, 0), 6, 0x04), 16400 + 100),
+       "File is corrupt: 100 bytes after the last CHR bank", false},
+      {"one byte short", Sized(Plain(1, 1), 24591),
+       "File is corrupt: the header's 1 PRG and 1 CHR banks take 24592 bytes with the header, the file has 24591", false},
+      {"NES 2.0 counts", Nes2(Sized(Plain(1, 0), 16 + 257 * 16384), 0x01),
+       "File is corrupt: the header's NES 2.0 sizes (4112 KB PRG, 0 KB CHR) go beyond its two bank counts", true},
+      {"not an image", ImageData(16, 0), "Format not supported", false},
+      // clang-format on
+  };
+  for (const auto& Case : Explained) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Path = InFolder("case.nes");
+    WriteFileBytes(Path, {Case.Bytes.begin(), Case.Bytes.end()});
+    auto Work = std::make_unique<Workspace>();
+    const LoadResult Result = LoadImage(*Work, Path, InFolder("1.txt"));
+    ASSERT_FALSE(Result.Accepted);
+    const ExplainedRefusal Why = ExplainRefusal(Path, Result.RomError);
+    EXPECT_EQ(Why.Text, Case.Told);
+    EXPECT_EQ(Why.ProjectTakesIt, Case.ProjectTakesIt);
+  }
+}

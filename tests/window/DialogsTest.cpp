@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +112,34 @@ class DialogsTest : public QObject {
     QCOMPARE(Driver.Unexpected, QStringList());
     QCOMPARE(Seen, QStringList({ProgramFolder, QStringLiteral("Nintendo ROM (*.nes)"), QString(),
                                 ProgramFolder, QStringLiteral("Text files (*.txt)"), QString()}));
+  }
+
+  // After a Load both dialogs start in the image's folder: the save dialog too, whether it was
+  // built before the Load or after it.
+  void DialogsOpenInTheLoadedImagesFolder() {
+    QVERIFY(QDir(Fixture.Temp->path()).mkpath(QStringLiteral("roms")));
+    const QString Folder = QFileInfo(Fixture.InTemp(QStringLiteral("roms"))).absoluteFilePath();
+    WriteBytes(Folder + QStringLiteral("/game.nes"), SmallProgramImage());
+    for (const bool BuiltBefore : {false, true}) {
+      if (BuiltBefore) {
+        ModalDriver Driver;
+        Driver.CancelFileDialog();
+        Fixture.Click(Fixture.Window->Button2);
+        QVERIFY(Driver.AllAnswered());
+      }
+      Fixture.Window->LoadFile(Folder + QStringLiteral("/game.nes"));
+      ModalDriver Driver;
+      QStringList Seen;
+      const auto Look = [&Seen](QFileDialog* Dialog) {
+        Seen << Dialog->directory().absolutePath();
+      };
+      Driver.InspectFileDialog(Look);
+      Fixture.Click(Fixture.Window->Button2);
+      Driver.InspectFileDialog(Look);
+      Fixture.Click(Fixture.Window->Button1);
+      QVERIFY(Driver.AllAnswered());
+      QCOMPARE(Seen, QStringList({Folder, Folder}));
+    }
   }
 
   // A name typed without an extension gets the dialog's own, and the next showing starts from

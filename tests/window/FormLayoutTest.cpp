@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "ModalDriver.h"
+#include "TestImages.h"
 #include "WindowFixture.h"
 
 class FormLayoutTest : public QObject {
@@ -60,8 +62,8 @@ class FormLayoutTest : public QObject {
     QVERIFY(Memo.toPlainText().isEmpty());
     QVERIFY(!Memo.isReadOnly());
     QCOMPARE(Memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(Memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(Memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(Memo.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(Memo.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(Memo.frameShadow(), QFrame::Sunken);
   }
 
@@ -79,19 +81,39 @@ class FormLayoutTest : public QObject {
     QVERIFY(Memo.tabStopDistance() <= Metrics.horizontalAdvance(QStringLiteral("C000:")) * 2);
   }
 
-  void ChildrenStayWhenWindowIsResized() {
+  // Smaller than designed, the parts keep their places and sizes; larger, the view takes what
+  // was added and the buttons stay to its right.
+  void ViewGrowsWithTheWindow() {
     TForma& Window = *Fixture.Window;
-    for (const QSize& Size : {QSize(1200, 900), QSize(300, 200), QSize(870, 640)}) {
-      Window.resize(Size);
-      QTRY_COMPARE(Window.size(), Size);
-      QCOMPARE(Window.Button1->geometry(), QRect(272, 8, 75, 25));
-      QCOMPARE(Window.Button2->geometry(), QRect(272, 40, 75, 25));
-      QCOMPARE(Window.Memo->geometry(), QRect(8, 8, 257, 601));
+    const QSize Designed = Window.size();
+    const struct {
+      QSize Added;
+      QRect Memo;
+      int ButtonsLeft;
+    } Cases[] = {
+        {{330, 260}, {8, 8, 257 + 330, 601 + 260}, 272 + 330},
+        {{-570, -440}, {8, 8, 257, 601}, 272},
+        {{0, 0}, {8, 8, 257, 601}, 272},
+        {{40, -100}, {8, 8, 297, 601}, 312},
+    };
+    for (const auto& Case : Cases) {
+      Window.resize(Designed + Case.Added);
+      QTRY_COMPARE(Window.size(), Designed + Case.Added);
+      QCOMPARE(Window.Memo->geometry(), Case.Memo);
+      QCOMPARE(Window.Button1->geometry(), QRect(Case.ButtonsLeft, 8, 75, 25));
+      QCOMPARE(Window.Button2->geometry(), QRect(Case.ButtonsLeft, 40, 75, 25));
     }
-    Window.showMaximized();
-    QTest::qWait(50);
-    QCOMPARE(Window.Button1->geometry(), QRect(272, 8, 75, 25));
-    QCOMPARE(Window.Memo->geometry(), QRect(8, 8, 257, 601));
+  }
+
+  // The title names the image and the bank the view lists; a refused image leaves it.
+  void TitleNamesTheListedImageAndBank() {
+    TForma& Window = *Fixture.Window;
+    WriteBytes(Fixture.InTemp(QStringLiteral("two.nes")), TwoBankImage('\xEA', 0xC000));
+    ModalDriver Driver;  // closes any note of the Load
+    Window.LoadFile(Fixture.InTemp(QStringLiteral("two.nes")));
+    QCOMPARE(Window.windowTitle(), QStringLiteral("Forma - two.nes, bank 0 of 2 (16 KB)"));
+    Window.LoadFile(Fixture.InTemp(QStringLiteral("two.nes")), BankChoice{true, 0});
+    QCOMPARE(Window.windowTitle(), QStringLiteral("Forma - two.nes, bank 1 of 2 (16 KB)"));
   }
 
   void TabKeyGoesLoadSaveMemo() {

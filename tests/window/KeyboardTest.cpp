@@ -95,6 +95,7 @@ class KeyboardTest : public QObject {
     ActivateWindow();
     ModalDriver Driver;
     Driver.TypeFileNameOverCompletion(Fixture.InTemp(QStringLiteral("notes.txt")));
+    Driver.AnswerMessage(QMessageBox::Yes);  // notes.txt is there already
     Fixture.Click(Fixture.Window->Button2);
     QVERIFY(Driver.AllAnswered());
     QCOMPARE(Driver.Unexpected, QStringList());

@@ -133,8 +133,11 @@ class LoadCommandTest : public QObject {
     QTest::newRow("Short") << QByteArray("NES\x1A\x01", 5) << QStringLiteral("File too short.");
     QTest::newRow("WrongMagic") << QByteArray("nes\x1A").append(SmallProgramImage().mid(4))
                                 << QStringLiteral("Format not supported.");
-    QTest::newRow("WrongSize") << SmallProgramImage().append('\0')
-                               << QStringLiteral("File is corrupt.");
+    QTest::newRow("WrongSize") << SmallProgramImage().chopped(1)
+                               << QStringLiteral(
+                                      "File is corrupt: the header's 1 PRG and 0 CHR "
+                                      "banks take 16400 bytes with the header, the "
+                                      "file has 16399.");
     QTest::newRow("NoPrgBank") << NoPrgBankImage() << QStringLiteral("No PRG bank.");
   }
 
@@ -167,6 +170,39 @@ class LoadCommandTest : public QObject {
     QCOMPARE(Fixture.Work->Trace.Blocks.BlockCount(), BlocksBefore);
     QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("1.txt"))));
     QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("bad.txt"))));
+  }
+
+  // An image with a trainer or bytes after its last bank: the Load says what it found and
+  // writes nothing; the message offers the project export, which takes the image whole, into
+  // a folder typed new in its dialog.
+  void RefusedImageOffersTheProjectExport() {
+    QByteArray Trainer = SmallProgramImage();
+    Trainer[6] = static_cast<char>(Trainer[6] | 0x04);
+    Trainer.insert(16, QByteArray(512, '\x55'));
+    WriteBytes(Fixture.InTemp(QStringLiteral("bad.nes")), Trainer + QByteArray(3, '\0'));
+    const QString Folder = Fixture.InTemp(QStringLiteral("new-project"));
+
+    ModalDriver Driver;
+    Driver.TypeFileName(Fixture.InTemp(QStringLiteral("bad.nes")));
+    Driver.ClickMessageButton(QStringLiteral("Export ca65 Project..."));
+    Driver.TypeFileName(Folder);
+    Driver.LetRun("ProjectExportDialog");
+    Driver.AcknowledgeMessage();
+    Fixture.Click(Fixture.Window->Button1);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Driver.Messages.size(), 2);
+    QCOMPARE(Driver.Messages[0].Text,
+             QStringLiteral("File is corrupt: a 512-byte trainer before the PRG banks and 3 bytes "
+                            "after the last CHR bank.\n\nThe ca65 project export takes the image "
+                            "whole."));
+    QCOMPARE(Driver.Messages[0].Icon, QMessageBox::Critical);
+    QVERIFY2(Driver.Messages[1].Text.contains(QStringLiteral("round trip: identical")),
+             qPrintable(Driver.Messages[1].Text));
+    QVERIFY(QFile::exists(Folder + QStringLiteral("/Makefile")));
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("bad.txt"))));
+    QVERIFY(!QFile::exists(Fixture.InTemp(QStringLiteral("1.txt"))));
+    QVERIFY(Fixture.Window->Memo->toPlainText().isEmpty());
   }
 
   // A directory standing where a file must be written makes that write fail.

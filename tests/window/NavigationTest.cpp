@@ -189,6 +189,30 @@ class NavigationTest : public QObject {
              WindowFixture::AsViewText(ReadBytes(Fixture.InTemp(QStringLiteral("game.txt")))));
   }
 
+  // A user who names a routine and notes a call keeps the margin and Follow: the call written
+  // in lower case with a comment still takes its three bytes, and its name leads to the label.
+  void FollowGoesToALabelTheUserGave() {
+    QString Text = View()->toPlainText();
+    Text.replace(QStringLiteral("\tJSR C010"), QStringLiteral("\tjsr InitPpu ; set up"));
+    Text.replace(QStringLiteral("C010:\tLDA #$00"), QStringLiteral("InitPpu:\tlda #$00"));
+    Text.replace(QStringLiteral("\tBNE C007"), QStringLiteral("\tBNE Nowhere"));
+    View()->setPlainText(Text);
+    QCOMPARE(View()->MarginText(SubroutineLine), QStringLiteral("C010"));
+    QCOMPARE(View()->MarginText(RtsLine), QStringLiteral("C016"));
+    PutCursorOn(JsrLine);
+    Press(Fixture.Window.get(), Qt::Key_F12);
+    QCOMPARE(Line(), SubroutineLine);
+
+    PutCursorOn(BneLine);
+    ModalDriver Driver;
+    Driver.AcknowledgeMessage();
+    Press(Fixture.Window.get(), Qt::Key_F12);
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Messages.first().Text,
+             QStringLiteral("\"Nowhere\" is not a label of the listing."));
+    QCOMPARE(Line(), BneLine);
+  }
+
   void FollowWithoutAnAddressSaysSo() {
     PutCursorOn(1);  // LDX #$FF
     ModalDriver Driver;

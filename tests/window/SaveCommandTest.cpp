@@ -15,20 +15,27 @@ class SaveCommandTest : public QObject {
   Q_OBJECT
   WindowFixture Fixture;
 
-  void SaveAs(const QString& Name) {
+  // Answer, when given, is the answer to the question whether to replace the file.
+  QList<ShownMessage> SaveAs(const QString& Name,
+                             QMessageBox::StandardButton Answer = QMessageBox::NoButton) {
     ModalDriver Driver;
     Driver.TypeFileName(Name);
+    if (Answer != QMessageBox::NoButton) Driver.AnswerMessage(Answer);
     Fixture.Click(Fixture.Window->Button2);
-    QVERIFY(Driver.AllAnswered());
-    QCOMPARE(Driver.Unexpected, QStringList());
+    [&] {
+      QVERIFY(Driver.AllAnswered());
+      QCOMPARE(Driver.Unexpected, QStringList());
+    }();
+    return Driver.Messages;
   }
 
  private slots:
   void init() { Fixture.Start(); }
   void cleanup() { Fixture.Stop(); }
 
-  // Unedited, the saved text is the listing file again; edited, it holds the edit; and the
-  // second Save replaces the first without a question.
+  // Unedited, the saved text is the listing file again; edited, it holds the edit. The second
+  // Save replaces the first only when the user says so; the listing just written is replaced
+  // without a question.
   void SaveWritesTheViewWithCrLf() {
     WriteBytes(Fixture.InTemp(QStringLiteral("game.nes")), SmallProgramImage());
     {
@@ -51,8 +58,21 @@ class SaveCommandTest : public QObject {
     Memo.moveCursor(QTextCursor::Start);
     QTest::keyClicks(&Memo, QStringLiteral("; listing"));
     QTest::keyClick(&Memo, Qt::Key_Return);
-    SaveAs(Saved);
+    const QList<ShownMessage> Asked = SaveAs(Saved, QMessageBox::No);
+    QCOMPARE(Asked.size(), 1);
+    QCOMPARE(Asked.first().Text, QStringLiteral("saved.txt already exists. Replace it?"));
+    QCOMPARE(Asked.first().Buttons,
+             QList<QMessageBox::StandardButton>({QMessageBox::Yes, QMessageBox::No}));
+    QCOMPARE(ReadBytes(Saved), Listing);
+    QVERIFY(Fixture.Window->Memo->document()->isModified());  // not saved
+    SaveAs(Saved, QMessageBox::Yes);
     QCOMPARE(ReadBytes(Saved), QByteArray("; listing\r\n") + Listing + QByteArray("; end\r\n"));
+
+    Memo.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&Memo, QStringLiteral("; more"));
+    QVERIFY(SaveAs(Fixture.InTemp(QStringLiteral("game.txt"))).isEmpty());
+    QCOMPARE(ReadBytes(Fixture.InTemp(QStringLiteral("game.txt"))).left(17),
+             QByteArray("; more; listing\r\n"));
   }
 
   void SaveBeforeAnyLoadWritesEmptyFile() {
