@@ -114,7 +114,7 @@ class TForma : public QWidget {
   bool OuterSizeFitted = false;
   QSize DesignedInside{870, 640};  // the inside at the designed outer size, once framed
   QString DialogFolder;  // where a dialog built next starts: ProgramDir, then the image's folder
-  QString ListedImage;  // the image whose listing the view shows, for "List Bank..."
+  QString ListedImage;   // the image whose listing the view shows, for "List Bank..."
   std::size_t ListedBanks = 0;
   LoadResult Listed;  // its Load, for "Export ca65 Source"
 };
