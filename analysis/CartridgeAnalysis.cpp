@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "Board.h"
+
 #include "CpuRows.h"
 #include "CpuState.h"
 #include "OpcodeUse.h"
@@ -21,14 +23,18 @@ CpuState WithoutRegisters(CpuState State) {
 
 class Analyser {
  public:
-  Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
+  // Homes: where each bank runs, the layout's or a window its vectors chose (VectorHomes).
+  Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_,
+           const std::vector<CpuAddress>& Homes)
       : Prg(Image_.Prg),
         Layout(Layout_),
         Hints(Hints_),
         States(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed) {
     Result.Bytes = ByteMap(Prg.size());
-    Result.Homes = Layout.Homes;
+    Result.Homes = Homes;
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+      if (Homes[Bank] != Layout.Homes[Bank]) Homed[Bank] = true;
   }
 
   CartridgeAnalysis Run() {
@@ -137,15 +143,14 @@ class Analyser {
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
   }
 
+  // Every bank that runs in the window holding the vectors: the fixed bank there, the
+  // switched banks the layout homes there, and those whose own vectors placed them there.
   void StartFromVectors() {
-    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-      const bool AtVectors = Window.FixedBank
-                                 ? *Window.FixedBank == Bank
-                                 : !Layout.Fixed[Bank] && Result.Homes[Bank] == Window.Base;
-      if (!AtVectors) continue;
+      const unsigned Home = Result.Homes[Bank];
+      if (VectorsAt < Home || VectorsAt - Home >= Layout.BankSize) continue;
       Homed[Bank] = true;
-      const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
+      const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Home);
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
         Result.Bytes.Mark(Offset, ByteFlag::AtVectors | ByteFlag::DataRead);
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2)
@@ -279,18 +284,95 @@ class Analyser {
 };
 }  // namespace
 
+namespace {
+// A switched bank the board can put at the vectors, away from where the layout homes it.
+struct VectorHome {
+  std::size_t Bank = 0;
+  CpuAddress Home = 0;
+};
+
+// The code a reset vector points at: documented instructions, no BRK, until the first jump or
+// return (to anywhere: reset code often copies a trampoline to RAM and jumps there) or for
+// RoutineSteps of them, inside the bank. Filler ($00, $FF) and most data fail at once.
+bool BeginsReset(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd) {
+  for (int Step = 0; Step < RoutineSteps; ++Step) {
+    const Byte Opcode = Prg[Offset];
+    const std::size_t Length = InstructionLengths[Opcode];
+    const Flow Goes = CpuRows[Opcode].Goes;
+    if (Offset + Length > BankEnd || IsUndocumented(Opcode) || Goes == Flow::Break ||
+        Goes == Flow::Halt)
+      return false;
+    if (Goes == Flow::Jump || Goes == Flow::JumpIndirect || Goes == Flow::Return ||
+        Goes == Flow::ReturnFromInterrupt)
+      return true;
+    Offset += Length;
+  }
+  return true;
+}
+
+// The banks the board model says can sit at $FFFA in some mode (MMC1's switched $C000 under a
+// fixed first bank, a 32 KB bank mirrored from 16 KB of PRG), whose reset vector points into
+// that window and begins a routine there: each may be a program of its own, run from its
+// vectors (a multi-test image carries one per bank).
+std::vector<VectorHome> VectorHomes(const Cartridge& Image, const PrgLayout& Layout) {
+  std::vector<VectorHome> Found;
+  const BoardRow* Board = FindBoard(Layout.Mapper);
+  if (Board == nullptr || Layout.Assumed) return Found;
+  const std::vector<std::uint8_t>& Prg = Image.Prg;
+  for (const std::size_t At : PrgOffsetsEverAt(*Board, Prg.size(), VectorsAt)) {
+    const std::size_t Bank = At / Layout.BankSize;
+    const std::size_t Into = At % Layout.BankSize;
+    if (Bank >= Layout.BankCount || Layout.Fixed[Bank] || Into > VectorsAt - RomStart) continue;
+    const auto Home = static_cast<CpuAddress>(VectorsAt - Into);
+    if (Home == Layout.Homes[Bank] || Layout.WindowAt(Home).Base != Home) continue;
+    const std::size_t Start = Bank * Layout.BankSize;
+    const unsigned Reset = WordOf(Prg, At + 2, At + 3);
+    if (Reset < Home || Reset >= VectorsAt) continue;
+    if (!BeginsReset(Prg, Start + (Reset - Home), Start + Layout.BankSize)) continue;
+    Found.push_back({Bank, Home});
+  }
+  return Found;
+}
+
+std::size_t CodeIn(const CartridgeAnalysis& Result, std::size_t Bank, std::size_t BankSize) {
+  std::size_t Count = 0;
+  for (std::size_t Offset = Bank * BankSize; Offset < (Bank + 1) * BankSize; ++Offset)
+    if (Result.Bytes.Has(Offset, ByteFlag::Code)) ++Count;
+  return Count;
+}
+}  // namespace
+
 RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes,
                   std::size_t FromBank, unsigned At) {
   if (At < RomStart || At > 0xFFFF) return {};
+  const unsigned Home = Homes[FromBank];
+  if (!Layout.Fixed[FromBank] && At >= Home && At - Home < Layout.BankSize)
+    return {RomPlace::Kind::Rom, FromBank * Layout.BankSize + (At - Home)};
   const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
-  const std::size_t Into = At - Window.Base;
-  if (Window.FixedBank) return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
-  if (!Layout.Fixed[FromBank] && Homes[FromBank] == Window.Base)
-    return {RomPlace::Kind::Rom, FromBank * Layout.BankSize + Into};
+  if (Window.FixedBank)
+    return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + (At - Window.Base)};
   return {RomPlace::Kind::Ambiguous, 0};
 }
 
+// A bank that can sit at the vectors runs either there, from its vectors, or where the layout
+// homes it, entered by calls into that window. Both walks are made (without the hints' entries,
+// which name offsets as the banks were placed before, so the choice is the same in every
+// round), and the bank is placed where more of its bytes are code. A bank that runs in both
+// windows is written in the one holding most of its code; calls into it from the other stay
+// numbers ("the bank switched in here is not known").
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints) {
-  return Analyser(Image, Layout, Hints).Run();
+  const std::vector<VectorHome> Moves = VectorHomes(Image, Layout);
+  if (Moves.empty()) return Analyser(Image, Layout, Hints, Layout.Homes).Run();
+  AnalysisHints Bare = Hints;
+  Bare.CodeAt.clear();
+  std::vector<CpuAddress> Moved = Layout.Homes;
+  for (const VectorHome& Move : Moves) Moved[Move.Bank] = Move.Home;
+  const CartridgeAnalysis AtVectors = Analyser(Image, Layout, Bare, Moved).Run();
+  const CartridgeAnalysis AsLaid = Analyser(Image, Layout, Bare, Layout.Homes).Run();
+  std::vector<CpuAddress> Chosen = Layout.Homes;
+  for (const VectorHome& Move : Moves)
+    if (CodeIn(AtVectors, Move.Bank, Layout.BankSize) > CodeIn(AsLaid, Move.Bank, Layout.BankSize))
+      Chosen[Move.Bank] = Move.Home;
+  return Analyser(Image, Layout, Hints, Chosen).Run();
 }

@@ -5,6 +5,9 @@
 // Where each decision is made, all in CartridgeAnalysis.cpp unless said:
 // - entry points: the vectors of every bank that can sit at $FFFA, the hints' entries, then
 //   every call, jump and branch target, and the target of JMP (ind) through a pointer in ROM;
+// - where each bank runs (AnalyseCartridge): the layout's home, except a switched bank that the
+//   board (nes/Board.h) can put at the vectors and whose vectors find more of its code there
+//   than calls find in its home, as in a multi-test image or 16 KB mirrored in a 32 KB window;
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
 //   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
 //   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
@@ -41,9 +44,9 @@ struct AnalysisHints {
 
 struct CartridgeAnalysis {
   ByteMap Bytes;                     // per PRG byte: the walk's flags, roles, references
-  std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, or the window
-                                     // an inferred call placed it in)
-  std::size_t Visits = 0;            // instructions walked, revisits included
+  std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, its vectors' window,
+                                     // or the window an inferred call placed it in)
+  std::size_t Visits = 0;  // instructions walked, revisits included
   struct DecidedBranch {
     std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
     bool Taken = false;  // always taken, else never

@@ -142,3 +142,9 @@ std::vector<BoardWindow> WindowsOf(const BoardState& State);
 
 // The PRG offset the CPU reads at Address (>= $8000), if known.
 std::optional<std::size_t> PrgOffsetAt(const BoardState& State, CpuAddress Address);
+
+// Every PRG offset the board can put at Address (>= $8000) in some mode and some value of its
+// registers, in increasing order: what may be there when the CPU reads its vectors, whatever
+// the code did before. A window the board may also fill with RAM counts as ROM here.
+std::vector<std::size_t> PrgOffsetsEverAt(const BoardRow& Row, std::size_t PrgSize,
+                                          CpuAddress Address);
