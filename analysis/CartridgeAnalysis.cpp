@@ -143,12 +143,17 @@ class Analyser {
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
   }
 
-  // Every bank that runs in the window holding the vectors: the fixed bank there, the
-  // switched banks the layout homes there, and those whose own vectors placed them there.
+  // Every bank that runs in the window holding the vectors: the fixed bank there, or the
+  // switched banks the layout homes there; and those whose own vectors placed them there.
   void StartFromVectors() {
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
       const unsigned Home = Result.Homes[Bank];
-      if (VectorsAt < Home || VectorsAt - Home >= Layout.BankSize) continue;
+      const bool Moved = Home != Layout.Homes[Bank];
+      const bool AtVectors = Moved ? VectorsAt >= Home && VectorsAt - Home < Layout.BankSize
+                             : Window.FixedBank ? *Window.FixedBank == Bank
+                                                : !Layout.Fixed[Bank] && Home == Window.Base;
+      if (!AtVectors) continue;
       Homed[Bank] = true;
       const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Home);
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
@@ -291,20 +296,59 @@ struct VectorHome {
   CpuAddress Home = 0;
 };
 
-// The code a reset vector points at: documented instructions, no BRK, until the first jump or
-// return (to anywhere: reset code often copies a trampoline to RAM and jumps there) or for
-// RoutineSteps of them, inside the bank. Filler ($00, $FF) and most data fail at once.
-bool BeginsReset(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd) {
+// The value a store or read-modify-write at an absolute address puts on the bus: a store's
+// register where the state knows it; a read-modify-write's first write, the byte it read
+// (MMC1 takes only that one: the `inc $FFFF` reset).
+MaybeByte WrittenValue(const CpuState& Known, const CpuRow& Row, MaybeByte Read) {
+  const KnownByte* Source = Row.Reads == Register::A   ? &Known.A
+                            : Row.Reads == Register::X ? &Known.X
+                            : Row.Reads == Register::Y ? &Known.Y
+                                                       : nullptr;
+  if (MemoryUseOf(Row.Opcode) == MemoryUse::ReadWrite) return Read;
+  if (Source == nullptr || !Source->Known) return std::nullopt;
+  return Source->Value;
+}
+
+// Whether the code a bank's reset vector points at (with the bank at Home) runs as its own
+// program: documented instructions, no BRK, until the first jump or return or for RoutineSteps
+// of them, inside the bank (filler, $00 or $FF, and most data fail at once); and its jump does
+// not leave the bank by the board's state its writes left. A game's reset stub in every bank
+// resets MMC1 (the last bank then sits at $C000) and jumps there: the stub's bank does not run
+// at $C000. A jump to RAM stays (reset code often copies a trampoline there).
+bool ResetRunsHere(const std::vector<std::uint8_t>& Prg, const BoardRow& Board,
+                   std::size_t BankStart, std::size_t BankSize, unsigned Home, unsigned Reset) {
+  BoardState Mapper = PowerOn(Board, Prg.size());
+  CpuState Known = NothingKnown;
+  const auto Own = [&](unsigned At) -> std::optional<std::size_t> {
+    if (At < Home || At - Home >= BankSize) return std::nullopt;
+    return BankStart + (At - Home);
+  };
+  std::size_t Offset = BankStart + (Reset - Home);
   for (int Step = 0; Step < RoutineSteps; ++Step) {
     const Byte Opcode = Prg[Offset];
     const std::size_t Length = InstructionLengths[Opcode];
-    const Flow Goes = CpuRows[Opcode].Goes;
-    if (Offset + Length > BankEnd || IsUndocumented(Opcode) || Goes == Flow::Break ||
-        Goes == Flow::Halt)
+    const CpuRow& Row = CpuRows[Opcode];
+    if (Offset + Length > BankStart + BankSize || IsUndocumented(Opcode) ||
+        Row.Goes == Flow::Break || Row.Goes == Flow::Halt)
       return false;
-    if (Goes == Flow::Jump || Goes == Flow::JumpIndirect || Goes == Flow::Return ||
-        Goes == Flow::ReturnFromInterrupt)
-      return true;
+    const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
+                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
+                                           : 0u;
+    if (Row.Goes == Flow::Jump) {
+      if (Operand < RomStart) return true;
+      const std::optional<std::size_t> Lands =
+          PrgOffsetAt(Mapper, static_cast<CpuAddress>(Operand));
+      return !Lands || (*Lands >= BankStart && *Lands < BankStart + BankSize);
+    }
+    if (Row.Goes != Flow::Continue && Row.Goes != Flow::Branch) return true;
+    if (FormOf(Opcode) == OperandForm::Absolute && Operand >= RomStart &&
+        MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None) {
+      const std::optional<std::size_t> At = Own(Operand);
+      const MaybeByte RomByte = At ? MaybeByte(Prg[*At]) : std::nullopt;
+      ApplyWrite(Mapper, static_cast<CpuAddress>(Operand), WrittenValue(Known, Row, RomByte),
+                 RomByte);
+    }
+    Known = Transfer(Known, Opcode, Operand);
     Offset += Length;
   }
   return true;
@@ -328,16 +372,20 @@ std::vector<VectorHome> VectorHomes(const Cartridge& Image, const PrgLayout& Lay
     const std::size_t Start = Bank * Layout.BankSize;
     const unsigned Reset = WordOf(Prg, At + 2, At + 3);
     if (Reset < Home || Reset >= VectorsAt) continue;
-    if (!BeginsReset(Prg, Start + (Reset - Home), Start + Layout.BankSize)) continue;
+    if (!ResetRunsHere(Prg, *Board, Start, Layout.BankSize, Home, Reset)) continue;
     Found.push_back({Bank, Home});
   }
   return Found;
 }
 
-std::size_t CodeIn(const CartridgeAnalysis& Result, std::size_t Bank, std::size_t BankSize) {
+// The bytes of a bank's documented instructions: what the walk found there, without the runs
+// of filler ($FF is ISC $FFFF,X) a stray jump may walk.
+std::size_t CodeIn(const CartridgeAnalysis& Result, const std::vector<std::uint8_t>& Prg,
+                   std::size_t Bank, std::size_t BankSize) {
   std::size_t Count = 0;
   for (std::size_t Offset = Bank * BankSize; Offset < (Bank + 1) * BankSize; ++Offset)
-    if (Result.Bytes.Has(Offset, ByteFlag::Code)) ++Count;
+    if (Result.Bytes.Has(Offset, ByteFlag::Start) && !IsUndocumented(Prg[Offset]))
+      Count += InstructionLengths[Prg[Offset]];
   return Count;
 }
 }  // namespace
@@ -345,12 +393,18 @@ std::size_t CodeIn(const CartridgeAnalysis& Result, std::size_t Bank, std::size_
 RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes,
                   std::size_t FromBank, unsigned At) {
   if (At < RomStart || At > 0xFFFF) return {};
+  const std::size_t FromStart = FromBank * Layout.BankSize;
   const unsigned Home = Homes[FromBank];
-  if (!Layout.Fixed[FromBank] && At >= Home && At - Home < Layout.BankSize)
-    return {RomPlace::Kind::Rom, FromBank * Layout.BankSize + (At - Home)};
+  // A switched bank its vectors placed over a fixed window sees itself there (MMC1 with the
+  // first bank fixed, 16 KB mirrored in a 32 KB window), not the bank the layout fixes.
+  if (!Layout.Fixed[FromBank] && Home != Layout.Homes[FromBank] && At >= Home &&
+      At - Home < Layout.BankSize)
+    return {RomPlace::Kind::Rom, FromStart + (At - Home)};
   const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
-  if (Window.FixedBank)
-    return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + (At - Window.Base)};
+  const std::size_t Into = At - Window.Base;
+  if (Window.FixedBank) return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
+  if (!Layout.Fixed[FromBank] && Home == Window.Base)
+    return {RomPlace::Kind::Rom, FromStart + Into};
   return {RomPlace::Kind::Ambiguous, 0};
 }
 
@@ -372,7 +426,8 @@ CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layo
   const CartridgeAnalysis AsLaid = Analyser(Image, Layout, Bare, Layout.Homes).Run();
   std::vector<CpuAddress> Chosen = Layout.Homes;
   for (const VectorHome& Move : Moves)
-    if (CodeIn(AtVectors, Move.Bank, Layout.BankSize) > CodeIn(AsLaid, Move.Bank, Layout.BankSize))
+    if (CodeIn(AtVectors, Image.Prg, Move.Bank, Layout.BankSize) >
+        CodeIn(AsLaid, Image.Prg, Move.Bank, Layout.BankSize))
       Chosen[Move.Bank] = Move.Home;
   return Analyser(Image, Layout, Hints, Chosen).Run();
 }
