@@ -414,20 +414,27 @@ RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Hom
 // round), and the bank is placed where more of its bytes are code. A bank that runs in both
 // windows is written in the one holding most of its code; calls into it from the other stay
 // numbers ("the bank switched in here is not known").
-CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints) {
   const std::vector<VectorHome> Moves = VectorHomes(Image, Layout);
-  if (Moves.empty()) return Analyser(Image, Layout, Hints, Layout.Homes).Run();
+  std::vector<CpuAddress> Chosen = Layout.Homes;
+  if (Moves.empty()) return Chosen;
   AnalysisHints Bare = Hints;
   Bare.CodeAt.clear();
   std::vector<CpuAddress> Moved = Layout.Homes;
   for (const VectorHome& Move : Moves) Moved[Move.Bank] = Move.Home;
   const CartridgeAnalysis AtVectors = Analyser(Image, Layout, Bare, Moved).Run();
   const CartridgeAnalysis AsLaid = Analyser(Image, Layout, Bare, Layout.Homes).Run();
-  std::vector<CpuAddress> Chosen = Layout.Homes;
   for (const VectorHome& Move : Moves)
     if (CodeIn(AtVectors, Image.Prg, Move.Bank, Layout.BankSize) >
         CodeIn(AsLaid, Image.Prg, Move.Bank, Layout.BankSize))
       Chosen[Move.Bank] = Move.Home;
-  return Analyser(Image, Layout, Hints, Chosen).Run();
+  return Chosen;
+}
+
+CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints) {
+  const std::vector<CpuAddress> Homes =
+      Hints.Homes.size() == Layout.BankCount ? Hints.Homes : PlaceBanks(Image, Layout, Hints);
+  return Analyser(Image, Layout, Hints, Homes).Run();
 }

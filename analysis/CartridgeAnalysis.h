@@ -18,9 +18,8 @@
 //   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
 //   branch is decided only where every way in decides it; a call's return knows nothing.
 // Each byte's state can only lose knowledge, StateChanges things once each, so every address is
-// walked at most StateChanges + 1 = 8 times in a walk; a cartridge with banks its vectors may
-// place takes three walks (both placings, then the chosen one), any other one, so the analysis
-// ends by itself on any input.
+// walked at most StateChanges + 1 = 8 times in a walk; choosing where banks its vectors may
+// place run takes two more walks (PlaceBanks), so the analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -43,6 +42,7 @@ struct AnalysisHints {
     std::size_t Bank;      // goes to this bank
   };
   std::vector<WindowBank> CallBanks;
+  std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
 };
 
 struct CartridgeAnalysis {
@@ -59,6 +59,12 @@ struct CartridgeAnalysis {
 };
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints = {});
+
+// Where each bank runs: the layout's homes, with the banks its vectors place (see above). The
+// choice ignores the hints' entries, so a caller that analyses again with more entries may
+// keep it in Hints.Homes and spare the two walks it takes.
+std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 
 // Where a CPU address leads, seen from code in FromBank with the banks at Homes: banks see each
