@@ -10,6 +10,7 @@
 //
 // This model is separate from the PrgLayout of Mappers.h (the power-on layout the export and
 // analysis place banks by today); its tests hold both to agree where the layout says fixed.
+// The analysis asks it which banks can sit at the vectors (PrgOffsetsEverAt).
 
 #include <array>
 #include <cstddef>
