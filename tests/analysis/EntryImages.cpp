@@ -36,6 +36,15 @@ std::vector<EntryImage> EntryImages() {
     CartridgeBytes Made(1, 64);
     for (std::size_t Bank = 0; Bank < 2; ++Bank)
       Program(Made, Bank * 16 * K, 16 * K, 0xC000, static_cast<std::uint8_t>(Bank));
+    // Bank 1's reset copies a trampoline to RAM and jumps there, as test shells do.
+    Made.Put(16 * K, 0xC000, 0xC030,
+             {0xA2, 0x00,          // ldx #0
+              0xBD, 0x00, 0xC1,    // lda $C100,x
+              0x9D, 0x00, 0x07,    // sta $0700,x
+              0xE8,                // inx
+              0xD0, 0xF7,          // bne lda
+              0x4C, 0x00, 0x07});  // jmp $0700
+    VectorsAt(Made, 2 * 16 * K - 6, {0xC020, 0xC030, 0xC020});
     Made.Put(2 * 16 * K, 0x8000, 0x8000,
              {0xA2, 0x00,        // ldx #0
               0xBD, 0x40, 0x80,  // lda $8040,x
@@ -55,7 +64,7 @@ std::vector<EntryImage> EntryImages() {
     Images.push_back({"mmc1-multi",
                       Made,
                       {{0, 0xC000, {0xC000, 0xC003, 0xC010, 0xC020}},
-                       {1, 0xC000, {0xC000, 0xC003, 0xC010, 0xC020}},
+                       {1, 0xC000, {0xC030, 0xC032, 0xC035, 0xC039, 0xC03B, 0xC020}},
                        {2, 0x8000, {0x8000, 0x8002, 0x800D, 0x8012}},
                        {3, 0xC000, {0xC000, 0xC001, 0xC007}}}});
   }

@@ -19,7 +19,8 @@ struct EntryImage {
   std::vector<Code> Expected;
 };
 
-// An MMC1 multi-test layout (each bank its own program at $C000 with its own vectors, one bank
-// of a game at $8000 whose vectors lead to a reset stub only), 16 KB of AxROM (its one bank
-// mirrored at $C000, where the vectors are), and BNROM with four 32 KB banks.
+// An MMC1 multi-test layout (each bank its own program at $C000 with its own vectors, one of
+// them reset through a trampoline it copies to RAM; one bank of a game at $8000 whose vectors
+// lead to a reset stub only), 16 KB of AxROM (its one bank mirrored at $C000, where the vectors
+// are), and BNROM with four 32 KB banks.
 std::vector<EntryImage> EntryImages();

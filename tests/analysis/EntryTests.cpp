@@ -42,8 +42,8 @@ TEST(Entries, ABankPlacedByItsVectorsSeesItselfInItsWindow) {
 }
 
 // What the board can put at $FFFA, by the rows: every 16 KB bank on MMC1 (a switched $C000 or
-// a 32 KB pair), the one bank twice over on 16 KB of AxROM, every 32 KB bank of BNROM, the last
-// bank alone on UxROM and MMC3.
+// a 32 KB pair), the one bank twice over on 16 KB of a 32 KB-switching board (AxROM, GxROM,
+// Color Dreams), every 32 KB bank of AxROM and BNROM, the last bank alone on UxROM and MMC3.
 TEST(Entries, TheBoardSaysWhichBanksCanSitAtTheVectors) {
   constexpr std::size_t K = 1024;
   struct Case {
@@ -51,10 +51,18 @@ TEST(Entries, TheBoardSaysWhichBanksCanSitAtTheVectors) {
     std::size_t PrgKb;
     std::vector<std::size_t> Offsets;
   };
+  // clang-format off
   const Case Cases[] = {
-      {1, 64, {0x3FFA, 0x7FFA, 0xBFFA, 0xFFFA}},     {7, 16, {0x3FFA}}, {7, 64, {0x7FFA, 0xFFFA}},
-      {34, 128, {0x7FFA, 0xFFFA, 0x17FFA, 0x1FFFA}}, {2, 64, {0xFFFA}}, {4, 64, {0xFFFA}},
+      {1,  64,  {0x3FFA, 0x7FFA, 0xBFFA, 0xFFFA}},
+      {7,  16,  {0x3FFA}},
+      {66, 16,  {0x3FFA}},
+      {11, 16,  {0x3FFA}},
+      {7,  64,  {0x7FFA, 0xFFFA}},
+      {34, 128, {0x7FFA, 0xFFFA, 0x17FFA, 0x1FFFA}},
+      {2,  64,  {0xFFFA}},
+      {4,  64,  {0xFFFA}},
   };
+  // clang-format on
   for (const Case& Each : Cases) {
     SCOPED_TRACE(Each.Mapper);
     const BoardRow* Row = FindBoard(Each.Mapper);

@@ -85,8 +85,9 @@ TEST_F(ProjectExport, BanksPlacedByTheirVectorsRebuildIdenticallyWhereTheyRun) {
   EXPECT_TRUE(Holds(Link, "PRG00:    start = $C000, size = $004000")) << Link;
   EXPECT_TRUE(Holds(Link, "PRG01:    start = $C000, size = $004000")) << Link;
   EXPECT_TRUE(Holds(Link, "PRG02:    start = $8000, size = $004000")) << Link;
-  EXPECT_TRUE(Holds(ProjectFile("prg01.s", "mmc1-multi"), "jsr B01_C010\n"));
-  EXPECT_TRUE(Holds(ProjectFile("link.cfg", "axrom-16k"), "PRG00:    start = $C000, size = $004000"));
+  EXPECT_TRUE(Holds(ProjectFile("prg00.s", "mmc1-multi"), "jsr B00_C010\n"));
+  EXPECT_TRUE(
+      Holds(ProjectFile("link.cfg", "axrom-16k"), "PRG00:    start = $C000, size = $004000"));
 }
 
 // Code that runs on into the vectors: the bytes F0 FF at $FFFA are both the NMI vector ($FFF0)
