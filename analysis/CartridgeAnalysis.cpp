@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "Board.h"
+
 #include "CpuRows.h"
 #include "CpuState.h"
 #include "OpcodeUse.h"
@@ -21,14 +23,18 @@ CpuState WithoutRegisters(CpuState State) {
 
 class Analyser {
  public:
-  Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_)
+  // Homes: where each bank runs, the layout's or a window its vectors chose (VectorHomes).
+  Analyser(const Cartridge& Image_, const PrgLayout& Layout_, const AnalysisHints& Hints_,
+           const std::vector<CpuAddress>& Homes)
       : Prg(Image_.Prg),
         Layout(Layout_),
         Hints(Hints_),
         States(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed) {
     Result.Bytes = ByteMap(Prg.size());
-    Result.Homes = Layout.Homes;
+    Result.Homes = Homes;
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+      if (Homes[Bank] != Layout.Homes[Bank]) Homed[Bank] = true;
   }
 
   CartridgeAnalysis Run() {
@@ -137,15 +143,19 @@ class Analyser {
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
   }
 
+  // Every bank that runs in the window holding the vectors: the fixed bank there, or the
+  // switched banks the layout homes there; and those whose own vectors placed them there.
   void StartFromVectors() {
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-      const bool AtVectors = Window.FixedBank
-                                 ? *Window.FixedBank == Bank
-                                 : !Layout.Fixed[Bank] && Result.Homes[Bank] == Window.Base;
+      const unsigned Home = Result.Homes[Bank];
+      const bool Moved = Home != Layout.Homes[Bank];
+      const bool AtVectors = Moved ? VectorsAt >= Home && VectorsAt - Home < Layout.BankSize
+                             : Window.FixedBank ? *Window.FixedBank == Bank
+                                                : !Layout.Fixed[Bank] && Home == Window.Base;
       if (!AtVectors) continue;
       Homed[Bank] = true;
-      const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
+      const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Home);
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
         Result.Bytes.Mark(Offset, ByteFlag::AtVectors | ByteFlag::DataRead);
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2)
@@ -279,18 +289,152 @@ class Analyser {
 };
 }  // namespace
 
+namespace {
+// A switched bank the board can put at the vectors, away from where the layout homes it.
+struct VectorHome {
+  std::size_t Bank = 0;
+  CpuAddress Home = 0;
+};
+
+// The value a store or read-modify-write at an absolute address puts on the bus: a store's
+// register where the state knows it; a read-modify-write's first write, the byte it read
+// (MMC1 takes only that one: the `inc $FFFF` reset).
+MaybeByte WrittenValue(const CpuState& Known, const CpuRow& Row, MaybeByte Read) {
+  const KnownByte* Source = Row.Reads == Register::A   ? &Known.A
+                            : Row.Reads == Register::X ? &Known.X
+                            : Row.Reads == Register::Y ? &Known.Y
+                                                       : nullptr;
+  if (MemoryUseOf(Row.Opcode) == MemoryUse::ReadWrite) return Read;
+  if (Source == nullptr || !Source->Known) return std::nullopt;
+  return Source->Value;
+}
+
+// Whether the code a bank's reset vector points at (with the bank at Home) runs as its own
+// program: documented instructions, no BRK, until the first jump or return or for RoutineSteps
+// of them, inside the bank (filler, $00 or $FF, and most data fail at once); and its jump does
+// not leave the bank by the board's state its writes left. A game's reset stub in every bank
+// resets MMC1 (the last bank then sits at $C000) and jumps there: the stub's bank does not run
+// at $C000. A jump to RAM stays (reset code often copies a trampoline there).
+bool ResetRunsHere(const std::vector<std::uint8_t>& Prg, const BoardRow& Board,
+                   std::size_t BankStart, std::size_t BankSize, unsigned Home, unsigned Reset) {
+  BoardState Mapper = PowerOn(Board, Prg.size());
+  CpuState Known = NothingKnown;
+  const auto Own = [&](unsigned At) -> std::optional<std::size_t> {
+    if (At < Home || At - Home >= BankSize) return std::nullopt;
+    return BankStart + (At - Home);
+  };
+  std::size_t Offset = BankStart + (Reset - Home);
+  for (int Step = 0; Step < RoutineSteps; ++Step) {
+    const Byte Opcode = Prg[Offset];
+    const std::size_t Length = InstructionLengths[Opcode];
+    const CpuRow& Row = CpuRows[Opcode];
+    if (Offset + Length > BankStart + BankSize || IsUndocumented(Opcode) ||
+        Row.Goes == Flow::Break || Row.Goes == Flow::Halt)
+      return false;
+    const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
+                             : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
+                                           : 0u;
+    if (Row.Goes == Flow::Jump) {
+      if (Operand < RomStart) return true;
+      const std::optional<std::size_t> Lands =
+          PrgOffsetAt(Mapper, static_cast<CpuAddress>(Operand));
+      return !Lands || (*Lands >= BankStart && *Lands < BankStart + BankSize);
+    }
+    if (Row.Goes != Flow::Continue && Row.Goes != Flow::Branch) return true;
+    if (FormOf(Opcode) == OperandForm::Absolute && Operand >= RomStart &&
+        MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None) {
+      const std::optional<std::size_t> At = Own(Operand);
+      const MaybeByte RomByte = At ? MaybeByte(Prg[*At]) : std::nullopt;
+      ApplyWrite(Mapper, static_cast<CpuAddress>(Operand), WrittenValue(Known, Row, RomByte),
+                 RomByte);
+    }
+    Known = Transfer(Known, Opcode, Operand);
+    Offset += Length;
+  }
+  return true;
+}
+
+// The banks the board model says can sit at $FFFA in some mode (MMC1's switched $C000 under a
+// fixed first bank, a 32 KB bank mirrored from 16 KB of PRG), whose reset vector points into
+// that window and begins a routine there: each may be a program of its own, run from its
+// vectors (a multi-test image carries one per bank).
+std::vector<VectorHome> VectorHomes(const Cartridge& Image, const PrgLayout& Layout) {
+  std::vector<VectorHome> Found;
+  const BoardRow* Board = FindBoard(Layout.Mapper);
+  if (Board == nullptr || Layout.Assumed) return Found;
+  const std::vector<std::uint8_t>& Prg = Image.Prg;
+  for (const std::size_t At : PrgOffsetsEverAt(*Board, Prg.size(), VectorsAt)) {
+    const std::size_t Bank = At / Layout.BankSize;
+    const std::size_t Into = At % Layout.BankSize;
+    if (Bank >= Layout.BankCount || Layout.Fixed[Bank] || Into > VectorsAt - RomStart) continue;
+    const auto Home = static_cast<CpuAddress>(VectorsAt - Into);
+    if (Home == Layout.Homes[Bank] || Layout.WindowAt(Home).Base != Home) continue;
+    const std::size_t Start = Bank * Layout.BankSize;
+    const unsigned Reset = WordOf(Prg, At + 2, At + 3);
+    if (Reset < Home || Reset >= VectorsAt) continue;
+    if (!ResetRunsHere(Prg, *Board, Start, Layout.BankSize, Home, Reset)) continue;
+    Found.push_back({Bank, Home});
+  }
+  return Found;
+}
+
+// The bytes of a bank's documented instructions: what the walk found there, without the runs
+// of filler ($FF is ISC $FFFF,X) a stray jump may walk.
+std::size_t CodeIn(const CartridgeAnalysis& Result, const std::vector<std::uint8_t>& Prg,
+                   std::size_t Bank, std::size_t BankSize) {
+  std::size_t Count = 0;
+  for (std::size_t Offset = Bank * BankSize; Offset < (Bank + 1) * BankSize; ++Offset)
+    if (Result.Bytes.Has(Offset, ByteFlag::Start) && !IsUndocumented(Prg[Offset]))
+      Count += InstructionLengths[Prg[Offset]];
+  return Count;
+}
+}  // namespace
+
 RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Homes,
                   std::size_t FromBank, unsigned At) {
   if (At < RomStart || At > 0xFFFF) return {};
+  const std::size_t FromStart = FromBank * Layout.BankSize;
+  const unsigned Home = Homes[FromBank];
+  // A switched bank its vectors placed over a fixed window sees itself there (MMC1 with the
+  // first bank fixed, 16 KB mirrored in a 32 KB window), not the bank the layout fixes.
+  if (!Layout.Fixed[FromBank] && Home != Layout.Homes[FromBank] && At >= Home &&
+      At - Home < Layout.BankSize)
+    return {RomPlace::Kind::Rom, FromStart + (At - Home)};
   const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
   const std::size_t Into = At - Window.Base;
   if (Window.FixedBank) return {RomPlace::Kind::Rom, *Window.FixedBank * Layout.BankSize + Into};
-  if (!Layout.Fixed[FromBank] && Homes[FromBank] == Window.Base)
-    return {RomPlace::Kind::Rom, FromBank * Layout.BankSize + Into};
+  if (!Layout.Fixed[FromBank] && Home == Window.Base)
+    return {RomPlace::Kind::Rom, FromStart + Into};
   return {RomPlace::Kind::Ambiguous, 0};
+}
+
+// A bank that can sit at the vectors runs either there, from its vectors, or where the layout
+// homes it, entered by calls into that window. Both walks are made (without the hints' entries,
+// which name offsets as the banks were placed before, so the choice is the same in every
+// round), and the bank is placed where more of its bytes are code. A bank that runs in both
+// windows is written in the one holding most of its code; calls into it from the other stay
+// numbers ("the bank switched in here is not known").
+std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints) {
+  const std::vector<VectorHome> Moves = VectorHomes(Image, Layout);
+  std::vector<CpuAddress> Chosen = Layout.Homes;
+  if (Moves.empty()) return Chosen;
+  AnalysisHints Bare = Hints;
+  Bare.CodeAt.clear();
+  std::vector<CpuAddress> Moved = Layout.Homes;
+  for (const VectorHome& Move : Moves) Moved[Move.Bank] = Move.Home;
+  const CartridgeAnalysis AtVectors = Analyser(Image, Layout, Bare, Moved).Run();
+  const CartridgeAnalysis AsLaid = Analyser(Image, Layout, Bare, Layout.Homes).Run();
+  for (const VectorHome& Move : Moves)
+    if (CodeIn(AtVectors, Image.Prg, Move.Bank, Layout.BankSize) >
+        CodeIn(AsLaid, Image.Prg, Move.Bank, Layout.BankSize))
+      Chosen[Move.Bank] = Move.Home;
+  return Chosen;
 }
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints) {
-  return Analyser(Image, Layout, Hints).Run();
+  const std::vector<CpuAddress> Homes =
+      Hints.Homes.size() == Layout.BankCount ? Hints.Homes : PlaceBanks(Image, Layout, Hints);
+  return Analyser(Image, Layout, Hints, Homes).Run();
 }

@@ -5,6 +5,10 @@
 // Where each decision is made, all in CartridgeAnalysis.cpp unless said:
 // - entry points: the vectors of every bank that can sit at $FFFA, the hints' entries, then
 //   every call, jump and branch target, and the target of JMP (ind) through a pointer in ROM;
+// - where each bank runs (AnalyseCartridge): the layout's home, except a switched bank that the
+//   board (nes/Board.h) can put at the vectors, whose reset code runs there (ResetRunsHere: no
+//   stub that resets the mapper and leaves) and whose vectors find more of its code there
+//   than calls find in its home, as in a multi-test image or 16 KB mirrored in a 32 KB window;
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
 //   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
 //   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
@@ -14,7 +18,8 @@
 //   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
 //   branch is decided only where every way in decides it; a call's return knows nothing.
 // Each byte's state can only lose knowledge, StateChanges things once each, so every address is
-// walked at most StateChanges + 1 = 8 times and the analysis ends by itself on any input.
+// walked at most StateChanges + 1 = 8 times in a walk; choosing where banks its vectors may
+// place run takes two more walks (PlaceBanks), so the analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -37,12 +42,13 @@ struct AnalysisHints {
     std::size_t Bank;      // goes to this bank
   };
   std::vector<WindowBank> CallBanks;
+  std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
 };
 
 struct CartridgeAnalysis {
   ByteMap Bytes;                     // per PRG byte: the walk's flags, roles, references
-  std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, or the window
-                                     // an inferred call placed it in)
+  std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, its vectors' window,
+                                     // or the window an inferred call placed it in)
   std::size_t Visits = 0;            // instructions walked, revisits included
   struct DecidedBranch {
     std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
@@ -53,6 +59,12 @@ struct CartridgeAnalysis {
 };
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
+                                   const AnalysisHints& Hints = {});
+
+// Where each bank runs: the layout's homes, with the banks its vectors place (see above). The
+// choice ignores the hints' entries, so a caller that analyses again with more entries may
+// keep it in Hints.Homes and spare the two walks it takes.
+std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 
 // Where a CPU address leads, seen from code in FromBank with the banks at Homes: banks see each

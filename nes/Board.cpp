@@ -216,6 +216,34 @@ std::optional<std::size_t> PrgOffsetAt(const BoardState& State, CpuAddress Addre
   return std::nullopt;
 }
 
+std::vector<std::size_t> PrgOffsetsEverAt(const BoardRow& Row, std::size_t PrgSize,
+                                          CpuAddress Address) {
+  std::vector<std::size_t> Offsets;
+  if (PrgSize == 0) return Offsets;
+  const BoardState State = PowerOn(Row, PrgSize);
+  for (const WindowRule& Rule : Row.Windows) {
+    const std::size_t Size = Rule.SizeKb * K;
+    if (Address < Rule.Base || static_cast<std::size_t>(Address - Rule.Base) >= Size) continue;
+    const std::size_t Count = BanksOf(State, Size);
+    const std::size_t Into = Address - Rule.Base;
+    if (Rule.From == BankFrom::FromEnd) {
+      Offsets.push_back(((Count - Rule.Constant % Count) % Count * Size + Into) % PrgSize);
+      continue;
+    }
+    // The slots may hold any value, so a bank is possible where it agrees with the constant on
+    // every bit no slot reaches (bits above the PRG's address lines wrap away).
+    std::size_t Reached = 0;
+    for (const BankBits& Part : Rule.Bits) Reached |= std::size_t{Part.Mask} << Part.Left;
+    const std::size_t Lines = std::has_single_bit(Count) ? Count - 1 : ~std::size_t{0};
+    for (std::size_t Bank = 0; Bank < Count; ++Bank)
+      if (((Bank ^ Rule.Constant) & ~Reached & Lines) == 0)
+        Offsets.push_back((Bank * Size + Into) % PrgSize);
+  }
+  std::sort(Offsets.begin(), Offsets.end());
+  Offsets.erase(std::unique(Offsets.begin(), Offsets.end()), Offsets.end());
+  return Offsets;
+}
+
 const BoardRow* FindBoard(unsigned Mapper) {
   for (const BoardRow& Row : BoardTable())
     if (Row.Number == Mapper) return &Row;

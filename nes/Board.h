@@ -10,6 +10,7 @@
 //
 // This model is separate from the PrgLayout of Mappers.h (the power-on layout the export and
 // analysis place banks by today); its tests hold both to agree where the layout says fixed.
+// The analysis asks it which banks can sit at the vectors (PrgOffsetsEverAt).
 
 #include <array>
 #include <cstddef>
@@ -142,3 +143,9 @@ std::vector<BoardWindow> WindowsOf(const BoardState& State);
 
 // The PRG offset the CPU reads at Address (>= $8000), if known.
 std::optional<std::size_t> PrgOffsetAt(const BoardState& State, CpuAddress Address);
+
+// Every PRG offset the board can put at Address (>= $8000) in some mode and some value of its
+// registers, in increasing order: what may be there when the CPU reads its vectors, whatever
+// the code did before. A window the board may also fill with RAM counts as ROM here.
+std::vector<std::size_t> PrgOffsetsEverAt(const BoardRow& Row, std::size_t PrgSize,
+                                          CpuAddress Address);

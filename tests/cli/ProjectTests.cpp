@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CartridgeBytes.h"
+#include "EntryImages.h"
 #include "GoneProcess.h"
 #include "InesImage.h"
 #include "LoadSupport.h"
@@ -69,6 +70,24 @@ TEST_F(ProjectExport, GeneratedCartridgesOfEveryMapperRowRebuildIdentically) {
     WriteFileBytes(Folder / Name, Made.File());
     ExpectIdentical(Name, "p" + std::to_string(Mapper));
   }
+}
+
+// Banks whose vectors place them (MMC1 programs at $C000 beside a game's bank at $8000, 16 KB
+// of AxROM at $C000, four 32 KB banks of BNROM): each rebuilds, linked where it runs, and a
+// bank's call into its own window is a label of its own.
+TEST_F(ProjectExport, BanksPlacedByTheirVectorsRebuildIdenticallyWhereTheyRun) {
+  for (const EntryImage& Each : EntryImages()) {
+    SCOPED_TRACE(Each.Name);
+    WriteFileBytes(Folder / (Each.Name + ".nes"), Each.Bytes.File());
+    ExpectIdentical(Each.Name + ".nes", Each.Name);
+  }
+  const std::string Link = ProjectFile("link.cfg", "mmc1-multi");
+  EXPECT_TRUE(Holds(Link, "PRG00:    start = $C000, size = $004000")) << Link;
+  EXPECT_TRUE(Holds(Link, "PRG01:    start = $C000, size = $004000")) << Link;
+  EXPECT_TRUE(Holds(Link, "PRG02:    start = $8000, size = $004000")) << Link;
+  EXPECT_TRUE(Holds(ProjectFile("prg00.s", "mmc1-multi"), "jsr B00_C010\n"));
+  EXPECT_TRUE(
+      Holds(ProjectFile("link.cfg", "axrom-16k"), "PRG00:    start = $C000, size = $004000"));
 }
 
 // Code that runs on into the vectors: the bytes F0 FF at $FFFA are both the NMI vector ($FFF0)

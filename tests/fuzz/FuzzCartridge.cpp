@@ -70,11 +70,13 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
     Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart,
             "a reference outside ROM");
     const std::size_t Bank = Each.To / Layout.BankSize;
+    const std::size_t Into = Each.To - Bank * Layout.BankSize;
     const PrgWindow& Window = Layout.WindowAt(Each.Target);
-    Require(
-        static_cast<std::size_t>(Each.Target - Window.Base) == Each.To - Bank * Layout.BankSize &&
-            (Window.FixedBank ? *Window.FixedBank == Bank : Result.Homes[Bank] == Window.Base),
-        "a reference's address is not where its byte runs");
+    const bool AtHome = Each.Target >= Result.Homes[Bank] &&
+                        static_cast<std::size_t>(Each.Target - Result.Homes[Bank]) == Into;
+    const bool InFixedWindow = Window.FixedBank && *Window.FixedBank == Bank &&
+                               static_cast<std::size_t>(Each.Target - Window.Base) == Into;
+    Require(AtHome || InFixedWindow, "a reference's address is not where its byte runs");
   }
 }
 // The map's roles agree with its flags: an instruction's role only where the walk found one
