@@ -295,7 +295,7 @@ TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
   EXPECT_TRUE(Holds(Fixed, "sta UXROM_BANK\n"));
   EXPECT_TRUE(Holds(Fixed, "jsr B01_8000                ; inferred bank 1\n"));
   EXPECT_TRUE(Holds(Fixed, "lda LC100\n"));
-  EXPECT_TRUE(Holds(Fixed, ".word LC00E, LC000") || Holds(Fixed, ".word LC000"));
+  EXPECT_TRUE(Holds(Fixed, ".word Nmi                   ; NMI\n"));
   const std::string Switched = ProjectFile("prg01.s", "ux");
   EXPECT_TRUE(Holds(
       Switched,
