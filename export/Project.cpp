@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "FixedPlaces.h"
 #include "LabelPlaces.h"
 #include "NesRegisters.h"
 #include "ProjectSource.h"
@@ -142,7 +143,7 @@ struct LinkArea {
   unsigned Start = 0;
   std::size_t Size = 0;
   std::optional<std::uint8_t> Fill;  // the byte ld65 fills free bytes with, else zero
-  std::string Vectors;               // the segment of a bank's vectors, at $FFFA, or empty
+  std::vector<std::pair<std::string, unsigned>> Placed;  // later segments at their addresses
 };
 
 std::string MemoryLine(const LinkArea& Area) {
@@ -170,8 +171,7 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
   if (!Image.Trainer.empty()) Areas.push_back({"TRAINER", 0x7000, TrainerSize, {}, {}});
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Areas.push_back({BankSegment(Layout, Bank), Analysis.Homes[Bank], Layout.BankSize,
-                     Endings[Bank].Fill,
-                     Endings[Bank].VectorsApart ? VectorSegment(Layout, Bank) : std::string()});
+                     Endings[Bank].Fill, Endings[Bank].Placed});
   if (!Image.Chr.empty()) Areas.push_back({"CHR", 0, Image.Chr.size(), {}, {}});
   if (!Image.Trailing.empty()) Areas.push_back({"TRAILING", 0, Image.Trailing.size(), {}, {}});
   std::string Out =
@@ -182,7 +182,8 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
   Out += "}\nSEGMENTS {\n";
   for (const LinkArea& Area : Areas) {
     Out += SegmentLine(Area.Name, Area.Name);
-    if (!Area.Vectors.empty()) Out += SegmentLine(Area.Vectors, Area.Name, ", start = $FFFA");
+    for (const auto& [Segment, At] : Area.Placed)
+      Out += SegmentLine(Segment, Area.Name, std::string(", start = ") + HexNumber(At, 4));
   }
   return Out + "}\n";
 }
@@ -302,8 +303,10 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   std::vector<BankEnding>& Endings = Made.Endings;
+  const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-    WrittenBank Source = ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses);
+    WrittenBank Source =
+        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank]);
     Made.Files.push_back({BankFileName(Layout, Bank), std::move(Source.Text)});
     Endings.push_back(Source.Ending);
   }

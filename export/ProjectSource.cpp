@@ -32,7 +32,8 @@ bool IsAbsoluteForm(OperandForm Form) {
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form)
+             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form,
+             const std::vector<std::size_t>& FixedPlaces = {})
       : Prg(Image_.Prg),
         Layout(Layout_),
         Analysis(Analysis_),
@@ -52,15 +53,29 @@ class BankWriter {
     Ending.VectorsApart = LinkerPlaced && VectorsStandApart();
     BodyEnd = Ending.VectorsApart ? End - VectorBytes : End;
     Ending.FreeFrom = BodyEnd - Start;
+    if (LinkerPlaced)
+      for (const std::size_t Place : FixedPlaces)
+        if (Place != 0 && Start + Place < BodyEnd) Pins.push_back(Start + Place);
+    if (Ending.VectorsApart) Pins.push_back(BodyEnd);
+    for (const std::size_t Pin : Pins) {
+      const bool Vectors = Pin == BodyEnd && Ending.VectorsApart;
+      Ending.Placed.emplace_back(
+          Vectors ? VectorSegmentName
+                  : BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(Pin), 4),
+          Labels.CpuAddressOf(Pin));
+    }
   }
 
   const BankEnding& Ends() const { return Ending; }
 
   void Write(std::string& Out) {
     for (std::size_t Offset = Start; Offset < End;) {
-      if (Offset == BodyEnd && Ending.VectorsApart)
-        Out += std::string("\n; the vectors, where the CPU reads them whatever comes before\n") +
-               ".segment \"" + VectorSegmentName + "\"\n\n";
+      if (const std::size_t Pin = PinAt(Offset); Pin != Pins.size())
+        Out += std::string(Ending.Placed[Pin].first == VectorSegmentName
+                               ? "\n; the vectors, where the CPU reads them whatever comes before\n"
+                               : "\n; the same bytes stand here in other banks: kept at this "
+                                 "address, whatever comes before\n") +
+               ".segment \"" + Ending.Placed[Pin].first + "\"\n\n";
       const ByteRole Role = Map.Roles[Offset];
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if (Map.Has(Offset, ByteFlag::Inferred))
@@ -89,6 +104,16 @@ class BankWriter {
 
  private:
   static constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
+
+  // The index of the segment placed at Offset, or Pins.size().
+  std::size_t PinAt(std::size_t Offset) const {
+    return static_cast<std::size_t>(std::find(Pins.begin(), Pins.end(), Offset) - Pins.begin());
+  }
+  // Where the segment that holds Offset ends: the next placed one, or the bank's end.
+  std::size_t SegmentEnd(std::size_t Offset) const {
+    const auto Next = std::upper_bound(Pins.begin(), Pins.end(), Offset);
+    return Next == Pins.end() ? End : *Next;
+  }
 
   // The bank runs where the CPU reads its vectors, and its last six bytes are the three words.
   bool VectorsStandApart() const {
@@ -181,7 +206,8 @@ class BankWriter {
   // unless a label stands on it: then the code reads it, and it is an item like any other.
   std::size_t DataRun(std::string& Out, std::string Line, std::size_t Offset) {
     std::size_t RunEnd = Offset + 1;
-    while (RunEnd < End && !Labels.Labelled(RunEnd) && Map.Roles[RunEnd] != ByteRole::Opcode &&
+    const std::size_t Limit = SegmentEnd(Offset);
+    while (RunEnd < Limit && !Labels.Labelled(RunEnd) && Map.Roles[RunEnd] != ByteRole::Opcode &&
            Map.Roles[RunEnd] != ByteRole::Vector)
       ++RunEnd;
     const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, RunEnd - Offset);
@@ -190,11 +216,15 @@ class BankWriter {
     const std::vector<DataRow> Rows = DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None);
     for (const DataRow& Row : Rows) {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
-      if (LinkerPlaced && &Row == &Rows.back() && RunEnd == BodyEnd &&
-          Row.Kind == DataRowKind::Fill && !(Row.Start == 0 && Labels.Labelled(Offset))) {
+      const bool Ends = RunEnd == BodyEnd || (RunEnd < BodyEnd && PinAt(RunEnd) != Pins.size());
+      if (LinkerPlaced && &Row == &Rows.back() && Ends && Row.Kind == DataRowKind::Fill &&
+          !(Row.Start == 0 && Labels.Labelled(Offset)) &&
+          (!Ending.Fill || *Ending.Fill == Bytes[Row.Start])) {
+        if (!Ending.Fill) {  // the first free stretch: what an edit before it may take
+          Ending.FreeFrom = Offset + Row.Start - Start;
+          Ending.Free = Row.Length;
+        }
         Ending.Fill = Bytes[Row.Start];
-        Ending.FreeFrom = Offset + Row.Start - Start;
-        Ending.Free = Row.Length;
         break;
       }
       std::string Text = Line + DataRowText(Bytes, Row);
@@ -324,8 +354,10 @@ class BankWriter {
   // Which segment of the source holds the byte at Offset: its bank's, or its bank's vectors'.
   std::size_t SegmentOf(std::size_t Offset) const {
     const std::size_t Bank = Offset / Layout.BankSize;
-    const bool InVectors = Ending.VectorsApart && Offset >= BodyEnd && Offset < End;
-    return Bank * 2 + (InVectors ? 1 : 0);
+    const bool Here = Offset >= Start && Offset < End;
+    const auto Placed =
+        Here ? std::upper_bound(Pins.begin(), Pins.end(), Offset) - Pins.begin() : 0;
+    return Bank * (Pins.size() + 1) + static_cast<std::size_t>(Placed);
   }
 
   std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
@@ -403,6 +435,7 @@ class BankWriter {
   const bool LinkerPlaced;
   const std::string VectorSegmentName;
   BankEnding Ending;
+  std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
   std::size_t BodyEnd = 0;  // where the bank's own segment ends: its vectors' segment begins
   std::vector<Reference>::const_iterator NextReference;
 };
@@ -563,7 +596,8 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
 
 WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank, RamNames& Ram, bool Addresses) {
+                              std::size_t Bank, RamNames& Ram, bool Addresses,
+                              const std::vector<std::size_t>& FixedPlaces) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
@@ -575,7 +609,7 @@ WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   SourceForm Form;
   Form.Addresses = Addresses;
   Form.LinkerPlaced = true;
-  BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form);
+  BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form, FixedPlaces);
   Writer.Write(Out);
   return {std::move(Out), Writer.Ends()};
 }

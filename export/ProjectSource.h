@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CartridgeAnalysis.h"
@@ -90,6 +91,9 @@ struct SourceForm {
 // frees bytes is filled and one that overflows is refused.
 struct BankEnding {
   bool VectorsApart = false;
+  // The segments after the bank's own, in order, each with the CPU address it is placed at: the
+  // fixed places (FixedPlaces.h), then the vectors'.
+  std::vector<std::pair<std::string, unsigned>> Placed;
   std::optional<std::uint8_t> Fill;  // the trailing filler's byte, where one was left out
   std::size_t FreeFrom = 0;          // where in the bank the filler began, or the body ended
   std::size_t Free = 0;              // the filler's bytes: what the bank may grow by
@@ -105,7 +109,8 @@ struct WrittenBank {
 // one file that main.s includes before the banks).
 WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank, RamNames& Ram, bool Addresses = false);
+                              std::size_t Bank, RamNames& Ram, bool Addresses = false,
+                              const std::vector<std::size_t>& FixedPlaces = {});
 
 // The bank's lines alone, as ProjectBankSource writes them after its head: labels,
 // instructions, tables, data rows and vectors.

@@ -120,4 +120,53 @@ TEST_F(MovableProject, LdRefusesABankThatGrowsOverItsVectors) {
   EXPECT_TRUE(BuildFiles(Made->Files, Folder / "over", Output).empty());
   EXPECT_NE(Output.find("PRG00_VECTORS"), std::string::npos) << Output;
 }
+// An MMC1 program whose every bank carries the same reset stub at its last 16 bytes, as boards
+// that power on with any bank need; the reset vector enters the fixed bank's copy, or (Stub
+// false) the main code directly, so that nothing enters the copies.
+std::string StubImage(bool Stub) {
+  CartridgeBytes Made(1, 128);
+  const std::size_t Banks = Made.Prg.size() / 0x4000;
+  for (std::size_t Bank = 0; Bank < Banks; ++Bank) {
+    const unsigned Home = Bank + 1 == Banks ? 0xC000 : 0x8000;
+    Made.Put(Bank * 0x4000, Home, Home + 0x3FF0,
+             {0x78, 0xA2, 0xFF, 0x9A, 0x8E, 0xF2, 0xFF,  // sei; ldx #$FF; txs; stx $FFF2
+              0x4C, 0x00, 0xC0,                          // jmp $C000
+              0x00, 0xC0, 0xF0, 0xBF, 0x00, 0xC0});      // the bank's own vectors
+  }
+  Made.Put(Made.Prg.size() - 0x4000, 0xC000, 0xC000, {0xE8, 0x8E, 0x05, 0x20, 0x4C, 0x00, 0xC0});
+  Made.Vectors(0xC000, Stub ? 0xFFF0 : 0xC000, 0xC000);
+  return Made.File();
+}
+
+TEST_F(MovableProject, CodeEveryBankHoldsAtOneAddressStaysThereAfterAnEdit) {
+  const fs::path Image = Folder / "stub.nes";
+  const std::string File = StubImage(true);
+  WriteFileBytes(Image, File);
+  std::optional<MadeProject> Made = ProjectOf(Image);
+  ASSERT_TRUE(Made);
+  const std::string Link = Made->Source("link.cfg");
+  EXPECT_NE(Link.find("    PRG00_BFF0: load = PRG00, type = ro, start = $BFF0;\n"),
+            std::string::npos)
+      << Link;
+  EXPECT_NE(Link.find("    PRG07_FFF0: load = PRG07, type = ro, start = $FFF0;\n"),
+            std::string::npos);
+  // A byte inserted at bank 0's start: its stub is still where the CPU finds it.
+  std::string& Source = Made->Source("prg00.s");
+  const std::string Segment = ".segment \"PRG00\"\n";
+  Source.insert(Source.find(Segment) + Segment.size(), "        nop\n");
+  std::string Output;
+  const std::string Built = BuildFiles(Made->Files, Folder / "edited", Output);
+  ASSERT_EQ(Built.size(), File.size()) << Output;
+  const auto Stub = [](const std::string& Bytes) {
+    return Bytes.substr(InesHeaderSize + 0x3FF0, 16);
+  };
+  EXPECT_EQ(Stub(Built), Stub(File));
+  EXPECT_EQ(static_cast<std::uint8_t>(Built[InesHeaderSize]), 0xEA);
+
+  // The same bytes that nothing enters are data like any other.
+  WriteFileBytes(Image, StubImage(false));
+  std::optional<MadeProject> Plain = ProjectOf(Image);
+  ASSERT_TRUE(Plain);
+  EXPECT_EQ(Plain->Source("link.cfg").find("_BFF0"), std::string::npos);
+}
 }  // namespace
