@@ -248,6 +248,11 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
       "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
       "number says why in its comment.\n";
   Out +=
+      "- The vectors stand in a segment of their own at `$FFFA`, and so does code that every bank "
+      "holds at one address (`PRG00_BFF0`): editing the code before them leaves them where they "
+      "are. A bank's trailing filler is not in its source but ld65's `fillval` in `link.cfg`, so "
+      "what an edit frees is filled, and a bank that grows over them is refused.\n";
+  Out +=
       "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
       "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
   Out +=

@@ -5,7 +5,8 @@
 //
 // Where each decision is made: the file set and their texts in Project.cpp (main.s with the
 // header, registers.inc, link.cfg, Makefile, README.md, the extracted .bin files, the code/data
-// log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp; which folders may be written
+// log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp, the segments that keep code at
+// a fixed address (the vectors there, the rest in FixedPlaces.cpp); which folders may be written
 // (ProjectFolder.cpp: new, empty, or holding only what an earlier run wrote, listed in its
 // manifest); the build in ProjectBuild.cpp.
 

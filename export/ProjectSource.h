@@ -13,7 +13,8 @@
 // how operands at registers read (RegisterOperand: a write to a mapper register is its name,
 // never a label), why an operand into ROM stays a number (RomNumberNote), and how the addresses
 // the code builds read: immediates as < and > of a label (ImmediateOperand), tables of
-// addresses as .word, .lobytes or .hibytes rows of labels (TableRows).
+// addresses as .word, .lobytes or .hibytes rows of labels (TableRows), and how a project's bank
+// ends (BankEnding: the segments placed at their addresses, the filler left to ld65).
 
 #include <cstddef>
 #include <cstdint>
