@@ -190,7 +190,14 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
       ->type_name("FILE")
       ->check(NamesAFile)
       ->needs(Project);
+  App.add_flag("--addresses", Options.Addresses,
+               "With --project or --ca65: each source line's comment begins with its CPU address "
+               "and bytes (; $C123: A9 00)");
   Project->excludes(Ca65);
+  App.final_callback([&Options] {
+    if (Options.Addresses && !Options.Ca65 && Options.Project.empty())
+      throw CLI::ValidationError("--addresses", "needs --project or --ca65");
+  });
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 
   std::vector<std::string> Words = WithEmptyValuesSpelledOut(App, ArgumentCount, Arguments);

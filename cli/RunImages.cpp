@@ -36,7 +36,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Err) {
   if (!Options.Project.empty()) {
     const ProjectOptions Project{Options.Project,       Options.Verify,      Options.Quiet,
-                                 Options.VerifySeconds, Options.CodeDataLog, Options.Labels};
+                                 Options.VerifySeconds, Options.CodeDataLog, Options.Labels,
+                                 Options.Addresses};
     const CommandReport Made = ExportProject(Images.front(), Project);
     PrintReport(Made, Out, Err);
     const bool Printed = OutputWritten(Out, Err);
@@ -86,8 +87,9 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     }
     bool Exported = true;
     if (Options.Ca65) {
-      const CommandReport Source = ExportSource(
-          *Work, Image, Result, {Options.Verify, Options.Quiet, Options.VerifySeconds});
+      const CommandReport Source =
+          ExportSource(*Work, Image, Result,
+                       {Options.Verify, Options.Quiet, Options.VerifySeconds, Options.Addresses});
       PrintReport(Source, Out, Err);
       Exported = Source.Done;
     }

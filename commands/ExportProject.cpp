@@ -1,11 +1,23 @@
 #include "ExportProject.h"
 
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include "Project.h"
 #include "ProjectInputs.h"
 #include "ToolRun.h"
+
+namespace {
+// "; vectors NMI=Nmi, RESET=Reset, IRQ=Nmi": where the vectors lead, by the targets' names.
+std::string VectorsSaid(const std::vector<std::string>& Targets) {
+  static constexpr const char* Vectors[] = {"NMI", "RESET", "IRQ"};
+  std::string Said;
+  for (std::size_t Index = 0; Index < Targets.size() && Index < std::size(Vectors); ++Index)
+    Said += std::string(Index == 0 ? "; vectors " : ", ") + Vectors[Index] + "=" + Targets[Index];
+  return Said;
+}
+}  // namespace
 
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
                             ProjectProgress* Progress) {
@@ -41,8 +53,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   }
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made =
-      MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
+  const Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image,
+                                   Analysed.Finds, Names.Table, Options.Addresses);
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   try {
@@ -59,7 +71,8 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
                 (Layout.BankCount == 1 ? "" : "s") + " of " +
                 std::to_string(Layout.BankSize / 1024) + " KB, " + std::to_string(Made.CodeBytes) +
                 " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " +
-                ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes)");
+                ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes" +
+                VectorsSaid(Made.VectorTargets) + ")");
   }
   Report.Done = !Options.Verify;
   if (Report.Done) return Report;

@@ -18,6 +18,7 @@ struct ProjectOptions {
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long ca65 or ld65 may take
   std::string CodeDataLog;                      // an emulator's code/data log, or empty
   std::vector<std::string> Labels;              // the user's label files, in order
+  bool Addresses = false;  // each source line's CPU address and bytes in its comment
 };
 
 // The steps of an export, in order; Assembling and later only with Verify.

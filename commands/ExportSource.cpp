@@ -27,7 +27,7 @@ CommandReport ExportSource(const Workspace& Work, const std::string& Image,
   const Ca65SourceTitle Title{FileName(Image), Result.Bank, Result.PrgCount, Result.Mapper,
                               FileName(SourcePath)};
   try {
-    WriteTextFile(SourcePath, Ca65Source(Work.Trace, Title));
+    WriteTextFile(SourcePath, Ca65Source(Work.Trace, Title, Options.Addresses));
   } catch (const std::exception& Error) {
     Report.Warn(FailureLine(Image, Error));
     return Report;

@@ -12,6 +12,7 @@ struct ExportOptions {
   bool Verify = false;  // rebuild the bank with cl65 and compare
   bool Quiet = false;
   unsigned TimeLimitSeconds = DefaultCl65Seconds;  // for cl65
+  bool Addresses = false;  // each line's CPU address and bytes in its comment
 };
 
 // Called after a Load of Image that was accepted, with the workspace as that Load left it; the

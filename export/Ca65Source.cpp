@@ -89,13 +89,14 @@ std::string RebuildCommand(const std::string& SourceName) {
   return Line;
 }
 
-std::string Ca65Source(const TraceState& Cpu, const Ca65SourceTitle& Title) {
+std::string Ca65Source(const TraceState& Cpu, const Ca65SourceTitle& Title, bool Addresses) {
   LoadedBank Bank = LoadedBankOf(Cpu, Title.Mapper, Title.PrgCount);
   NameLabels(Bank.Analysis, Bank.Layout);
   const ProjectLabels Labels(Bank.Layout, Bank.Analysis, Bank.Finds);
   RamNames Ram({}, RegisterNames(Bank.Layout));
-  const std::string Body = BankLines(Bank.Image, Bank.Layout, Bank.Analysis, Labels, 0, Ram,
-                                     {CodeColumn, CommentColumn, OtherBankNote});
+  SourceForm Form{CodeColumn, CommentColumn, OtherBankNote};
+  Form.Addresses = Addresses;
+  const std::string Body = BankLines(Bank.Image, Bank.Layout, Bank.Analysis, Labels, 0, Ram, Form);
   std::string Out;
   WriteHeader(Out, Title);
   WriteBoardRegisters(Out, Bank.Layout);

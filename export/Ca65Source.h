@@ -26,8 +26,9 @@ struct Ca65SourceTitle {
 std::vector<std::string> RebuildWords(const std::string& SourceName);
 std::string RebuildCommand(const std::string& SourceName);
 
-// The whole source, lines ending in CR LF. Reads Memory and the block table only.
-std::string Ca65Source(const TraceState& Cpu, const Ca65SourceTitle& Title);
+// The whole source, lines ending in CR LF. Reads Memory and the block table only. With
+// Addresses each line's comment begins with its CPU address and bytes ("; $C123: A9 00").
+std::string Ca65Source(const TraceState& Cpu, const Ca65SourceTitle& Title, bool Addresses = false);
 
 // Beside the image: its name with the extension replaced by ".s" (".s" appended to a name
 // without one, and to a name that already ends in ".s", so that it never names the image).

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
+#include "FixedPlaces.h"
 #include "LabelPlaces.h"
 #include "NesRegisters.h"
 #include "ProjectSource.h"
@@ -135,35 +137,53 @@ LabelTable NamesOut(const LabelTable& Names, const ByteMap& Bytes, const RamName
   return Out;
 }
 
-std::string MemoryLine(const std::string& Name, unsigned Start, std::size_t Size) {
-  std::string Line = std::string("    ") + Name + ":";
+// One part of the image: its memory area, of the same name, and the segments in it.
+struct LinkArea {
+  std::string Name;
+  unsigned Start = 0;
+  std::size_t Size = 0;
+  std::optional<std::uint8_t> Fill;  // the byte ld65 fills free bytes with, else zero
+  std::vector<std::pair<std::string, unsigned>> Placed;  // later segments at their addresses
+};
+
+std::string MemoryLine(const LinkArea& Area) {
+  std::string Line = std::string("    ") + Area.Name + ":";
   PadTo(Line, 14);
-  return Line + std::string("start = ") + HexNumber(Start, 4) + std::string(", size = ") +
-         HexNumber(static_cast<unsigned>(Size), 6) + ", file = %O, fill = yes;\n";
+  Line += std::string("start = ") + HexNumber(Area.Start, 4) + std::string(", size = ") +
+          HexNumber(static_cast<unsigned>(Area.Size), 6) + ", file = %O, fill = yes";
+  if (Area.Fill) Line += std::string(", fillval = ") + HexNumber(*Area.Fill, 2);
+  return Line + ";\n";
 }
 
+std::string SegmentLine(const std::string& Name, const std::string& Area,
+                        const std::string& Placing = {}) {
+  std::string Line = std::string("    ") + Name + ":";
+  PadTo(Line, 14);
+  return Line + std::string("load = ") + Area + ", type = ro" + Placing + ";\n";
+}
+
+// Endings are the banks' (ProjectBankSource): a bank whose vectors stand apart has their
+// segment at $FFFA, and ld65 fills the gap before it with the bank's filler byte.
 std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
-                       const CartridgeAnalysis& Analysis) {
-  std::vector<std::pair<std::string, std::string>> Areas;  // segment, memory line
-  Areas.emplace_back("HEADER", MemoryLine("HEADER", 0, InesHeaderSize));
-  if (!Image.Trainer.empty())
-    Areas.emplace_back("TRAINER", MemoryLine("TRAINER", 0x7000, TrainerSize));
-  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-    const std::string Name = BankSegment(Layout, Bank);
-    Areas.emplace_back(Name, MemoryLine(Name, Analysis.Homes[Bank], Layout.BankSize));
-  }
-  if (!Image.Chr.empty()) Areas.emplace_back("CHR", MemoryLine("CHR", 0, Image.Chr.size()));
-  if (!Image.Trailing.empty())
-    Areas.emplace_back("TRAILING", MemoryLine("TRAILING", 0, Image.Trailing.size()));
+                       const CartridgeAnalysis& Analysis, const std::vector<BankEnding>& Endings) {
+  std::vector<LinkArea> Areas;
+  Areas.push_back({"HEADER", 0, InesHeaderSize, {}, {}});
+  if (!Image.Trainer.empty()) Areas.push_back({"TRAINER", 0x7000, TrainerSize, {}, {}});
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+    Areas.push_back({BankSegment(Layout, Bank), Analysis.Homes[Bank], Layout.BankSize,
+                     Endings[Bank].Fill, Endings[Bank].Placed});
+  if (!Image.Chr.empty()) Areas.push_back({"CHR", 0, Image.Chr.size(), {}, {}});
+  if (!Image.Trailing.empty()) Areas.push_back({"TRAILING", 0, Image.Trailing.size(), {}, {}});
   std::string Out =
-      "# ld65: the image's parts in file order, each PRG bank at the address where it "
-      "runs.\nMEMORY {\n";
-  for (const auto& Area : Areas) Out += Area.second;
+      "# ld65: the image's parts in file order, each PRG bank at the address where it runs,\n"
+      "# its vectors at $FFFA where it holds them; a bank's free bytes are its filler.\n"
+      "MEMORY {\n";
+  for (const LinkArea& Area : Areas) Out += MemoryLine(Area);
   Out += "}\nSEGMENTS {\n";
-  for (const auto& Area : Areas) {
-    std::string Line = std::string("    ") + Area.first + ":";
-    PadTo(Line, 14);
-    Out += Line + std::string("load = ") + Area.first + ", type = ro;\n";
+  for (const LinkArea& Area : Areas) {
+    Out += SegmentLine(Area.Name, Area.Name);
+    for (const auto& [Segment, At] : Area.Placed)
+      Out += SegmentLine(Segment, Area.Name, std::string(", start = ") + HexNumber(At, 4));
   }
   return Out + "}\n";
 }
@@ -228,6 +248,11 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
       "and the project rebuilt, as long as each bank still fits. An operand into ROM left as a "
       "number says why in its comment.\n";
   Out +=
+      "- The vectors stand in a segment of their own at `$FFFA`, and so does code that every bank "
+      "holds at one address (`PRG00_BFF0`): editing the code before them leaves them where they "
+      "are. A bank's trailing filler is not in its source but ld65's `fillval` in `link.cfg`, so "
+      "what an edit frees is filled, and a bank that grows over them is refused.\n";
+  Out +=
       "- `registers.inc` names the NES registers and the mapper's; `ram.inc` the RAM the code uses "
       "(`ZP_D7`, `RAM_0300`, or the names of the label files given with --labels).\n";
   Out +=
@@ -266,7 +291,7 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds,
-                    const LabelTable& Names) {
+                    const LabelTable& Names, bool Addresses) {
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -278,12 +303,18 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   const PlacedLabels Placed = PlaceLabels(Names, Image.Prg.size());
   Made.IgnoredNames = IgnoredNamesNote(Placed.Ignored);
   NameLabels(Analysis, Layout, Placed.Kept);
+  Made.VectorTargets = NameVectorTargets(Image, Layout, Analysis);
   const ProjectLabels Labels(Layout, Analysis, Finds);
   RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
-  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-    Made.Files.push_back({BankFileName(Layout, Bank),
-                          ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram)});
+  std::vector<BankEnding>& Endings = Made.Endings;
+  const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+    WrittenBank Source =
+        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank]);
+    Made.Files.push_back({BankFileName(Layout, Bank), std::move(Source.Text)});
+    Endings.push_back(Source.Ending);
+  }
   Made.Files.push_back({"registers.inc", RegistersSource(Layout)});
   Made.Files.push_back({"ram.inc", RamSource(Ram)});
   const LabelTable Out = NamesOut(Placed.Kept, Analysis.Bytes, Ram);
@@ -293,7 +324,7 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   };
   for (const auto& [Bank, Text] : WriteFceuxNames(Out, Window))
     Made.Files.push_back({FceuxFileName(Made.Name + ".nes", Bank), Text});
-  Made.Files.push_back({"link.cfg", LinkConfig(Image, Layout, Analysis)});
+  Made.Files.push_back({"link.cfg", LinkConfig(Image, Layout, Analysis, Endings)});
   Made.Files.push_back({"Makefile", Makefile(Made.Name)});
   const auto Bin = [](const std::vector<std::uint8_t>& Bytes) {
     return std::string(Bytes.begin(), Bytes.end());

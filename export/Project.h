@@ -5,7 +5,8 @@
 //
 // Where each decision is made: the file set and their texts in Project.cpp (main.s with the
 // header, registers.inc, link.cfg, Makefile, README.md, the extracted .bin files, the code/data
-// log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp; which folders may be written
+// log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp, the segments that keep code at
+// a fixed address (the vectors there, the rest in FixedPlaces.cpp); which folders may be written
 // (ProjectFolder.cpp: new, empty, or holding only what an earlier run wrote, listed in its
 // manifest); the build in ProjectBuild.cpp.
 
@@ -19,6 +20,7 @@
 #include "CartridgeAnalysis.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
+#include "ProjectSource.h"
 #include "RoundTrip.h"
 
 struct ProjectFile {
@@ -33,6 +35,10 @@ struct Project {
   std::vector<ProjectFile> Files;
   std::size_t CodeBytes = 0;  // PRG bytes inside instructions the analysis found
   std::size_t DataBytes = 0;  // PRG bytes read as data
+  // Per vector, NMI, RESET and IRQ: its target's name, or the word's address where the bank
+  // it names is not known (NameVectorTargets); empty without vectors.
+  std::vector<std::string> VectorTargets;
+  std::vector<BankEnding> Endings;  // per bank, how its source ends (ProjectSource.h)
 };
 
 // The file a manifest of the tool's own files is kept in, in the project folder.
@@ -43,10 +49,11 @@ constexpr const char* ManifestName = ".nesdis-project";
 // (label files): they take the place of generated names of PRG labels and RAM, and with the
 // generated ones they are written out again as <Name>.mlb and FCEUX's <Name>.nes.N.nl files;
 // those outside the image are left out (LabelPlaces.h) and named in IgnoredNames. The analysis
-// is taken as the project's own copy, its map's labels named (NameLabels).
+// is taken as the project's own copy, its map's labels named (NameLabels), the vectors'
+// targets Reset, Nmi and Irq. With Addresses each line's comment gives its CPU address and bytes.
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds = {},
-                    const LabelTable& Names = {});
+                    const LabelTable& Names = {}, bool Addresses = false);
 
 // The code/data log, FCEUX's format: one byte per PRG byte (bit 0: part of an instruction the
 // analysis found, bit 1: read as data), then one zero byte per CHR byte.

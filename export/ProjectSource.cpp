@@ -20,6 +20,10 @@ std::string Decimal(std::size_t Value, int Digits) {
 
 int DigitsFor(std::size_t Count) { return Count > 100 ? 3 : 2; }
 
+// The NMI, RESET and IRQ words, the last six bytes of the CPU's address space.
+constexpr unsigned VectorsAt = 0xFFFA;
+constexpr std::size_t VectorBytes = 6;
+
 bool IsAbsoluteForm(OperandForm Form) {
   return Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
          Form == OperandForm::AbsoluteY;
@@ -28,7 +32,8 @@ bool IsAbsoluteForm(OperandForm Form) {
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
-             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form)
+             const ProjectLabels& Labels_, std::size_t Bank, RamNames& Ram_, const SourceForm& Form,
+             const std::vector<std::size_t>& FixedPlaces = {})
       : Prg(Image_.Prg),
         Layout(Layout_),
         Analysis(Analysis_),
@@ -39,13 +44,38 @@ class BankWriter {
         End(Start + Layout_.BankSize),
         CodeColumn(Form.CodeColumn),
         CommentColumn(Form.CommentColumn),
-        UnknownBankNote(Form.UnknownBankNote) {
+        UnknownBankNote(Form.UnknownBankNote),
+        Addresses(Form.Addresses),
+        LinkerPlaced(Form.LinkerPlaced),
+        VectorSegmentName(VectorSegment(Layout_, Bank)) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
+    Ending.VectorsApart = LinkerPlaced && VectorsStandApart();
+    BodyEnd = Ending.VectorsApart ? End - VectorBytes : End;
+    Ending.FreeFrom = BodyEnd - Start;
+    if (LinkerPlaced)
+      for (const std::size_t Place : FixedPlaces)
+        if (Place != 0 && Start + Place < BodyEnd) Pins.push_back(Start + Place);
+    if (Ending.VectorsApart) Pins.push_back(BodyEnd);
+    for (const std::size_t Pin : Pins) {
+      const bool Vectors = Pin == BodyEnd && Ending.VectorsApart;
+      Ending.Placed.emplace_back(
+          Vectors ? VectorSegmentName
+                  : BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(Pin), 4),
+          Labels.CpuAddressOf(Pin));
+    }
   }
+
+  const BankEnding& Ends() const { return Ending; }
 
   void Write(std::string& Out) {
     for (std::size_t Offset = Start; Offset < End;) {
+      if (const std::size_t Pin = PinAt(Offset); Pin != Pins.size())
+        Out += std::string(Ending.Placed[Pin].first == VectorSegmentName
+                               ? "\n; the vectors, where the CPU reads them whatever comes before\n"
+                               : "\n; the same bytes stand here in other banks: kept at this "
+                                 "address, whatever comes before\n") +
+               ".segment \"" + Ending.Placed[Pin].first + "\"\n\n";
       const ByteRole Role = Map.Roles[Offset];
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if (Map.Has(Offset, ByteFlag::Inferred))
@@ -62,8 +92,8 @@ class BankWriter {
         Offset += Length;
       } else if (Role == ByteRole::Vector) {
         Line += std::string(".word ") + WordOperand(Offset);
-        PadTo(Line, CommentColumn);
-        Line += VectorNames[(Labels.CpuAddressOf(Offset) - 0xFFFA) / 2];
+        AddComment(Line, CommentColumn, Offset, 2,
+                   VectorNames[(Labels.CpuAddressOf(Offset) - VectorsAt) / 2]);
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
       } else {
@@ -73,7 +103,51 @@ class BankWriter {
   }
 
  private:
-  static constexpr const char* VectorNames[] = {"; NMI", "; RESET", "; IRQ"};
+  static constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
+
+  // The index of the segment placed at Offset, or Pins.size().
+  std::size_t PinAt(std::size_t Offset) const {
+    return static_cast<std::size_t>(std::find(Pins.begin(), Pins.end(), Offset) - Pins.begin());
+  }
+  // Where the segment that holds Offset ends: the next placed one, or the bank's end.
+  std::size_t SegmentEnd(std::size_t Offset) const {
+    const auto Next = std::upper_bound(Pins.begin(), Pins.end(), Offset);
+    return Next == Pins.end() ? End : *Next;
+  }
+
+  // The bank runs where the CPU reads its vectors, and its last six bytes are the three words.
+  bool VectorsStandApart() const {
+    if (Labels.CpuAddressOf(Start) + Layout.BankSize != 0x10000 || Layout.BankSize < VectorBytes)
+      return false;
+    for (std::size_t Offset = End - VectorBytes; Offset < End; ++Offset)
+      if (Map.Roles[Offset] != ByteRole::Vector) return false;
+    return true;
+  }
+
+  // The line's comment at Column: with Addresses the CPU address and bytes of the line's
+  // Length bytes from Offset first (a run of one byte by its count), then Comment.
+  void AddComment(std::string& Line, std::size_t Column, std::size_t Offset, std::size_t Length,
+                  const std::string& Comment, bool Repeated = false) const {
+    std::string Text = Comment;
+    if (Addresses) {
+      std::string Note = Hex4(Labels.CpuAddressOf(Offset)) + ":";
+      if (Repeated) {
+        Note += std::string(" ") + HexDigits(Prg[Offset], 2) + " (" + std::to_string(Length) +
+                " bytes)";
+      } else {
+        for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
+          Note += std::string(" ") + HexDigits(Prg[Each], 2);
+      }
+      if (!Comment.empty()) {
+        PadTo(Note, 16);
+        Note += Comment;
+      }
+      Text = Note;
+    }
+    if (Text.empty()) return;
+    PadTo(Line, Column);
+    Line += std::string("; ") + Text;
+  }
 
   // A line, after the labels that fall inside its bytes.
   void WriteLine(std::string& Out, const std::string& Line, std::size_t Offset,
@@ -113,11 +187,11 @@ class BankWriter {
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
       Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) +
               (Table.Rts ? "-1" : "");
-      if (Entry == 0) {
-        PadTo(Line, CommentColumn);
-        Line += Table.Code ? (Table.Rts ? "; jump table: pushed, entered by rts" : "; jump table")
-                           : "; table of addresses";
-      }
+      const char* Comment = Entry != 0 ? ""
+                            : Table.Code
+                                ? (Table.Rts ? "jump table: pushed, entered by rts" : "jump table")
+                                : "table of addresses";
+      AddComment(Line, CommentColumn, At, Stride, Comment);
       WriteLine(Out, Line, At, Stride);
     }
   }
@@ -127,18 +201,36 @@ class BankWriter {
   }
 
   // The data from Offset up to the next label, instruction or vector, in rows of bytes, text
-  // and filler (DataRows); Line holds the label of the first. Returns where the run ends.
-  std::size_t DataRun(std::string& Out, std::string Line, std::size_t Offset) const {
+  // and filler (DataRows); Line holds the label of the first. Returns where the run ends. A
+  // filler row that ends the bank's body is left to ld65 where the linker places the ends,
+  // unless a label stands on it: then the code reads it, and it is an item like any other.
+  std::size_t DataRun(std::string& Out, std::string Line, std::size_t Offset) {
     std::size_t RunEnd = Offset + 1;
-    while (RunEnd < End && !Labels.Labelled(RunEnd) && Map.Roles[RunEnd] != ByteRole::Opcode &&
+    const std::size_t Limit = SegmentEnd(Offset);
+    while (RunEnd < Limit && !Labels.Labelled(RunEnd) && Map.Roles[RunEnd] != ByteRole::Opcode &&
            Map.Roles[RunEnd] != ByteRole::Vector)
       ++RunEnd;
     const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, RunEnd - Offset);
     const auto All = [](std::size_t) { return true; };
     const auto None = [](std::size_t) { return false; };
-    for (const DataRow& Row : DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None)) {
+    const std::vector<DataRow> Rows = DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None);
+    for (const DataRow& Row : Rows) {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
-      Out += Line + DataRowText(Bytes, Row) + "\n";
+      const bool Ends = RunEnd == BodyEnd || (RunEnd < BodyEnd && PinAt(RunEnd) != Pins.size());
+      if (LinkerPlaced && &Row == &Rows.back() && Ends && Row.Kind == DataRowKind::Fill &&
+          !(Row.Start == 0 && Labels.Labelled(Offset)) &&
+          (!Ending.Fill || *Ending.Fill == Bytes[Row.Start])) {
+        if (!Ending.Fill) {  // the first free stretch: what an edit before it may take
+          Ending.FreeFrom = Offset + Row.Start - Start;
+          Ending.Free = Row.Length;
+        }
+        Ending.Fill = Bytes[Row.Start];
+        break;
+      }
+      std::string Text = Line + DataRowText(Bytes, Row);
+      AddComment(Text, CommentColumn, Offset + Row.Start, Row.Length, "",
+                 Row.Kind == DataRowKind::Fill);
+      Out += Text + "\n";
     }
     return RunEnd;
   }
@@ -252,11 +344,20 @@ class BankWriter {
     const int Distance = 2 + static_cast<std::int8_t>(Prg[Offset + 1]);
     // ld65 cannot take a branch across segments (it reports a range error at any distance), so
     // a branch into another bank is written by its distance, the label in the comment.
-    if (Found.size() == 1 && Found.front()->To / Layout.BankSize == Offset / Layout.BankSize)
+    if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset))
       return Labels.Operand(Found.front()->To, Found.front()->Target);
     Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
                                 : Hex4(At + static_cast<unsigned>(Distance));
     return (Distance < 0 ? "*-" : "*+") + std::to_string(std::abs(Distance));
+  }
+
+  // Which segment of the source holds the byte at Offset: its bank's, or its bank's vectors'.
+  std::size_t SegmentOf(std::size_t Offset) const {
+    const std::size_t Bank = Offset / Layout.BankSize;
+    const bool Here = Offset >= Start && Offset < End;
+    const auto Placed =
+        Here ? std::upper_bound(Pins.begin(), Pins.end(), Offset) - Pins.begin() : 0;
+    return Bank * (Pins.size() + 1) + static_cast<std::size_t>(Placed);
   }
 
   std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
@@ -315,10 +416,7 @@ class BankWriter {
           Text += std::string(",") + Hex2(Prg[Offset + Inside]);
       Comment = Decoded.Mnemonic + OperandText(Offset, Opcode, Decoded.Form, Ignored);
     }
-    if (!Comment.empty()) {
-      PadTo(Text, CommentColumn - CodeColumn);
-      Text += std::string("; ") + Comment;
-    }
+    AddComment(Text, CommentColumn - CodeColumn, Offset, InstructionLengths[Opcode], Comment);
     return Text;
   }
 
@@ -333,6 +431,12 @@ class BankWriter {
   const std::size_t CodeColumn;
   const std::size_t CommentColumn;
   const char* const UnknownBankNote;
+  const bool Addresses;
+  const bool LinkerPlaced;
+  const std::string VectorSegmentName;
+  BankEnding Ending;
+  std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
+  std::size_t BodyEnd = 0;  // where the bank's own segment ends: its vectors' segment begins
   std::vector<Reference>::const_iterator NextReference;
 };
 }  // namespace
@@ -408,6 +512,50 @@ void NameLabels(CartridgeAnalysis& Analysis, const PrgLayout& Layout, const Labe
       Bytes.SetLabel(Offset, {Offset, GeneratedName(Layout, Analysis, Offset, Given), {}, false});
 }
 
+std::vector<std::string> NameVectorTargets(const Cartridge& Image, const PrgLayout& Layout,
+                                           CartridgeAnalysis& Analysis) {
+  ByteMap& Bytes = Analysis.Bytes;
+  std::optional<std::size_t> Holder;
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+    const std::size_t End = (Bank + 1) * Layout.BankSize;
+    if (Analysis.Homes[Bank] + Layout.BankSize == 0x10000 && End <= Bytes.Size() &&
+        Bytes.Has(End - VectorBytes, ByteFlag::AtVectors))
+      Holder = Bank;
+  }
+  if (!Holder) return {};
+  std::set<std::string> Taken(Bytes.KeptClear.begin(), Bytes.KeptClear.end());
+  for (const ByteLabel& Label : Bytes.Labels) Taken.insert(Label.Name);
+  // clang-format off
+  struct VectorName { std::size_t Index; const char* Name; };
+  static constexpr VectorName Names[] = {{1, "Reset"}, {0, "Nmi"}, {2, "Irq"}};  // first wins
+  // clang-format on
+  const std::size_t First = (*Holder + 1) * Layout.BankSize - VectorBytes;
+  std::vector<std::string> Targets(VectorBytes / 2);
+  std::set<std::size_t> Named;
+  for (const VectorName& Vector : Names) {
+    const std::size_t Word = First + 2 * Vector.Index;
+    const Reference* Found = nullptr;
+    for (const Reference& Each : Bytes.ReferencesFrom(Word))
+      if (Each.OfVector()) Found = &Each;
+    if (Found == nullptr) {
+      Targets[Vector.Index] = Hex4(WordOf(Image.Prg, Word, Word + 1));
+      continue;
+    }
+    const ByteLabel* Label = Bytes.LabelOf(Found->To);
+    if (Label != nullptr && (Label->Given || Named.count(Found->To) != 0)) {
+      Targets[Vector.Index] = Label->Name;
+      continue;
+    }
+    std::string Name = Vector.Name;
+    while (Taken.count(Name) != 0) Name += '_';
+    Bytes.SetLabel(Found->To, {Found->To, Name, {}, false});
+    Taken.insert(Name);
+    Named.insert(Found->To);
+    Targets[Vector.Index] = Name;
+  }
+  return Targets;
+}
+
 ProjectLabels::ProjectLabels(const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
                              const PointerFinds& Finds_)
     : Layout(Layout_), Analysis(Analysis_), Finds(Finds_) {
@@ -446,9 +594,10 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
          (Size < 10 ? std::to_string(Size) : Hex4(Size));
 }
 
-std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
+WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank, RamNames& Ram) {
+                              std::size_t Bank, RamNames& Ram, bool Addresses,
+                              const std::vector<std::size_t>& FixedPlaces) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
@@ -457,8 +606,12 @@ std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
          Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
   Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
-  BankWriter(Image, Layout, Analysis, Labels, Bank, Ram, {}).Write(Out);
-  return Out;
+  SourceForm Form;
+  Form.Addresses = Addresses;
+  Form.LinkerPlaced = true;
+  BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form, FixedPlaces);
+  Writer.Write(Out);
+  return {std::move(Out), Writer.Ends()};
 }
 
 std::string BankLines(const Cartridge& Image, const PrgLayout& Layout,
@@ -472,6 +625,10 @@ std::string BankLines(const Cartridge& Image, const PrgLayout& Layout,
 
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank) {
   return std::string("PRG") + Decimal(Bank, DigitsFor(Layout.BankCount));
+}
+
+std::string VectorSegment(const PrgLayout& Layout, std::size_t Bank) {
+  return BankSegment(Layout, Bank) + "_VECTORS";
 }
 
 std::string BankFileName(const PrgLayout& Layout, std::size_t Bank) {

@@ -13,12 +13,15 @@
 // how operands at registers read (RegisterOperand: a write to a mapper register is its name,
 // never a label), why an operand into ROM stays a number (RomNumberNote), and how the addresses
 // the code builds read: immediates as < and > of a label (ImmediateOperand), tables of
-// addresses as .word, .lobytes or .hibytes rows of labels (TableRows).
+// addresses as .word, .lobytes or .hibytes rows of labels (TableRows), and how a project's bank
+// ends (BankEnding: the segments placed at their addresses, the filler left to ld65).
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CartridgeAnalysis.h"
@@ -71,14 +74,44 @@ struct SourceForm {
   std::size_t CodeColumn = 16;  // after the longest label, "B03_8123:" and more
   std::size_t CommentColumn = 44;
   const char* UnknownBankNote = "the bank switched in here is not known";
+  // Each line's CPU address and bytes in its comment ("; $C123: A9 00"), before what the
+  // comment says otherwise.
+  bool Addresses = false;
+  // The project's bank ends (BankEnding): the vectors in a segment of their own and the trailing
+  // filler left to ld65, so that code can move. The Load's single bank is written whole.
+  bool LinkerPlaced = false;
 };
 
-// The bank's source text, lines ending in LF.
+// How a bank's source ends, for its ld65 memory area and segments. The vectors stand apart
+// where all six bytes at $FFFA-$FFFF of a bank that runs there are the three words (not where
+// an instruction runs into them): inserting or deleting code before them then leaves them
+// where the CPU reads them, and ld65 refuses a bank that grows over them. A run of filler
+// that ends the bank's code and data (before the vectors, or at the bank's end) is not
+// written (unless a label stands on it): ld65 fills the memory area with its byte up to the
+// next segment, so an edit that
+// frees bytes is filled and one that overflows is refused.
+struct BankEnding {
+  bool VectorsApart = false;
+  // The segments after the bank's own, in order, each with the CPU address it is placed at: the
+  // fixed places (FixedPlaces.h), then the vectors'.
+  std::vector<std::pair<std::string, unsigned>> Placed;
+  std::optional<std::uint8_t> Fill;  // the trailing filler's byte, where one was left out
+  std::size_t FreeFrom = 0;          // where in the bank the filler began, or the body ended
+  std::size_t Free = 0;              // the filler's bytes: what the bank may grow by
+};
+
+struct WrittenBank {
+  std::string Text;
+  BankEnding Ending;
+};
+
+// The bank's source text, lines ending in LF, and how it ends (LinkerPlaced).
 // Ram names the RAM the bank's instructions use, across the project (its definitions go into
 // one file that main.s includes before the banks).
-std::string ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
+WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
-                              std::size_t Bank, RamNames& Ram);
+                              std::size_t Bank, RamNames& Ram, bool Addresses = false,
+                              const std::vector<std::size_t>& FixedPlaces = {});
 
 // The bank's lines alone, as ProjectBankSource writes them after its head: labels,
 // instructions, tables, data rows and vectors.
@@ -86,7 +119,19 @@ std::string BankLines(const Cartridge& Image, const PrgLayout& Layout,
                       const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
                       std::size_t Bank, RamNames& Ram, const SourceForm& Form);
 
+// The vectors' targets named Reset, Nmi and Irq (VectorNames), where no user's name stands:
+// those of the last bank that holds vectors, the bank a fixed window keeps there (or, where
+// every bank may be there, the last, as the project's summary says). Where two vectors share a
+// target it takes the first name of Reset, Nmi, Irq: an IRQ vector that reuses the reset or
+// NMI handler is the common unused one. A name a user gave elsewhere gets "_" after it. Returns
+// per vector, in the order NMI, RESET, IRQ, how its target reads: the name, or the word's
+// address where its bank is not known.
+std::vector<std::string> NameVectorTargets(const Cartridge& Image, const PrgLayout& Layout,
+                                           CartridgeAnalysis& Analysis);
+
 // The segment (and ld65 memory area) of a bank: "PRG00".
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);
+// The segment of a bank's vectors, at $FFFA in its memory area: "PRG00_VECTORS".
+std::string VectorSegment(const PrgLayout& Layout, std::size_t Bank);
 // The bank's file: "prg00.s".
 std::string BankFileName(const PrgLayout& Layout, std::size_t Bank);

@@ -42,6 +42,7 @@ void ExpectSameRead(const CommandLine& Got, const CommandLine& Wanted) {
   EXPECT_EQ(A.Project, B.Project);
   EXPECT_EQ(A.CodeDataLog, B.CodeDataLog);
   EXPECT_EQ(A.Labels, B.Labels);
+  EXPECT_EQ(A.Addresses, B.Addresses);
 }
 
 TEST(Arguments, ThePlainReaderReadsWhatTheFullParserReads) {

@@ -265,7 +265,8 @@ TEST_F(EmulatorKnowledge, NamesAndCommentsOfAnyBytesGiveSourcesThatBuildTheImage
 }
 
 // ca65 refuses a name defined twice ("already defined"): the user's names, of labels and RAM,
-// and the generated ones (LC000, ZP_10) are all told apart, whichever meets which.
+// and the generated ones (LC000, ZP_10, the vectors' Reset) are all told apart, whichever meets
+// which; a user's name for a vector's target stands in place of Reset.
 TEST_F(EmulatorKnowledge, EveryNameTheProjectDefinesIsDefinedOnce) {
   WriteFileBytes(Folder / "game.nes", NamedImage());
   struct Case {
@@ -274,7 +275,9 @@ TEST_F(EmulatorKnowledge, EveryNameTheProjectDefinesIsDefinedOnce) {
   };
   const Case Cases[] = {
       // clang-format off
-      {"R:0010:LC000\n", {"LC000_:         sei\n", "lda LC000\n", "LC000       := $10\n"}},
+      {"R:0010:LC100\n", {"LC100_:         lda #$01\n", "lda LC100\n", "LC100       := $10\n"}},
+      {"R:0010:Reset\n", {"Reset_:         sei\n", "lda Reset\n", "Reset       := $10\n"}},
+      {"P:0000:Start\n", {"Start:          sei\n", ".word Start                 ; RESET\n"}},
       {"R:0010:LC100\nP:0000:LC100\n", {"LC100:          sei\n", "LC100_:         lda #$01\n", "lda LC100_2\n"}},
       {"R:0011:ZP_10\n", {"lda ZP_10_\n", "sta ZP_10\n"}},
       {"P:0100:ZP_10\n", {"ZP_10:          lda #$01\n", "lda ZP_10_\n"}},

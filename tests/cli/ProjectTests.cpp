@@ -320,7 +320,7 @@ TEST_F(ProjectExport, SourceNamesRegistersLabelsAndInferredEntries) {
   EXPECT_TRUE(Holds(Fixed, "sta UXROM_BANK\n"));
   EXPECT_TRUE(Holds(Fixed, "jsr B01_8000                ; inferred bank 1\n"));
   EXPECT_TRUE(Holds(Fixed, "lda LC100\n"));
-  EXPECT_TRUE(Holds(Fixed, ".word LC00E, LC000") || Holds(Fixed, ".word LC000"));
+  EXPECT_TRUE(Holds(Fixed, ".word Nmi                   ; NMI\n"));
   const std::string Switched = ProjectFile("prg01.s", "ux");
   EXPECT_TRUE(Holds(
       Switched,
@@ -356,5 +356,35 @@ TEST_F(ProjectExport, TakesOneImageAndVerifyNeedsSomethingToVerify) {
   EXPECT_EQ(Two.Err, "nesdis-cli: --project takes one image\n");
   EXPECT_EQ(Run({"--project", "p", "--ca65", "Nrom32.nes"}).Status, 2);
   EXPECT_FALSE(fs::exists(Folder / "p"));
+}
+}  // namespace
+
+namespace {
+// The vectors' targets are named and the summary says so; --addresses gives each line its CPU
+// address and bytes, in the project and in --ca65, and wants one of the two.
+TEST_F(ProjectExport, VectorTargetsAreNamedAndAddressesGoIntoTheComments) {
+  CopyFixture("Uxrom");
+  const ProgramRun Made = Run({"--project", "ad", "--addresses", "--verify", "Uxrom.nes"});
+  ASSERT_EQ(Made.Status, 0) << Made.Err;
+  EXPECT_TRUE(Holds(Made.Out, "; vectors NMI=Nmi, RESET=Reset, IRQ=Nmi)\n")) << Made.Out;
+  const std::string Fixed = ProjectFile("prg03.s", "ad");
+  for (const char* Line : {
+           "Reset:          lda #$01                    ; $C000: A9 01\n",
+           "                jsr B01_8000                ; $C005: 20 00 80 inferred bank 1\n",
+           "                .res 241, $EA               ; $C00F: EA (241 bytes)\n",
+           ".segment \"PRG03_VECTORS\"\n",
+           "                .word Reset                 ; $FFFC: 00 C0    RESET\n",
+       })
+    EXPECT_TRUE(Holds(Fixed, Line)) << Line << Fixed;
+  EXPECT_TRUE(Holds(ProjectFile("link.cfg", "ad"),
+                    "    PRG03_VECTORS: load = PRG03, type = ro, start = $FFFA;\n"));
+
+  const ProgramRun Bank = Run({"--ca65", "--addresses", "--verify", "--bank", "last", "Uxrom.nes"});
+  ASSERT_EQ(Bank.Status, 0) << Bank.Err;
+  EXPECT_TRUE(Holds(ReadFileBytes(Folder / "Uxrom.s"), "; $C002: 8D 00 80\r\n"));
+
+  const ProgramRun Alone = Run({"--addresses", "Uxrom.nes"});
+  EXPECT_EQ(Alone.Status, 2);
+  EXPECT_TRUE(Holds(Alone.Err, "--addresses: needs --project or --ca65")) << Alone.Err;
 }
 }  // namespace

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
           "the flags read differ");
   Require(A.Bank.Last == B.Bank.Last && A.Bank.Number == B.Bank.Number &&
               A.VerifySeconds == B.VerifySeconds && A.Project == B.Project &&
-              A.CodeDataLog == B.CodeDataLog && A.Labels == B.Labels,
+              A.CodeDataLog == B.CodeDataLog && A.Labels == B.Labels && A.Addresses == B.Addresses,
           "an option the plain reader does not take was set");
   return 0;
 }

@@ -1,5 +1,6 @@
 // The edit test: a project's sources are edited as a person would (16 bytes of padding before
-// each bank's first code, as much filler taken from the bank's end), rebuilt, and every
+// each bank's first code, as much filler taken from the bank's end, by ld65 where it writes
+// the filler), rebuilt, and every
 // operand, vector, table entry and immediate that named a ROM item must name the same item
 // where it now is. Over every assembled fixture, generated cartridges of every mapper row, and
 // the images of the folder named by NESDIS_EXTRA_IMAGES when it is set (real cartridges the
@@ -224,7 +225,7 @@ TEST_F(EditedProject, EveryReferenceFollowsItsItemAfterPaddingIsInserted) {
     std::vector<BankEdit> Edits;
     for (std::size_t Bank = 0; Bank < Made->Layout.BankCount; ++Bank) {
       std::string& Source = Made->Source(BankFileName(Made->Layout, Bank));
-      Edits.push_back(EditBank(Source, Made->Layout.BankSize));
+      Edits.push_back(EditBank(Source, Made->Layout.BankSize, Made->Files.Endings[Bank]));
       Source = Edits.back().Source;
     }
     const std::string Built =

@@ -28,7 +28,7 @@ TEST_F(PointerFixture, EveryReferenceFormIsALabel) {
   };
   const Case Cases[] = {
       // clang-format off
-      {"absolute", R"(LC000:\s+lda LC[0-9A-F]{3})"},
+      {"absolute", R"(Reset:\s+lda LC[0-9A-F]{3})"},
       {"indexed", R"(\s+lda LC[0-9A-F]{3},x)"},
       {"indexed, the table's second byte", R"(\s+lda LC[0-9A-F]{3}\+1,x)"},
       {"indirect", R"(LC[0-9A-F]{3}:\s+jmp \(LC[0-9A-F]{3}\))"},

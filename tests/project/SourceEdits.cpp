@@ -183,7 +183,44 @@ RomNumbers ScanRomNumbers(const std::string& Source) {
   return Found;
 }
 
-BankEdit EditBank(const std::string& Source, std::size_t BankSize) {
+namespace {
+// Backward from the bank's end over data rows to the last run of Padding equal bytes, taken out
+// of their rows; RemoveAt is where the run began. False, with Lines as they were, without one.
+bool TakeFromLastRun(std::vector<std::string>& Lines, const std::vector<SourceLine>& Parsed,
+                     std::size_t First, std::size_t BankSize, std::size_t& RemoveAt) {
+  std::size_t End = BankSize;
+  std::vector<std::pair<std::size_t, std::size_t>> Run;  // line, byte index
+  int Value = -1;
+  for (std::size_t Index = Lines.size(); Index-- > First && Run.size() < Padding;) {
+    const auto Bytes = DataBytes(Parsed[Index]);
+    if (!Bytes) break;
+    End -= Bytes->size();
+    for (std::size_t Byte = Bytes->size(); Byte-- > 0 && Run.size() < Padding;) {
+      const int Each = (*Bytes)[Byte];
+      const bool Labelled = Byte == 0 && !Parsed[Index].Label.empty();
+      if (Each < 0 || Labelled || Each != Value) Run.clear();
+      Value = Labelled ? -1 : Each;
+      if (Each >= 0 && !Labelled) Run.emplace_back(Index, Byte);
+      if (Run.size() == Padding) RemoveAt = End + Byte;
+    }
+  }
+  if (Run.size() < Padding) return false;
+
+  for (auto Each = Run.begin(); Each != Run.end();) {
+    const std::size_t Index = Each->first;
+    std::vector<int> Bytes = *DataBytes(Parsed[Index]);
+    const std::size_t Last = Each->second;  // the run holds a stretch of each row it spans
+    std::size_t FirstByte = Last;
+    for (; Each != Run.end() && Each->first == Index; ++Each) FirstByte = Each->second;
+    Bytes.erase(Bytes.begin() + static_cast<std::ptrdiff_t>(FirstByte),
+                Bytes.begin() + static_cast<std::ptrdiff_t>(Last + 1));
+    Lines[Index] = Bytes.empty() ? std::string() : Rewritten(Lines[Index], Parsed[Index], Bytes);
+  }
+  return true;
+}
+}  // namespace
+
+BankEdit EditBank(const std::string& Source, std::size_t BankSize, const BankEnding& Ending) {
   std::vector<std::string> Lines = LinesOf(Source);
   std::vector<SourceLine> Parsed;
   for (const std::string& Line : Lines) Parsed.push_back(Parse(Line));
@@ -206,34 +243,14 @@ BankEdit EditBank(const std::string& Source, std::size_t BankSize) {
   if (First == Lines.size()) return Edit;
   Edit.InsertAt = Offset;
 
-  // Backward from the bank's end over data rows to the last run of Padding equal bytes.
-  std::size_t End = BankSize;
-  std::vector<std::pair<std::size_t, std::size_t>> Run;  // line, byte index
-  int Value = -1;
-  for (std::size_t Index = Lines.size(); Index-- > First && Run.size() < Padding;) {
-    const auto Bytes = DataBytes(Parsed[Index]);
-    if (!Bytes) break;
-    End -= Bytes->size();
-    for (std::size_t Byte = Bytes->size(); Byte-- > 0 && Run.size() < Padding;) {
-      const int Each = (*Bytes)[Byte];
-      const bool Labelled = Byte == 0 && !Parsed[Index].Label.empty();
-      if (Each < 0 || Labelled || Each != Value) Run.clear();
-      Value = Labelled ? -1 : Each;
-      if (Each >= 0 && !Labelled) Run.emplace_back(Index, Byte);
-      if (Run.size() == Padding) Edit.RemoveAt = End + Byte;
-    }
-  }
-  if (Run.size() < Padding || Edit.RemoveAt < Edit.InsertAt) return Edit;
-
-  for (auto Each = Run.begin(); Each != Run.end();) {
-    const std::size_t Index = Each->first;
-    std::vector<int> Bytes = *DataBytes(Parsed[Index]);
-    const std::size_t Last = Each->second;  // the run holds a stretch of each row it spans
-    std::size_t FirstByte = Last;
-    for (; Each != Run.end() && Each->first == Index; ++Each) FirstByte = Each->second;
-    Bytes.erase(Bytes.begin() + static_cast<std::ptrdiff_t>(FirstByte),
-                Bytes.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-    Lines[Index] = Bytes.empty() ? std::string() : Rewritten(Lines[Index], Parsed[Index], Bytes);
+  if (Ending.Fill) {  // ld65 fills the bank's end: what the padding takes comes from there
+    if (Ending.Free < Padding || Ending.FreeFrom < Edit.InsertAt) return Edit;
+    Edit.RemoveAt = Ending.FreeFrom;
+  } else {
+    std::size_t RemoveAt = 0;
+    if (!TakeFromLastRun(Lines, Parsed, First, BankSize, RemoveAt) || RemoveAt < Edit.InsertAt)
+      return Edit;
+    Edit.RemoveAt = RemoveAt;
   }
   Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(Group),
                "                .res " + std::to_string(Padding) + ", $EA   ; inserted");

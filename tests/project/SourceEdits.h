@@ -13,6 +13,7 @@
 
 #include "Pointers.h"
 #include "Project.h"
+#include "ProjectSource.h"
 
 struct MadeProject {
   Cartridge Image;
@@ -37,7 +38,8 @@ RomNumbers ScanRomNumbers(const std::string& Source);
 // The edit: Padding bytes of $EA inserted before the line of the bank's first instruction,
 // and as many bytes taken from the last run of one repeated byte among the data rows after
 // its last instruction (no label inside the run). Offsets are from the bank's start; Fits is
-// false where no such run is left, and the source is then unchanged.
+// false where no such run is left, and the source is then unchanged. A project's bank whose
+// trailing filler ld65 writes (Ending) takes the padding from that filler: only the insertion.
 constexpr std::size_t Padding = 16;
 struct BankEdit {
   bool Fits = false;
@@ -49,7 +51,7 @@ struct BankEdit {
     return Fits && Offset >= InsertAt && Offset < RemoveAt ? Offset + Padding : Offset;
   }
 };
-BankEdit EditBank(const std::string& Source, std::size_t BankSize);
+BankEdit EditBank(const std::string& Source, std::size_t BankSize, const BankEnding& Ending = {});
 
 // Builds the project's files in Folder with ca65 and ld65 as its Makefile does; the image's
 // bytes, or an empty string with the tools' words in Output.
