@@ -436,7 +436,7 @@ class BankWriter {
   const std::string VectorSegmentName;
   BankEnding Ending;
   std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
-  std::size_t BodyEnd = 0;  // where the bank's own segment ends: its vectors' segment begins
+  std::size_t BodyEnd = 0;        // where the bank's own segment ends: its vectors' segment begins
   std::vector<Reference>::const_iterator NextReference;
 };
 }  // namespace

@@ -9,8 +9,8 @@
 #include "Board.h"
 #include "BoardBus.h"
 #include "CartridgeBytes.h"
+#include "LoadSupport.h"
 #include "Nmos6502.h"
-#include "PipelineSupport.h"
 #include "ProjectSource.h"
 #include "SourceEdits.h"
 
