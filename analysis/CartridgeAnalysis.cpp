@@ -5,6 +5,7 @@
 
 #include "CpuRows.h"
 #include "CpuState.h"
+#include "InlineData.h"
 #include "OpcodeUse.h"
 
 namespace {
@@ -137,6 +138,56 @@ class Analyser {
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
   }
 
+  // After a call, the walk goes on where the routine returns: past the data it takes from
+  // after the JSR (InlineData.h), at each entry of a jump engine's table, or, for a routine
+  // whose rule is not recognised, nowhere.
+  void GoOnAfterCall(std::size_t From, unsigned Target, unsigned Next) {
+    const Place Routine = Resolve(BankOf(From), Target);
+    const Place After = Resolve(BankOf(From), Next);
+    if (Routine.Is != Place::Kind::Rom || After.Is != Place::Kind::Rom)
+      return Continue(From, Next, NothingKnown);
+    auto Known = Rules.find(Routine.Offset);
+    if (Known == Rules.end()) {
+      const std::size_t Bank = BankOf(Routine.Offset);
+      const RomByte Rom = [&](unsigned At) -> std::optional<std::uint8_t> {
+        const Place Where = Resolve(Bank, At);
+        if (Where.Is != Place::Kind::Rom) return std::nullopt;
+        return Prg[Where.Offset];
+      };
+      Known = Rules.emplace(Routine.Offset, ClassifyRoutine(Rom, Target)).first;
+    }
+    const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset,
+                                              BankEnd(BankOf(After.Offset)) - After.Offset);
+    if (Known->second.Is == InlineRule::Kind::JumpEngine) return EnterTable(From, After.Offset);
+    const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
+    if (!Data) return;
+    if (*Data == 0) return Continue(From, Next, NothingKnown);
+    for (std::size_t Each = After.Offset; Each < After.Offset + *Data; ++Each)
+      Result.Bytes.Mark(Each, ByteFlag::DataRead);
+    if (After.Offset + *Data == BankEnd(BankOf(After.Offset))) return;
+    Result.Bytes.Mark(After.Offset + *Data, ByteFlag::Entry);
+    Continue(From, Next + static_cast<unsigned>(*Data), NothingKnown);
+  }
+
+  // A jump engine's table after the call: words, each an entry, up to the first that is not a
+  // plausible routine in its bank or that stands on code already found.
+  void EnterTable(std::size_t From, std::size_t Table) {
+    for (std::size_t Entry = 0; Entry < JumpEngineEntriesMaximum; ++Entry) {
+      const std::size_t Word = Table + 2 * Entry;
+      if (Word + 2 > BankEnd(BankOf(Table)) || Result.Bytes.Has(Word, ByteFlag::Start) ||
+          Result.Bytes.Has(Word + 1, ByteFlag::Start))
+        return;
+      const Place Target = Resolve(BankOf(From), WordOf(Prg, Word, Word + 1));
+      if (Target.Is != Place::Kind::Rom ||
+          !BeginsRoutine(Prg, Target.Offset, BankEnd(BankOf(Target.Offset))))
+        return;
+      Result.Bytes.Mark(Word,
+                        Entry == 0 ? ByteFlag::DataRead | ByteFlag::DataStart : ByteFlag::DataRead);
+      Result.Bytes.Mark(Word + 1, ByteFlag::DataRead);
+      Enter(Target.Offset, NothingKnown, false);
+    }
+  }
+
   void StartFromVectors() {
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(VectorsAt));
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
@@ -240,7 +291,7 @@ class Analyser {
         // test of a register the found callers happen to agree on would hide code they run.
         // The routine may change any register or flag before it returns.
         Follow(Offset, Operand, WithoutRegisters(Known), ReferenceKind::Call);
-        Continue(Offset, Next, NothingKnown);
+        GoOnAfterCall(Offset, Operand, Next);
         return;
       case Flow::Jump:
         Follow(Offset, Operand, Known, ReferenceKind::Jump);
@@ -275,6 +326,7 @@ class Analyser {
   std::vector<std::size_t> Work;
   std::map<unsigned, WindowBanks> Inferred;
   std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
+  std::map<std::size_t, InlineRule> Rules;  // per routine's offset: how it takes data after a call
   CartridgeAnalysis Result;
 };
 }  // namespace
