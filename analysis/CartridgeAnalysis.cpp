@@ -44,6 +44,7 @@ class Analyser {
     for (std::uint8_t& Each : Result.Bytes.Flags) Each &= static_cast<std::uint8_t>(~Walked);
     for (const auto& [At, Taken] : Decisions) Result.Decided.push_back({At, Taken});
     Result.Bytes.SortReferences();
+    Result.Bytes.SortAfterCalls();
     SettleRoles(Result.Bytes, Prg, Layout.BankSize);
     return std::move(Result);
   }
@@ -164,6 +165,9 @@ class Analyser {
     if (*Data == 0) return Continue(From, Next, NothingKnown);
     for (std::size_t Each = After.Offset; Each < After.Offset + *Data; ++Each)
       Result.Bytes.Mark(Each, ByteFlag::DataRead);
+    const bool Message = Known->second.Is == InlineRule::Kind::ZeroTerminated;
+    Result.Bytes.AfterCalls.push_back(
+        {Message ? CallData::Shape::Message : CallData::Shape::Arguments, After.Offset, *Data, {}});
     if (After.Offset + *Data == BankEnd(BankOf(After.Offset))) return;
     Result.Bytes.Mark(After.Offset + *Data, ByteFlag::Entry);
     Continue(From, Next + static_cast<unsigned>(*Data), NothingKnown);
@@ -171,21 +175,29 @@ class Analyser {
 
   // A jump engine's table after the call: words, each an entry, up to the first that is not a
   // plausible routine in its bank or that stands on code already found.
+  bool InsideInstruction(std::size_t Offset) const {
+    return Result.Bytes.Has(Offset, ByteFlag::Code) && !Result.Bytes.Has(Offset, ByteFlag::Start);
+  }
+
   void EnterTable(std::size_t From, std::size_t Table) {
+    CallData Found{CallData::Shape::Table, Table, 0, {}};
     for (std::size_t Entry = 0; Entry < JumpEngineEntriesMaximum; ++Entry) {
       const std::size_t Word = Table + 2 * Entry;
       if (Word + 2 > BankEnd(BankOf(Table)) || Result.Bytes.Has(Word, ByteFlag::Start) ||
           Result.Bytes.Has(Word + 1, ByteFlag::Start))
-        return;
+        break;
       const Place Target = Resolve(BankOf(From), WordOf(Prg, Word, Word + 1));
-      if (Target.Is != Place::Kind::Rom ||
+      if (Target.Is != Place::Kind::Rom || InsideInstruction(Target.Offset) ||
           !BeginsRoutine(Prg, Target.Offset, BankEnd(BankOf(Target.Offset))))
-        return;
+        break;
       Result.Bytes.Mark(Word,
                         Entry == 0 ? ByteFlag::DataRead | ByteFlag::DataStart : ByteFlag::DataRead);
       Result.Bytes.Mark(Word + 1, ByteFlag::DataRead);
+      Found.Length += 2;
+      Found.Entries.push_back(Target.Offset);
       Enter(Target.Offset, NothingKnown, false);
     }
+    if (Found.Length != 0) Result.Bytes.AfterCalls.push_back(std::move(Found));
   }
 
   void StartFromVectors() {

@@ -66,6 +66,9 @@ class BankWriter {
         Line += VectorNames[(Labels.CpuAddressOf(Offset) - 0xFFFA) / 2];
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
+      } else if (const CallData* After = WholeCallDataAt(Offset)) {
+        CallDataRows(Out, Line, *After);
+        Offset += After->Length;
       } else {
         Offset = DataRun(Out, Line, Offset);
       }
@@ -119,6 +122,49 @@ class BankWriter {
                            : "; table of addresses";
       }
       WriteLine(Out, Line, At, Stride);
+    }
+  }
+
+  // The data after a call that starts at Offset, where its bytes can be written as its own
+  // rows: all of them data, in this bank, with no label inside.
+  const CallData* WholeCallDataAt(std::size_t Offset) const {
+    const CallData* After = Map.AfterCallAt(Offset);
+    if (After == nullptr || After->Offset + After->Length > End) return nullptr;
+    for (std::size_t Each = Offset; Each < Offset + After->Length; ++Each)
+      if (Map.Roles[Each] != ByteRole::Data || (Each != Offset && Labels.Labelled(Each)))
+        return nullptr;
+    return After;
+  }
+
+  // A message as its text and its zero (.byte "TEXT", 0) where ca65 can spell it so; a jump
+  // engine's table as one .addr row of its entries' labels; arguments, and a message that is not
+  // all text, as data rows.
+  void CallDataRows(std::string& Out, std::string Line, const CallData& After) const {
+    const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset, After.Length);
+    const auto Text = Bytes.first(Bytes.size() - 1);
+    if (After.Is == CallData::Shape::Message && std::all_of(Text.begin(), Text.end(), IsTextByte)) {
+      Line += Text.empty() ? std::string(".byte 0")
+                           : ".byte \"" + std::string(Text.begin(), Text.end()) + "\", 0";
+      Out += Line + "\n";
+      return;
+    }
+    if (After.Is == CallData::Shape::Table) {
+      Line += ".addr ";
+      for (std::size_t Entry = 0; Entry < After.Entries.size(); ++Entry) {
+        const std::size_t Word = After.Offset + 2 * Entry;
+        Line += (Entry == 0 ? "" : ", ") +
+                Labels.Operand(After.Entries[Entry],
+                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1)));
+      }
+      PadTo(Line, CommentColumn);
+      Out += Line + "; jump engine's table\n";
+      return;
+    }
+    const auto All = [](std::size_t) { return true; };
+    const auto None = [](std::size_t) { return false; };
+    for (const DataRow& Row : DataRows(Bytes, Labels.CpuAddressOf(After.Offset), All, None)) {
+      if (Row.Start != 0) Line.assign(CodeColumn, ' ');
+      Out += Line + DataRowText(Bytes, Row) + "\n";
     }
   }
 
