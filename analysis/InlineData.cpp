@@ -51,7 +51,7 @@ class RoutineScan {
     if (AddsRead) return {Kind::CountFirst, 0};
     // The pulled address is the JSR's last byte: RTS adds one, JMP (pointer) does not.
     const std::size_t Past = Added + (ExitRts ? 1 : 0);
-    if ((ExitRts || ExitPointer) && Past >= 1 && Past - 1 <= InlineDataMaximum)
+    if ((ExitRts || ExitPointer) && Past >= 2 && Past - 1 <= InlineDataMaximum)
       return {Kind::FixedCount, Past - 1};
     return {ReadsThrough ? Kind::Undecided : Kind::None, 0};
   }
@@ -89,12 +89,18 @@ class RoutineScan {
       const CpuRow& Row = CpuRows[Now->Opcode];
       const unsigned Next = At + static_cast<unsigned>(Now->Length);
       Note(*Now, Row, Next);
+      if (Depth == 0 && Row.Does == Operation::Pha) ++Pushes;
       switch (Row.Goes) {
         case Flow::Call:
           if (Depth < CallDepth) Read(Now->Word, Depth + 1);
           break;
         case Flow::Return:
-          ExitRts = ExitRts || Depth == 0;
+          // At the top an RTS goes where the routine pushed, or, with nothing pushed back,
+          // past its caller's caller: not after the call.
+          if (Depth == 0 && Pushes >= 2)
+            ExitRts = true;
+          else if (Depth == 0)
+            ExitOther = true;
           return;
         case Flow::Jump:
           At = Now->Word;
@@ -144,6 +150,7 @@ class RoutineScan {
   bool LoadedPointer = false;  // A holds the pointer's low half
   std::size_t Added = 0;       // added to the pointer in increments and immediates
   bool ExitRts = false, ExitPointer = false, ExitOther = false;
+  int Pushes = 0;  // PHAs at the top, after the pull
   int Steps = 0;
 };
 }  // namespace
