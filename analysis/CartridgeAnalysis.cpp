@@ -27,7 +27,8 @@ class Analyser {
         Layout(Layout_),
         Hints(Hints_),
         States(Prg.size(), NothingKnown),
-        Homed(Layout_.Fixed) {
+        Homed(Layout_.Fixed),
+        AfterCallDone(Prg.size(), false) {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Layout.Homes;
   }
@@ -142,7 +143,11 @@ class Analyser {
   // After a call, the walk goes on where the routine returns: past the data it takes from
   // after the JSR (InlineData.h), at each entry of a jump engine's table, or, for a routine
   // whose rule is not recognised, nowhere.
+  // Once per call: what follows a call is entered knowing nothing, so a call walked again
+  // (its state before it changed) changes nothing after it.
   void GoOnAfterCall(std::size_t From, unsigned Target, unsigned Next) {
+    if (AfterCallDone[From]) return;
+    AfterCallDone[From] = true;
     const Place Routine = Resolve(BankOf(From), Target);
     const Place After = Resolve(BankOf(From), Next);
     if (Routine.Is != Place::Kind::Rom || After.Is != Place::Kind::Rom)
@@ -338,7 +343,9 @@ class Analyser {
   std::vector<std::size_t> Work;
   std::map<unsigned, WindowBanks> Inferred;
   std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
-  std::map<std::size_t, InlineRule> Rules;  // per routine's offset: how it takes data after a call
+  // Per routine (its offset): how it takes data after a call to it.
+  std::map<std::size_t, InlineRule> Rules;
+  std::vector<bool> AfterCallDone;  // per PRG byte: the call there has gone on after it
   CartridgeAnalysis Result;
 };
 }  // namespace
