@@ -13,7 +13,7 @@ constexpr int CallDepth = 3;      // how deep into the routines it calls
 
 // Opcodes the capture and the pointer arithmetic are written with.
 constexpr Byte StaZeroPage = 0x85, IncZeroPage = 0xE6, LdaZeroPage = 0xA5, AdcImmediate = 0x69,
-               AdcZeroPage = 0x65;
+               AdcZeroPage = 0x65, LdaAbsoluteX = 0xBD, IncAbsoluteX = 0xFE, AdcAbsoluteX = 0x7D;
 
 struct Instruction {
   Byte Opcode = 0;
@@ -58,15 +58,19 @@ class RoutineScan {
 
  private:
   // The opening: PLA / STA pointer, PLA / STA pointer+1, among instructions that leave the stack
-  // alone. Where the opening ends, or nothing.
+  // alone; or, with the address left on the stack, TSX and LDA $0101,X / STA pointer and
+  // LDA $0102,X / STA pointer+1 (each slot one further for each byte pushed before the TSX).
+  // Where the opening ends, or nothing.
   std::optional<unsigned> Capture(unsigned At) {
     int Pulls = 0;
+    bool StackInX = false;
+    std::optional<Byte> Low, High;
     for (int Step = 0; Step < CaptureSteps; ++Step) {
       const std::optional<Instruction> Now = Decode(Rom, At);
       if (!Now) return std::nullopt;
       const CpuRow& Row = CpuRows[Now->Opcode];
       At += static_cast<unsigned>(Now->Length);
-      if (Row.Does == Operation::Pla) {
+      if (Row.Does == Operation::Pla && Pushed == 0) {
         const std::optional<Instruction> Store = Decode(Rom, At);
         if (!Store || Store->Opcode != StaZeroPage) return std::nullopt;
         if (Pulls == 0) Pointer = Store->Low;
@@ -75,12 +79,36 @@ class RoutineScan {
         if (++Pulls == 2) return At;
         continue;
       }
-      if (Row.Goes != Flow::Continue || Writes(Row, Register::S) || Row.Reads & Register::S)
+      if (StackInX && Now->Opcode == LdaAbsoluteX &&
+          (Now->Word == LowSlot() || Now->Word == LowSlot() + 1)) {
+        const std::optional<Instruction> Store = Decode(Rom, At);
+        if (!Store || Store->Opcode != StaZeroPage) return std::nullopt;
+        (Now->Word == LowSlot() ? Low : High) = Store->Low;
+        At += static_cast<unsigned>(Store->Length);
+        if (!Low || !High) continue;
+        if (*High != static_cast<Byte>(*Low + 1)) return std::nullopt;
+        Pointer = *Low;
+        OnStack = true;
+        return At;
+      }
+      if (Pulls == 0 && !StackInX && (Row.Does == Operation::Pha || Row.Does == Operation::Php)) {
+        ++Pushed;
+        continue;
+      }
+      if (Pulls == 0 && Row.Does == Operation::Tsx) {
+        StackInX = true;
+        continue;
+      }
+      if (Row.Goes != Flow::Continue || Writes(Row, Register::S) || Row.Reads & Register::S ||
+          (StackInX && Writes(Row, Register::X)))
         return std::nullopt;
       if (Row.Does == Operation::Asl && FormOf(Now->Opcode) == OperandForm::Implied) Doubled = true;
     }
     return std::nullopt;
   }
+
+  // Where the return address's low byte is, seen through X after the TSX.
+  unsigned LowSlot() const { return 0x0101u + static_cast<unsigned>(Pushed); }
 
   void Read(unsigned At, int Depth) {
     while (Steps++ < ScanSteps) {
@@ -95,9 +123,10 @@ class RoutineScan {
           if (Depth < CallDepth) Read(Now->Word, Depth + 1);
           break;
         case Flow::Return:
-          // At the top an RTS goes where the routine pushed, or, with nothing pushed back,
-          // past its caller's caller: not after the call.
-          if (Depth == 0 && Pushes >= 2)
+          // At the top an RTS goes where the routine pushed, or where the address it left on the
+          // stack says; having pulled it and pushed nothing back, past its caller's caller: not
+          // after the call.
+          if (Depth == 0 && (Pushes >= 2 || OnStack))
             ExitRts = true;
           else if (Depth == 0)
             ExitOther = true;
@@ -135,10 +164,15 @@ class RoutineScan {
           CpuRows[Then->Opcode].Test.Tested == Flag::Z)
         ZeroTest = true;
     }
-    if (Now.Opcode == IncZeroPage && OnPointer) ++Added;
+    // The address the routine returns through: the pointer, or the stack slot it came from.
+    const bool OnSlot = OnStack && Now.Length == 3 && Now.Word == LowSlot();
+    const bool OnReturn = OnStack ? OnSlot : OnPointer;
+    if (Now.Opcode == (OnStack ? IncAbsoluteX : IncZeroPage) && OnReturn) ++Added;
     if (Now.Opcode == AdcImmediate && LoadedPointer) Added += Now.Low;
-    if (Now.Opcode == AdcZeroPage && OnPointer && ReadsThrough) AddsRead = true;
-    if (Writes(Row, Register::A)) LoadedPointer = Now.Opcode == LdaZeroPage && OnPointer;
+    if (Now.Opcode == (OnStack ? AdcAbsoluteX : AdcZeroPage) && OnReturn && ReadsThrough)
+      AddsRead = true;
+    if (Writes(Row, Register::A))
+      LoadedPointer = Now.Opcode == (OnStack ? LdaAbsoluteX : LdaZeroPage) && OnReturn;
   }
 
   const RomByte& Rom;
@@ -150,7 +184,9 @@ class RoutineScan {
   bool LoadedPointer = false;  // A holds the pointer's low half
   std::size_t Added = 0;       // added to the pointer in increments and immediates
   bool ExitRts = false, ExitPointer = false, ExitOther = false;
-  int Pushes = 0;  // PHAs at the top, after the pull
+  int Pushes = 0;        // PHAs at the top, after the pull
+  int Pushed = 0;        // bytes pushed before the TSX
+  bool OnStack = false;  // the return address stays on the stack (the TSX opening)
   int Steps = 0;
 };
 }  // namespace
