@@ -166,7 +166,11 @@ class Analyser {
                                               BankEnd(BankOf(After.Offset)) - After.Offset);
     if (Known->second.Is == InlineRule::Kind::JumpEngine) return EnterTable(From, After.Offset);
     const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
-    if (!Data) return;
+    // Where the rule is not known, a log that saw the bytes after the call run says more.
+    if (!Data) {
+      if (Ran(From, Next)) Continue(From, Next, NothingKnown);
+      return;
+    }
     if (*Data == 0) return Continue(From, Next, NothingKnown);
     for (std::size_t Each = After.Offset; Each < After.Offset + *Data; ++Each)
       Result.Bytes.Mark(Each, ByteFlag::DataRead);

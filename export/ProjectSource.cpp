@@ -136,16 +136,35 @@ class BankWriter {
     return After;
   }
 
-  // A message as its text and its zero (.byte "TEXT", 0) where ca65 can spell it so; a jump
-  // engine's table as one .addr row of its entries' labels; arguments, and a message that is not
-  // all text, as data rows.
+  // A message as its text and its zero (.byte "TEXT", $0A, "MORE", 0), cut into rows of about
+  // TextRowMaximum characters; a jump engine's table as one .addr row of its entries' labels;
+  // arguments as data rows.
   void CallDataRows(std::string& Out, std::string Line, const CallData& After) const {
     const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset, After.Length);
-    const auto Text = Bytes.first(Bytes.size() - 1);
-    if (After.Is == CallData::Shape::Message && std::all_of(Text.begin(), Text.end(), IsTextByte)) {
-      Line += Text.empty() ? std::string(".byte 0")
-                           : ".byte \"" + std::string(Text.begin(), Text.end()) + "\", 0";
-      Out += Line + "\n";
+    if (After.Is == CallData::Shape::Message) {
+      std::vector<std::string> Pieces;  // a run of text, or one byte's number, or the zero
+      for (std::size_t At = 0; At + 1 < Bytes.size();) {
+        std::size_t Run = At;
+        while (Run + 1 < Bytes.size() && Run - At < TextRowMaximum && IsTextByte(Bytes[Run])) ++Run;
+        if (Run == At) {
+          Pieces.push_back(Hex2(Bytes[At++]));
+          continue;
+        }
+        Pieces.push_back("\"" +
+                         std::string(Bytes.begin() + static_cast<std::ptrdiff_t>(At),
+                                     Bytes.begin() + static_cast<std::ptrdiff_t>(Run)) +
+                         "\"");
+        At = Run;
+      }
+      Pieces.push_back("0");
+      std::string Row;
+      for (std::size_t Piece = 0; Piece < Pieces.size(); ++Piece) {
+        Row += (Row.empty() ? "" : ", ") + Pieces[Piece];
+        if (Piece + 1 < Pieces.size() && Row.size() < TextRowMaximum) continue;
+        Out += Line + ".byte " + Row + "\n";
+        Line.assign(CodeColumn, ' ');
+        Row.clear();
+      }
       return;
     }
     if (After.Is == CallData::Shape::Table) {

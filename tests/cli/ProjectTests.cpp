@@ -341,7 +341,7 @@ TEST_F(ProjectExport, DataAfterACallIsWrittenAsRowsAfterTheCall) {
   const std::string Source = ProjectFile("prg00.s");
   EXPECT_TRUE(Holds(Source,
                     "                jsr LC032\n"
-                    "                .byte \"HELLO, WORLD\", 0\n"
+                    "                .byte \"HELLO,\", $0A, \"WORLD\", 0\n"
                     "LC014:          jsr LC032\n"
                     "                .byte 0\n"
                     "LC018:          jsr LC053\n"
