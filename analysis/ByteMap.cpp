@@ -45,6 +45,26 @@ void ByteMap::SortReferences() {
   References.erase(std::unique(References.begin(), References.end()), References.end());
 }
 
+void ByteMap::SortAfterCalls() {
+  const auto ByOffset = [](const CallData& One, const CallData& Other) {
+    return One.Offset < Other.Offset;
+  };
+  std::stable_sort(AfterCalls.begin(), AfterCalls.end(), ByOffset);
+  // A call walked again finds its data again: the first finding stands.
+  AfterCalls.erase(std::unique(AfterCalls.begin(), AfterCalls.end(),
+                               [](const CallData& One, const CallData& Other) {
+                                 return One.Offset == Other.Offset;
+                               }),
+                   AfterCalls.end());
+}
+
+const CallData* ByteMap::AfterCallAt(std::size_t Offset) const {
+  const auto Found =
+      std::lower_bound(AfterCalls.begin(), AfterCalls.end(), Offset,
+                       [](const CallData& Each, std::size_t Key) { return Each.Offset < Key; });
+  return Found != AfterCalls.end() && Found->Offset == Offset ? &*Found : nullptr;
+}
+
 void ByteMap::SetLabel(std::size_t Offset, ByteLabel Label) {
   if (LabelAt.empty()) LabelAt.assign(Size(), 0);
   Label.Offset = Offset;

@@ -74,6 +74,19 @@ struct Reference {
   bool OfOperand() const { return Kind != ReferenceKind::Vector && Kind != ReferenceKind::Through; }
 };
 
+// Bytes after a JSR that the routine it calls takes as its arguments (analysis/InlineData.h):
+// the walk goes on past them, or, for a jump engine's table, at its entries.
+struct CallData {
+  enum class Shape : std::uint8_t {
+    Message,    // up to and including a zero byte
+    Arguments,  // a fixed count, or a count and its bytes
+    Table,      // a jump engine's words, each an entry
+  } Is = Shape::Arguments;
+  std::size_t Offset = 0;            // PRG offset of the first byte after the JSR
+  std::size_t Length = 0;            // bytes
+  std::vector<std::size_t> Entries;  // a table's: the PRG offset each word names, in order
+};
+
 struct ByteLabel {
   std::size_t Offset = 0;            // the byte it names
   std::string Name;                  // as ca65 takes it
@@ -89,6 +102,7 @@ struct ByteMap {
   std::vector<ByteLabel> Labels;       // in the order they were given
   std::vector<std::string> KeptClear;  // names defined elsewhere (the user's RAM) that no
                                        // generated label may take
+  std::vector<CallData> AfterCalls;    // sorted by Offset, one per call (SortAfterCalls)
 
   ByteMap() = default;
   explicit ByteMap(std::size_t Size) : Roles(Size, ByteRole::Unknown), Flags(Size, 0) {}
@@ -120,6 +134,9 @@ struct ByteMap {
   // The references from one byte, in order.
   std::span<const Reference> ReferencesFrom(std::size_t From) const;
   void SortReferences();
+  void SortAfterCalls();
+  // The data after a call that begins at Offset, or nullptr.
+  const CallData* AfterCallAt(std::size_t Offset) const;
 
   // The label at a byte, or nullptr; giving a byte a label replaces the one it had (the
   // label's Offset is set to the byte's).

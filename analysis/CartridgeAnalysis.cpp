@@ -7,6 +7,7 @@
 
 #include "CpuRows.h"
 #include "CpuState.h"
+#include "InlineData.h"
 #include "OpcodeUse.h"
 
 namespace {
@@ -30,7 +31,8 @@ class Analyser {
         Layout(Layout_),
         Hints(Hints_),
         States(Prg.size(), NothingKnown),
-        Homed(Layout_.Fixed) {
+        Homed(Layout_.Fixed),
+        AfterCallDone(Prg.size(), false) {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Homes;
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
@@ -49,6 +51,7 @@ class Analyser {
     for (std::uint8_t& Each : Result.Bytes.Flags) Each &= static_cast<std::uint8_t>(~Walked);
     for (const auto& [At, Taken] : Decisions) Result.Decided.push_back({At, Taken});
     Result.Bytes.SortReferences();
+    Result.Bytes.SortAfterCalls();
     SettleRoles(Result.Bytes, Prg, Layout.BankSize);
     return std::move(Result);
   }
@@ -141,6 +144,75 @@ class Analyser {
   void Continue(std::size_t From, unsigned At, const CpuState& Known) {
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::Rom) Reach(Where.Offset, Known);
+  }
+
+  // After a call, the walk goes on where the routine returns: past the data it takes from
+  // after the JSR (InlineData.h), at each entry of a jump engine's table, or, for a routine
+  // whose rule is not recognised, nowhere.
+  // Once per call: what follows a call is entered knowing nothing, so a call walked again
+  // (its state before it changed) changes nothing after it.
+  void GoOnAfterCall(std::size_t From, unsigned Target, unsigned Next) {
+    if (AfterCallDone[From]) return;
+    AfterCallDone[From] = true;
+    const Place Routine = Resolve(BankOf(From), Target);
+    const Place After = Resolve(BankOf(From), Next);
+    if (Routine.Is != Place::Kind::Rom || After.Is != Place::Kind::Rom)
+      return Continue(From, Next, NothingKnown);
+    auto Known = Rules.find(Routine.Offset);
+    if (Known == Rules.end()) {
+      const std::size_t Bank = BankOf(Routine.Offset);
+      const RomByte Rom = [&](unsigned At) -> std::optional<std::uint8_t> {
+        const Place Where = Resolve(Bank, At);
+        if (Where.Is != Place::Kind::Rom) return std::nullopt;
+        return Prg[Where.Offset];
+      };
+      Known = Rules.emplace(Routine.Offset, ClassifyRoutine(Rom, Target)).first;
+    }
+    const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset,
+                                              BankEnd(BankOf(After.Offset)) - After.Offset);
+    if (Known->second.Is == InlineRule::Kind::JumpEngine) return EnterTable(From, After.Offset);
+    const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
+    // Where the rule is not known, a log that saw the bytes after the call run says more.
+    if (!Data) {
+      if (Ran(From, Next)) Continue(From, Next, NothingKnown);
+      return;
+    }
+    if (*Data == 0) return Continue(From, Next, NothingKnown);
+    for (std::size_t Each = After.Offset; Each < After.Offset + *Data; ++Each)
+      Result.Bytes.Mark(Each, ByteFlag::DataRead);
+    const bool Message = Known->second.Is == InlineRule::Kind::ZeroTerminated;
+    Result.Bytes.AfterCalls.push_back(
+        {Message ? CallData::Shape::Message : CallData::Shape::Arguments, After.Offset, *Data, {}});
+    if (After.Offset + *Data == BankEnd(BankOf(After.Offset))) return;
+    Result.Bytes.Mark(After.Offset + *Data, ByteFlag::Entry);
+    Continue(From, Next + static_cast<unsigned>(*Data), NothingKnown);
+  }
+
+  // A jump engine's table after the call: words, each an entry, up to the first that is not a
+  // plausible routine in its bank or that stands on code already found.
+  bool InsideInstruction(std::size_t Offset) const {
+    return Result.Bytes.Has(Offset, ByteFlag::Code) && !Result.Bytes.Has(Offset, ByteFlag::Start);
+  }
+
+  void EnterTable(std::size_t From, std::size_t Table) {
+    CallData Found{CallData::Shape::Table, Table, 0, {}};
+    for (std::size_t Entry = 0; Entry < JumpEngineEntriesMaximum; ++Entry) {
+      const std::size_t Word = Table + 2 * Entry;
+      if (Word + 2 > BankEnd(BankOf(Table)) || Result.Bytes.Has(Word, ByteFlag::Start) ||
+          Result.Bytes.Has(Word + 1, ByteFlag::Start))
+        break;
+      const Place Target = Resolve(BankOf(From), WordOf(Prg, Word, Word + 1));
+      if (Target.Is != Place::Kind::Rom || InsideInstruction(Target.Offset) ||
+          !BeginsRoutine(Prg, Target.Offset, BankEnd(BankOf(Target.Offset))))
+        break;
+      Result.Bytes.Mark(Word,
+                        Entry == 0 ? ByteFlag::DataRead | ByteFlag::DataStart : ByteFlag::DataRead);
+      Result.Bytes.Mark(Word + 1, ByteFlag::DataRead);
+      Found.Length += 2;
+      Found.Entries.push_back(Target.Offset);
+      Enter(Target.Offset, NothingKnown, false);
+    }
+    if (Found.Length != 0) Result.Bytes.AfterCalls.push_back(std::move(Found));
   }
 
   // Every bank that runs in the window holding the vectors: the fixed bank there, or the
@@ -250,7 +322,7 @@ class Analyser {
         // test of a register the found callers happen to agree on would hide code they run.
         // The routine may change any register or flag before it returns.
         Follow(Offset, Operand, WithoutRegisters(Known), ReferenceKind::Call);
-        Continue(Offset, Next, NothingKnown);
+        GoOnAfterCall(Offset, Operand, Next);
         return;
       case Flow::Jump:
         Follow(Offset, Operand, Known, ReferenceKind::Jump);
@@ -285,6 +357,9 @@ class Analyser {
   std::vector<std::size_t> Work;
   std::map<unsigned, WindowBanks> Inferred;
   std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
+  // Per routine (its offset): how it takes data after a call to it.
+  std::map<std::size_t, InlineRule> Rules;
+  std::vector<bool> AfterCallDone;  // per PRG byte: the call there has gone on after it
   CartridgeAnalysis Result;
 };
 }  // namespace

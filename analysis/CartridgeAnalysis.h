@@ -17,6 +17,9 @@
 // - what the CPU knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows): the
 //   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
 //   branch is decided only where every way in decides it; a call's return knows nothing.
+// - where the walk goes on after a call: after the data the routine takes from the bytes after
+//   its JSR, at a jump engine's entries, or nowhere where the routine's rule is not known
+//   (InlineData.h); once per call, since what follows a call knows nothing.
 // Each byte's state can only lose knowledge, StateChanges things once each, so every address is
 // walked at most StateChanges + 1 = 8 times in a walk; choosing where banks its vectors may
 // place run takes two more walks (PlaceBanks), so the analysis ends by itself on any input.

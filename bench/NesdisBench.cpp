@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -135,6 +136,65 @@ void CartridgeProject(benchmark::State& State) {
   State.counters["ProjectBytes"] = static_cast<double>(Bytes);
 }
 
+// The cartridge analysis of 32 KB of NROM that is nearly all messages after calls: a print
+// routine that takes a zero-terminated message after its JSR, called some 160 times with a
+// message of 200 letters each, the code going on after every one.
+std::vector<std::uint8_t> InlineCallsCartridge() {
+  constexpr std::size_t PrgSize = 0x8000;
+  constexpr std::size_t MessageLength = 200;
+  // clang-format off
+  const std::uint8_t PrintString[] = {
+      0x68, 0x85, 0x10, 0x68, 0x85, 0x11,  // pla / sta ptr / pla / sta ptr+1
+      0xA0, 0x01,                          // ldy #1
+      0xB1, 0x10, 0xF0, 0x06,              // Next: lda (ptr),y / beq End
+      0x8D, 0x07, 0x20, 0xC8, 0xD0, 0xF6,  // sta PPUDATA / iny / bne Next
+      0x98, 0x18, 0x65, 0x10, 0x85, 0x10,  // End: tya / clc / adc ptr / sta ptr
+      0xA5, 0x11, 0x69, 0x00, 0x48,        // lda ptr+1 / adc #0 / pha
+      0xA5, 0x10, 0x48, 0x60};             // lda ptr / pha / rts
+  // clang-format on
+  std::vector<std::uint8_t> File{'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> Prg(PrgSize, 0xFF);
+  std::copy(std::begin(PrintString), std::end(PrintString), Prg.begin());
+  std::size_t At = 0x40;
+  while (At + 3 + MessageLength + 1 + 3 + 6 <= PrgSize) {
+    Prg[At++] = 0x20;  // jsr PrintString
+    Prg[At++] = 0x00;
+    Prg[At++] = 0x80;
+    for (std::size_t Each = 0; Each < MessageLength; ++Each)
+      Prg[At++] = static_cast<std::uint8_t>('A' + Each % 26);
+    Prg[At++] = 0x00;
+  }
+  const auto Idle = static_cast<unsigned>(0x8000 + At);
+  for (const unsigned Byte : {0x4Cu, Idle & 0xFF, Idle >> 8})
+    Prg[At++] = static_cast<std::uint8_t>(Byte);
+  const unsigned Vectors[] = {Idle, 0x8040u, Idle};  // NMI, RESET, IRQ
+  for (std::size_t Each = 0; Each < 3; ++Each) {
+    Prg[PrgSize - 6 + 2 * Each] = static_cast<std::uint8_t>(Vectors[Each] & 0xFF);
+    Prg[PrgSize - 5 + 2 * Each] = static_cast<std::uint8_t>(Vectors[Each] >> 8);
+  }
+  File.insert(File.end(), Prg.begin(), Prg.end());
+  File.resize(File.size() + 0x2000, 0);
+  return File;
+}
+
+void InlineCallsAnalysis(benchmark::State& State) {
+  const std::vector<std::uint8_t> File = InlineCallsCartridge();
+  Cartridge Image;
+  std::string Error;
+  if (!ReadCartridge(File, Image, Error)) State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  std::size_t Visits = 0;
+  std::size_t Calls = 0;
+  for (auto _ : State) {
+    const CartridgeAnalysis Analysis = AnalyseCartridge(Image, Layout);
+    Visits = Analysis.Visits;
+    Calls = Analysis.Bytes.AfterCalls.size();
+    benchmark::DoNotOptimize(Visits);
+  }
+  State.counters["Visits"] = static_cast<double>(Visits);
+  State.counters["CallsWithData"] = static_cast<double>(Calls);
+}
+
 // The small project of the realistic program (NROM, 16 KB): its files made once, then written
 // into a folder of their own. New: into a new folder each time; Again: over the project
 // already there, as a rerun does; FileByFile: the same files each written and flushed alone
@@ -185,6 +245,8 @@ int main(int ArgumentCount, char** Arguments) {
   }
   benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Analysis/InlineCalls32K", InlineCallsAnalysis)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ProjectWrite/New", SmallProjectWriting, ProjectWrite::New)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProjectWrite/Again", SmallProjectWriting, ProjectWrite::Again)

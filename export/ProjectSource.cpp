@@ -96,6 +96,9 @@ class BankWriter {
                    VectorNames[(Labels.CpuAddressOf(Offset) - VectorsAt) / 2]);
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
+      } else if (const CallData* After = WholeCallDataAt(Offset)) {
+        CallDataRows(Out, Line, *After);
+        Offset += After->Length;
       } else {
         Offset = DataRun(Out, Line, Offset);
       }
@@ -193,6 +196,68 @@ class BankWriter {
                                 : "table of addresses";
       AddComment(Line, CommentColumn, At, Stride, Comment);
       WriteLine(Out, Line, At, Stride);
+    }
+  }
+
+  // The data after a call that starts at Offset, where its bytes can be written as its own
+  // rows: all of them data, in this bank, with no label inside.
+  const CallData* WholeCallDataAt(std::size_t Offset) const {
+    const CallData* After = Map.AfterCallAt(Offset);
+    if (After == nullptr || After->Offset + After->Length > End) return nullptr;
+    for (std::size_t Each = Offset; Each < Offset + After->Length; ++Each)
+      if (Map.Roles[Each] != ByteRole::Data || (Each != Offset && Labels.Labelled(Each)))
+        return nullptr;
+    return After;
+  }
+
+  // A message as its text and its zero (.byte "TEXT", $0A, "MORE", 0), cut into rows of about
+  // TextRowMaximum characters; a jump engine's table as one .addr row of its entries' labels;
+  // arguments as data rows.
+  void CallDataRows(std::string& Out, std::string Line, const CallData& After) const {
+    const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset, After.Length);
+    if (After.Is == CallData::Shape::Message) {
+      std::vector<std::string> Pieces;  // a run of text, or one byte's number, or the zero
+      for (std::size_t At = 0; At + 1 < Bytes.size();) {
+        std::size_t Run = At;
+        while (Run + 1 < Bytes.size() && Run - At < TextRowMaximum && IsTextByte(Bytes[Run])) ++Run;
+        if (Run == At) {
+          Pieces.push_back(Hex2(Bytes[At++]));
+          continue;
+        }
+        Pieces.push_back("\"" +
+                         std::string(Bytes.begin() + static_cast<std::ptrdiff_t>(At),
+                                     Bytes.begin() + static_cast<std::ptrdiff_t>(Run)) +
+                         "\"");
+        At = Run;
+      }
+      Pieces.push_back("0");
+      std::string Row;
+      for (std::size_t Piece = 0; Piece < Pieces.size(); ++Piece) {
+        Row += (Row.empty() ? "" : ", ") + Pieces[Piece];
+        if (Piece + 1 < Pieces.size() && Row.size() < TextRowMaximum) continue;
+        Out += Line + ".byte " + Row + "\n";
+        Line.assign(CodeColumn, ' ');
+        Row.clear();
+      }
+      return;
+    }
+    if (After.Is == CallData::Shape::Table) {
+      Line += ".addr ";
+      for (std::size_t Entry = 0; Entry < After.Entries.size(); ++Entry) {
+        const std::size_t Word = After.Offset + 2 * Entry;
+        Line += (Entry == 0 ? "" : ", ") +
+                Labels.Operand(After.Entries[Entry],
+                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1)));
+      }
+      PadTo(Line, CommentColumn);
+      Out += Line + "; jump engine's table\n";
+      return;
+    }
+    const auto All = [](std::size_t) { return true; };
+    const auto None = [](std::size_t) { return false; };
+    for (const DataRow& Row : DataRows(Bytes, Labels.CpuAddressOf(After.Offset), All, None)) {
+      if (Row.Start != 0) Line.assign(CodeColumn, ' ');
+      Out += Line + DataRowText(Bytes, Row) + "\n";
     }
   }
 

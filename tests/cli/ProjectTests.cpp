@@ -357,6 +357,30 @@ TEST_F(ProjectExport, TakesOneImageAndVerifyNeedsSomethingToVerify) {
   EXPECT_EQ(Run({"--project", "p", "--ca65", "Nrom32.nes"}).Status, 2);
   EXPECT_FALSE(fs::exists(Folder / "p"));
 }
+
+// The bytes after a call that its routine takes: the call, its data as rows, then the code
+// after it under its label; a jump engine's table as its entries' labels.
+TEST_F(ProjectExport, DataAfterACallIsWrittenAsRowsAfterTheCall) {
+  CopyFixture("InlineData");
+  ExpectIdentical("InlineData.nes");
+  const std::string Source = ProjectFile("prg00.s");
+  EXPECT_TRUE(Holds(Source,
+                    "                jsr LC032\n"
+                    "                .byte \"HELLO,\", $0A, \"WORLD\", 0\n"
+                    "LC014:          jsr LC032\n"
+                    "                .byte 0\n"
+                    "LC018:          jsr LC053\n"
+                    "                .byte $20,$60\n"
+                    "LC01D:          jsr LC074\n"
+                    "                .byte $03,$4C,$00,$00\n"
+                    "LC024:          ldx #$00\n"))
+      << Source;
+  EXPECT_TRUE(Holds(Source,
+                    "LC097:          jsr LC0A0\n"
+                    "LC09A:          .addr LC0B5, LC0BB, LC0C1   ; jump engine's table\n"
+                    "LC0A0:          asl a\n"))
+      << Source;
+}
 }  // namespace
 
 namespace {

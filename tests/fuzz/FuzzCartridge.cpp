@@ -78,6 +78,27 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
                                static_cast<std::size_t>(Each.Target - Window.Base) == Into;
     Require(AtHome || InFixedWindow, "a reference's address is not where its byte runs");
   }
+  // The data after each call: once per call, in its bank, read as data; a jump engine's table a
+  // word per entry, each entry a walked instruction.
+  std::size_t Previous = 0;
+  for (const CallData& After : Result.Bytes.AfterCalls) {
+    Require(After.Offset >= 3 && (Previous == 0 || After.Offset > Previous),
+            "the data after calls is not one per call, in order");
+    Previous = After.Offset;
+    Require(After.Length >= 1 && After.Offset + After.Length <=
+                                     (After.Offset / Layout.BankSize + 1) * Layout.BankSize,
+            "the data after a call runs over its bank's end");
+    for (std::size_t Each = After.Offset; Each < After.Offset + After.Length; ++Each)
+      Require(Result.Bytes.Has(Each, ByteFlag::DataRead), "the data after a call is not data");
+    Require(After.Is != CallData::Shape::Message || Image.Prg[After.Offset + After.Length - 1] == 0,
+            "a message after a call does not end at its zero");
+    Require(After.Is == CallData::Shape::Table ? After.Entries.size() * 2 == After.Length
+                                               : After.Entries.empty(),
+            "a jump engine's table and its entries disagree");
+    for (const std::size_t Entry : After.Entries)
+      Require(Entry < Size && Result.Bytes.Has(Entry, ByteFlag::Entry),
+              "a jump engine's entry is not walked");
+  }
 }
 // The map's roles agree with its flags: an instruction's role only where the walk found one
 // start, its later bytes its operand, in its bank; a found start left out only where an earlier
