@@ -10,9 +10,9 @@
 #include "CartridgeAnalysis.h"
 #include "CartridgeBytes.h"
 #include "InlineData.h"
+#include "LoadSupport.h"
 #include "Nmos6502.h"
 #include "NromBus.h"
-#include "PipelineSupport.h"
 
 namespace {
 using Kind = InlineRule::Kind;
