@@ -17,6 +17,7 @@
 #include "CartridgeAnalysis.h"
 #include "CartridgeImage.h"
 #include "Commands.h"
+#include "CraftedImages.h"
 #include "Project.h"
 #include "TextFile.h"
 
@@ -135,6 +136,29 @@ void CartridgeProject(benchmark::State& State) {
   State.counters["ProjectBytes"] = static_cast<double>(Bytes);
 }
 
+// The cartridge analysis alone (with the table finder's rounds) of a crafted cartridge: the
+// counters say how much work it did per PRG byte, so that growth with the size shows.
+void CraftedAnalysis(benchmark::State& State, CraftedKind Kind, std::size_t PrgBytes) {
+  Cartridge Image;
+  std::string Error;
+  if (!ReadCartridge(CraftedCartridge(Kind, PrgBytes), Image, Error))
+    State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  std::size_t Visits = 0, References = 0;
+  int Rounds = 0;
+  for (auto _ : State) {
+    const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+    Visits = Analysed.Analysis.Visits;
+    References = Analysed.Analysis.Bytes.References.size();
+    Rounds = Analysed.Finds.Rounds;
+    benchmark::DoNotOptimize(Visits);
+  }
+  const double Bytes = static_cast<double>(PrgBytes);
+  State.counters["VisitsPerByte"] = static_cast<double>(Visits) / Bytes;
+  State.counters["ReferencesPerByte"] = static_cast<double>(References) / Bytes;
+  State.counters["Rounds"] = Rounds;
+}
+
 // The small project of the realistic program (NROM, 16 KB): its files made once, then written
 // into a folder of their own. New: into a new folder each time; Again: over the project
 // already there, as a rerun does; FileByFile: the same files each written and flushed alone
@@ -185,6 +209,12 @@ int main(int ArgumentCount, char** Arguments) {
   }
   benchmark::RegisterBenchmark("Project/Mmc3Like512K", CartridgeProject)
       ->Unit(benchmark::kMillisecond);
+  for (const CraftedKind Kind : {CraftedKind::TableHeavy, CraftedKind::CallHeavy})
+    for (const std::size_t Size : CraftedSizes)
+      benchmark::RegisterBenchmark(("Crafted/" + CraftedName(Kind, Size)).c_str(), CraftedAnalysis,
+                                   Kind, Size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
   benchmark::RegisterBenchmark("ProjectWrite/New", SmallProjectWriting, ProjectWrite::New)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProjectWrite/Again", SmallProjectWriting, ProjectWrite::Again)
