@@ -57,6 +57,12 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
   Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
   Require(Result.Visits <= (StateChanges + 1) * Size,
           "a byte was walked more often than its state can change");
+  // Each instruction walked, and each vector, names at most MaxWindowBanks banks of a switched
+  // window and one byte more (a pointer, a read): the references grow with the walk, not with
+  // the walk times the banks.
+  Require(Result.Bytes.References.size() <=
+              (MaxWindowBanks + 1) * (Result.Visits + 3 * Layout.BankCount),
+          "more references than the walk can make");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
     if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
