@@ -60,6 +60,8 @@ class Finder {
   Finder(const Cartridge& Image, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
       : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {}
 
+  // One pass over the code for the pointers it reads through, one per bank for what it builds,
+  // then the tables measured (MeasureTables): linear in the PRG, with at most 256 entries a table.
   PointerFinds Run() {
     NotePointerUses();
     for (Bank = 0; Bank < Layout.BankCount; ++Bank) ScanBank();
