@@ -84,7 +84,7 @@ class Analyser {
   // routine rule is asked at most once per (address, bank), at a constant cost (RoutineStarts).
   struct WindowBanks {
     std::vector<std::size_t> Banks;
-    bool Hinted = false;  // settled by a hint, not inferred
+    bool Hinted = false;   // settled by a hint, not inferred
     bool Entered = false;  // past MaxWindowBanks: its banks entered with the state in Joined
     CpuState Joined = NothingKnown;
   };
@@ -238,9 +238,9 @@ class Analyser {
   bool Decodes(std::size_t Offset, std::size_t Length) const {
     const std::size_t End = BankEnd(BankOf(Offset));
     if (Offset + Length > End || HintedData(Offset, Length)) return false;
-    const bool Ran =
+    const bool Logged =
         !Hints.RanAsCode.empty() && Offset < Hints.RanAsCode.size() && Hints.RanAsCode[Offset];
-    return Ran || !IsFiller(Prg, Offset, End);
+    return Logged || !IsFiller(Prg, Offset, End);
   }
 
   void Step(std::size_t Offset) {

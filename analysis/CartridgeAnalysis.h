@@ -88,12 +88,12 @@ bool IsFiller(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::siz
 // with no undocumented opcode or BRK, no call or jump below $8000, and without running off the
 // bank's end. Data rarely does; code nearly always does.
 constexpr int RoutineSteps = 64;
+bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd);
 
 // The most banks a call into a switched window is shown going to (its operand a label and its
 // comment naming them): past it the operand stays a number, as no one bank is more likely, and
 // the work and the references stay linear in the calls, not calls times banks.
 constexpr std::size_t MaxWindowBanks = 16;
-bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd);
 
 // The routine rule's answers for every offset of a PRG of banks of BankSize, each bank worked
 // out once when first asked (one pass from its end down, one byte per PRG byte), so that a
