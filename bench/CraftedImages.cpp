@@ -57,7 +57,7 @@ class BankWriter {
 // plausible), so every round of the table finder measures long tables and finds the next
 // routines; odd routines use the RTS trick with split tables (low bytes, then high bytes).
 constexpr unsigned Snippet = 15;
-constexpr unsigned Snippets = 640;  // 9600 bytes of routines, then 3 x 1280 of tables
+constexpr unsigned Snippets = 640;  // 9600 bytes of routines, then 2560 of tables
 
 void DispatchBank(BankWriter& Bank) {
   const unsigned Words = Bank.Base + Snippets * Snippet;
