@@ -66,8 +66,9 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
     if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
-    Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize,
-            "an instruction runs over its bank's end");
+    const std::size_t BankEnd = (Offset / Layout.BankSize + 1) * Layout.BankSize;
+    Require(End <= BankEnd, "an instruction runs over its bank's end");
+    Require(!IsFiller(Image.Prg, Offset, BankEnd), "an instruction decoded in filler");
     for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
       Require(Result.Bytes.Flags[Inside] & ByteFlag::Code,
               "an instruction's operand is not marked");
