@@ -22,6 +22,24 @@ CpuState WithoutRegisters(CpuState State) {
   return State;
 }
 
+}  // namespace
+
+bool IsFiller(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd) {
+  if (Offset + FillerRun > BankEnd) return false;
+  const Byte Repeated = Prg[Offset];
+  const Flow Goes = CpuRows[Repeated].Goes;
+  const MemoryUse Use = MemoryUseOf(Repeated);
+  const bool Written = !IsUndocumented(Repeated) && Goes != Flow::Break &&
+                       (InstructionLengths[Repeated] == 1 ||
+                        (InstructionLengths[Repeated] == 2 && Goes == Flow::Continue &&
+                         (Use == MemoryUse::None || Use == MemoryUse::Read)));
+  if (Written) return false;
+  for (std::size_t Each = Offset + 1; Each < Offset + FillerRun; ++Each)
+    if (Prg[Each] != Repeated) return false;
+  return true;
+}
+
+namespace {
 class Analyser {
  public:
   // Homes: where each bank runs, the layout's or a window its vectors chose (VectorHomes).
@@ -32,6 +50,7 @@ class Analyser {
         Hints(Hints_),
         States(Prg.size(), NothingKnown),
         Homed(Layout_.Fixed),
+        Routines(Prg, Layout_.BankSize),
         AfterCallDone(Prg.size(), false) {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Homes;
@@ -70,12 +89,15 @@ class Analyser {
 
   // The banks a call or jump into a switched window may mean: the one a hint names, otherwise
   // every switchable bank (not yet placed elsewhere) whose bytes there begin a routine. Such a
-  // bank runs in that window from then on. Decided once per address, so revisits agree.
+  // bank runs in that window from then on. Decided once per address, so revisits agree: the
+  // routine rule is asked at most once per (address, bank), at a constant cost (RoutineStarts).
   struct WindowBanks {
     std::vector<std::size_t> Banks;
-    bool Hinted = false;  // settled by a hint, not inferred
+    bool Hinted = false;   // settled by a hint, not inferred
+    bool Entered = false;  // past MaxWindowBanks: its banks entered with the state in Joined
+    CpuState Joined = NothingKnown;
   };
-  const WindowBanks& BanksFor(unsigned At) {
+  WindowBanks& BanksFor(unsigned At) {
     const auto Known = Inferred.find(At);
     if (Known != Inferred.end()) return Known->second;
     WindowBanks& Found = Inferred[At];
@@ -88,7 +110,7 @@ class Analyser {
     if (Banks.empty()) {
       for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
         if (Layout.Fixed[Bank] || (Homed[Bank] && Result.Homes[Bank] != Window.Base)) continue;
-        if (BeginsRoutine(Prg, Bank * Layout.BankSize + Into, BankEnd(Bank))) Banks.push_back(Bank);
+        if (Routines.At(Bank * Layout.BankSize + Into)) Banks.push_back(Bank);
       }
     }
     for (const std::size_t Bank : Banks) {
@@ -130,7 +152,8 @@ class Analyser {
       Enter(Where.Offset, Known, false);
     } else if (Where.Is == Place::Kind::Ambiguous) {
       const std::size_t Into = At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base;
-      const WindowBanks& Found = BanksFor(At);
+      WindowBanks& Found = BanksFor(At);
+      if (Found.Banks.size() > MaxWindowBanks) return JoinedEntries(Found, Into, Known);
       for (const std::size_t Bank : Found.Banks) {
         const std::size_t Offset = Bank * Layout.BankSize + Into;
         Result.Bytes.References.push_back(
@@ -138,6 +161,18 @@ class Analyser {
         Enter(Offset, Known, !Found.Hinted);
       }
     }
+  }
+
+  // More banks than MaxWindowBanks begin a routine at the address: the call names none of them
+  // (it stays a number, its bank not known), and they are entered once for all the calls there,
+  // with the join of the calls' states, again only where the join loses something. So the work
+  // is per address and bank, not per call and bank.
+  void JoinedEntries(WindowBanks& Found, std::size_t Into, const CpuState& Known) {
+    const CpuState Joined = Found.Entered ? Join(Found.Joined, Known) : Known;
+    if (Found.Entered && Joined == Found.Joined) return;
+    Found.Entered = true;
+    Found.Joined = Joined;
+    for (const std::size_t Bank : Found.Banks) Enter(Bank * Layout.BankSize + Into, Joined, true);
   }
 
   // Falling through to the next instruction: into the next window only where that is known.
@@ -277,12 +312,23 @@ class Analyser {
     return false;
   }
 
+  // Whether the walk decodes an instruction at Offset. It stops before
+  // - an instruction that runs over its bank's end: it would take its operand from whatever
+  //   bank follows, which is not a routine anyone writes;
+  // - what a hint says is data;
+  // - filler (IsFiller), unless a log saw an instruction run there.
+  bool Decodes(std::size_t Offset, std::size_t Length) const {
+    const std::size_t End = BankEnd(BankOf(Offset));
+    if (Offset + Length > End || HintedData(Offset, Length)) return false;
+    const bool Logged =
+        !Hints.RanAsCode.empty() && Offset < Hints.RanAsCode.size() && Hints.RanAsCode[Offset];
+    return Logged || !IsFiller(Prg, Offset, End);
+  }
+
   void Step(std::size_t Offset) {
     const Byte Opcode = Prg[Offset];
     const std::size_t Length = InstructionLengths[Opcode];
-    // An instruction that runs over its bank's end would take its operand from whatever bank
-    // follows; that is not a routine anyone writes, so the walk stops before it.
-    if (Offset + Length > BankEnd(BankOf(Offset)) || HintedData(Offset, Length)) return;
+    if (!Decodes(Offset, Length)) return;
     ++Result.Visits;
     Result.Bytes.Mark(Offset, ByteFlag::Start);
     for (std::size_t Each = Offset; Each < Offset + Length; ++Each)
@@ -355,6 +401,7 @@ class Analyser {
   std::vector<CpuState> States;  // per PRG byte, joined over the ways in so far
   std::vector<bool> Homed;       // per bank: its window is settled
   std::vector<std::size_t> Work;
+  RoutineStarts Routines;
   std::map<unsigned, WindowBanks> Inferred;
   std::map<std::size_t, bool> Decisions;  // branch offset: always taken (else never)
   // Per routine (its offset): how it takes data after a call to it.

@@ -12,8 +12,10 @@
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
 //   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
 //   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
-//   inferred entry, unless a hint names the bank;
-// - what ends a walk (Step), and that a walk ends where it leaves ROM;
+//   inferred entry, unless a hint names the bank; past MaxWindowBanks such banks the call
+//   names none of them and they are entered once for every call there (JoinedEntries);
+// - what ends a walk (Step), that a walk ends where it leaves ROM, and what it does not decode
+//   (Decodes: over a bank's end, data by a hint, filler by IsFiller);
 // - what the CPU knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows): the
 //   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
 //   branch is decided only where every way in decides it; a call's return knows nothing.
@@ -86,9 +88,41 @@ inline unsigned WordOf(const std::vector<std::uint8_t>& Prg, std::size_t Low, st
   return static_cast<unsigned>(Prg[Low]) | static_cast<unsigned>(Prg[High]) << 8;
 }
 
+// Filler, not code: FillerRun identical bytes from Offset, all in the bank, unless the byte
+// is an instruction code is written with in runs: a documented one-byte instruction (lsr a six
+// times, NOP delays, inx) or a documented two-byte one that only reads (a delay line such as
+// a2 a2 a2 ... a6 ea, entered at a variable offset to wait a variable number of cycles). What
+// is left are $FF pads (isc $FFFF,x), $00 (BRK), undocumented opcodes, and a store, branch or
+// three-byte instruction repeated with its own opcode as every operand byte (sta $85 three
+// times, sta $8D8D twice), which no one writes.
+constexpr std::size_t FillerRun = 6;
+bool IsFiller(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd);
+
 // The routine rule: true when the bytes from Offset, as the instructions of a routine running at
 // Home's bank, reach a return or jump in a straight line (at most RoutineSteps instructions)
 // with no undocumented opcode or BRK, no call or jump below $8000, and without running off the
 // bank's end. Data rarely does; code nearly always does.
 constexpr int RoutineSteps = 64;
 bool BeginsRoutine(const std::vector<std::uint8_t>& Prg, std::size_t Offset, std::size_t BankEnd);
+
+// The most banks a call into a switched window is shown going to (its operand a label and its
+// comment naming them): past it the operand stays a number, as no one bank is more likely, and
+// the work and the references stay linear in the calls, not calls times banks.
+constexpr std::size_t MaxWindowBanks = 16;
+
+// The routine rule's answers for every offset of a PRG of banks of BankSize, each bank worked
+// out once when first asked (one pass from its end down, one byte per PRG byte), so that a
+// question costs a constant however often it is asked: the same answers as BeginsRoutine with
+// the offset's own bank's end.
+class RoutineStarts {
+ public:
+  RoutineStarts(const std::vector<std::uint8_t>& Prg_, std::size_t BankSize_);
+  bool At(std::size_t Offset);
+
+ private:
+  void Work(std::size_t Bank);
+  const std::vector<std::uint8_t>& Prg;
+  std::size_t BankSize;
+  std::vector<std::uint8_t> Steps;  // per PRG byte: instructions to the routine's end, or more
+  std::vector<bool> Worked;         // per bank
+};

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "CpuRows.h"
 #include "OpcodeUse.h"
@@ -57,8 +58,10 @@ struct TableUse {
 class Finder {
  public:
   Finder(const Cartridge& Image, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
-      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_) {}
+      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {}
 
+  // One pass over the code for the pointers it reads through, one per bank for what it builds,
+  // then the tables measured (MeasureTables): linear in the PRG, with at most 256 entries a table.
   PointerFinds Run() {
     NotePointerUses();
     for (Bank = 0; Bank < Layout.BankCount; ++Bank) ScanBank();
@@ -340,7 +343,8 @@ class Finder {
   // long straight lines): a routine by that rule, or CodeSteps instructions that neither halt
   // (KIL), break (BRK), step onto code found inside an instruction, nor run off the bank.
   bool BeginsCode(std::size_t Offset, std::size_t BankEnd) const {
-    if (BeginsRoutine(Prg, Offset, BankEnd)) return true;
+    // Offset's own bank ends at BankEnd, as RoutineStarts assumes.
+    if (Routines.At(Offset)) return true;
     constexpr int CodeSteps = 16;
     for (int Step = 0; Step < CodeSteps; ++Step) {
       if (Offset >= BankEnd || Analysis.Bytes.Has(Offset, ByteFlag::Start)) return Offset < BankEnd;
@@ -363,17 +367,14 @@ class Finder {
   //   label): the table's own halves excepted;
   // - for split tables, the start of the other half;
   // - an entry that is not a plausible target (Plausible).
-  AddressTable Measure(const TableUse& Use) const {
+  // Entries are collected only where Keep; the count is the table's length either way.
+  std::size_t Measure(const TableUse& Use, AddressTable* Keep) const {
     const bool Words = Use.High == Use.Low + 1;
     const std::size_t Stride = Words ? 2 : 1;
     std::size_t Limit = Words ? 128 : 256;
     if (Use.Guard) Limit = std::min<std::size_t>(Limit, (Use.Guard + Stride - 1) / Stride);
-    AddressTable Table;
-    Table.At = Use.Low;
-    Table.Form = AddressTable::Shape::Words;
-    Table.Rts = Use.Rts;
-    Table.Code = Use.Code;
-    for (std::size_t Entry = 0; Entry < Limit; ++Entry) {
+    std::size_t Entry = 0;
+    for (; Entry < Limit; ++Entry) {
       const std::size_t LowAt = Use.Low + Entry * Stride;
       const std::size_t HighAt = Use.High + Entry * Stride;
       if (!FreeTableByte(LowAt, Use.Low, Words ? Use.High : Use.Low) ||
@@ -383,34 +384,55 @@ class Finder {
       const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
       std::size_t Target = 0;
       if (!Plausible(Use, Value, Target)) break;
-      Table.Targets.push_back(Target);
-      Table.Values.push_back(static_cast<std::uint16_t>(Value));
+      if (Keep) {
+        Keep->Targets.push_back(Target);
+        Keep->Values.push_back(static_cast<std::uint16_t>(Value));
+      }
     }
-    return Table;
+    return Entry;
   }
 
-  // Every use measured; one table per place, the first found kept where two overlap.
+  // Every use measured; one table per place, the first found kept where two overlap. Uses are
+  // first only counted, then the kept ones measured again for their entries, so that memory
+  // holds the tables shown, not every use's (up to 256 entries each).
+  struct Counted {
+    std::size_t At = 0;
+    bool Code = false;
+    std::size_t Size = 0;  // bytes
+    std::size_t Use = 0;   // index in Tables
+    bool HighHalf = false;
+  };
   void MeasureTables() {
-    std::vector<AddressTable> Measured;
-    for (const TableUse& Use : Tables) {
-      AddressTable Table = Measure(Use);
-      if (Table.Targets.empty()) continue;
-      if (Use.High != Use.Low + 1) {
-        AddressTable High = Table;
-        Table.Form = AddressTable::Shape::Low;
-        High.Form = AddressTable::Shape::High;
-        High.At = Use.High;
-        Measured.push_back(High);
-      }
-      Measured.push_back(Table);
+    std::vector<Counted> Measured;
+    // A table read the same way from many places is measured once (the copies would be
+    // dropped as overlapping).
+    std::set<std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>> Seen;
+    for (std::size_t Index = 0; Index < Tables.size(); ++Index) {
+      const TableUse& Use = Tables[Index];
+      if (!Seen.insert({Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank}).second)
+        continue;
+      const std::size_t Entries = Measure(Use, nullptr);
+      if (Entries == 0) continue;
+      const bool Words = Use.High == Use.Low + 1;
+      const std::size_t Size = Entries * (Words ? 2 : 1);
+      if (!Words) Measured.push_back({Use.High, Use.Code, Size, Index, true});
+      Measured.push_back({Use.Low, Use.Code, Size, Index, false});
     }
-    std::stable_sort(Measured.begin(), Measured.end(),
-                     [](const AddressTable& L, const AddressTable& R) {
-                       return L.At < R.At || (L.At == R.At && L.Code > R.Code);
-                     });
+    std::stable_sort(Measured.begin(), Measured.end(), [](const Counted& L, const Counted& R) {
+      return L.At < R.At || (L.At == R.At && L.Code > R.Code);
+    });
     std::size_t Free = 0;
-    for (AddressTable& Table : Measured) {
-      if (!Found.Tables.empty() && Table.At < Free) continue;
+    for (const Counted& Each : Measured) {
+      if (!Found.Tables.empty() && Each.At < Free) continue;
+      const TableUse& Use = Tables[Each.Use];
+      AddressTable Table;
+      Table.At = Each.At;
+      Table.Form = Use.High == Use.Low + 1 ? AddressTable::Shape::Words
+                   : Each.HighHalf         ? AddressTable::Shape::High
+                                           : AddressTable::Shape::Low;
+      Table.Rts = Use.Rts;
+      Table.Code = Use.Code;
+      Measure(Use, &Table);
       if (Table.Code)
         Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
       Free = Table.At + Table.Size();
@@ -432,6 +454,7 @@ class Finder {
   std::set<std::size_t> Conflicted;
   std::vector<TableUse> Tables;
   PointerFinds Found;
+  mutable RoutineStarts Routines;
 };
 
 }  // namespace

@@ -10,8 +10,13 @@
 // when it forgets (Finder::Step: registers, RAM bytes and pushes holding an immediate or a
 // table byte, forgotten at every entry, call and unknown write); when two stored bytes are an
 // address (Finder::PairAt); how long a table is (Finder::Measure: the rule is stated there);
-// how many rounds (MaxRounds). Which bank an address names is the analysis's own rule
-// (SeenFrom, CartridgeAnalysis.h): a switched window is known only from the bank in it.
+// how many rounds (MaxRounds). Its cost on any input: a round is one analysis (each PRG byte
+// walked at most StateChanges + 1 times, CartridgeAnalysis.h) and one finder's pass over the
+// code found, each distinct table it reads measured over at most 256 entries with a constant
+// cost each (RoutineStarts), only the tables kept holding their entries; at most MaxRounds
+// rounds, so time and memory stay within a constant times the PRG size. Which bank an address names
+// is the analysis's own rule (SeenFrom, CartridgeAnalysis.h): a switched window is known only from
+// the bank in it.
 
 #include <cstddef>
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "CartridgeAnalysis.h"
 #include "CartridgeImage.h"
 #include "Commands.h"
+#include "CraftedImages.h"
 #include "Project.h"
 #include "TextFile.h"
 
@@ -193,6 +194,28 @@ void InlineCallsAnalysis(benchmark::State& State) {
   }
   State.counters["Visits"] = static_cast<double>(Visits);
   State.counters["CallsWithData"] = static_cast<double>(Calls);
+
+// The cartridge analysis alone (with the table finder's rounds) of a crafted cartridge: the
+// counters say how much work it did per PRG byte, so that growth with the size shows.
+void CraftedAnalysis(benchmark::State& State, CraftedKind Kind, std::size_t PrgBytes) {
+  Cartridge Image;
+  std::string Error;
+  if (!ReadCartridge(CraftedCartridge(Kind, PrgBytes), Image, Error))
+    State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  std::size_t Visits = 0, References = 0;
+  int Rounds = 0;
+  for (auto _ : State) {
+    const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+    Visits = Analysed.Analysis.Visits;
+    References = Analysed.Analysis.Bytes.References.size();
+    Rounds = Analysed.Finds.Rounds;
+    benchmark::DoNotOptimize(Visits);
+  }
+  const double Bytes = static_cast<double>(PrgBytes);
+  State.counters["VisitsPerByte"] = static_cast<double>(Visits) / Bytes;
+  State.counters["ReferencesPerByte"] = static_cast<double>(References) / Bytes;
+  State.counters["Rounds"] = Rounds;
 }
 
 // The small project of the realistic program (NROM, 16 KB): its files made once, then written
@@ -247,6 +270,12 @@ int main(int ArgumentCount, char** Arguments) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Analysis/InlineCalls32K", InlineCallsAnalysis)
       ->Unit(benchmark::kMicrosecond);
+  for (const CraftedKind Kind : {CraftedKind::TableHeavy, CraftedKind::CallHeavy})
+    for (const std::size_t Size : CraftedSizes)
+      benchmark::RegisterBenchmark(("Crafted/" + CraftedName(Kind, Size)).c_str(), CraftedAnalysis,
+                                   Kind, Size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
   benchmark::RegisterBenchmark("ProjectWrite/New", SmallProjectWriting, ProjectWrite::New)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ProjectWrite/Again", SmallProjectWriting, ProjectWrite::Again)

@@ -57,11 +57,18 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
   Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
   Require(Result.Visits <= (StateChanges + 1) * Size,
           "a byte was walked more often than its state can change");
+  // Each instruction walked, and each vector, names at most MaxWindowBanks banks of a switched
+  // window and one byte more (a pointer, a read): the references grow with the walk, not with
+  // the walk times the banks.
+  Require(Result.Bytes.References.size() <=
+              (MaxWindowBanks + 1) * (Result.Visits + 3 * Layout.BankCount),
+          "more references than the walk can make");
   for (std::size_t Offset = 0; Offset < Size; ++Offset) {
     if (!(Result.Bytes.Flags[Offset] & ByteFlag::Start)) continue;
     const std::size_t End = Offset + InstructionLengths[Image.Prg[Offset]];
-    Require(End <= (Offset / Layout.BankSize + 1) * Layout.BankSize,
-            "an instruction runs over its bank's end");
+    const std::size_t BankEnd = (Offset / Layout.BankSize + 1) * Layout.BankSize;
+    Require(End <= BankEnd, "an instruction runs over its bank's end");
+    Require(!IsFiller(Image.Prg, Offset, BankEnd), "an instruction decoded in filler");
     for (std::size_t Inside = Offset + 1; Inside < End; ++Inside)
       Require(Result.Bytes.Flags[Inside] & ByteFlag::Code,
               "an instruction's operand is not marked");
