@@ -194,64 +194,65 @@ void InlineCallsAnalysis(benchmark::State& State) {
   }
   State.counters["Visits"] = static_cast<double>(Visits);
   State.counters["CallsWithData"] = static_cast<double>(Calls);
+}
 
-  // The cartridge analysis alone (with the table finder's rounds) of a crafted cartridge: the
-  // counters say how much work it did per PRG byte, so that growth with the size shows.
-  void CraftedAnalysis(benchmark::State & State, CraftedKind Kind, std::size_t PrgBytes) {
-    Cartridge Image;
-    std::string Error;
-    if (!ReadCartridge(CraftedCartridge(Kind, PrgBytes), Image, Error))
-      State.SkipWithError(Error.c_str());
-    const PrgLayout Layout = LayoutOf(Image.Header);
-    std::size_t Visits = 0, References = 0;
-    int Rounds = 0;
-    for (auto _ : State) {
-      const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
-      Visits = Analysed.Analysis.Visits;
-      References = Analysed.Analysis.Bytes.References.size();
-      Rounds = Analysed.Finds.Rounds;
-      benchmark::DoNotOptimize(Visits);
-    }
-    const double Bytes = static_cast<double>(PrgBytes);
-    State.counters["VisitsPerByte"] = static_cast<double>(Visits) / Bytes;
-    State.counters["ReferencesPerByte"] = static_cast<double>(References) / Bytes;
-    State.counters["Rounds"] = Rounds;
-  }
-
-  // The small project of the realistic program (NROM, 16 KB): its files made once, then written
-  // into a folder of their own. New: into a new folder each time; Again: over the project
-  // already there, as a rerun does; FileByFile: the same files each written and flushed alone
-  // (manifest first and last), as the project was written before the batch.
-  enum class ProjectWrite { New, Again, FileByFile };
-
-  void SmallProjectWriting(benchmark::State & State, ProjectWrite How) {
-    const std::string ImagePath = Scratch().File("project-image.nes");
-    WriteInesFile(ImagePath, RealisticBank());
-    Cartridge Image;
-    std::string Error;
-    if (!LoadCartridge(ImagePath, Image, Error)) State.SkipWithError(Error.c_str());
-    const PrgLayout Layout = LayoutOf(Image.Header);
+// The cartridge analysis alone (with the table finder's rounds) of a crafted cartridge: the
+// counters say how much work it did per PRG byte, so that growth with the size shows.
+void CraftedAnalysis(benchmark::State& State, CraftedKind Kind, std::size_t PrgBytes) {
+  Cartridge Image;
+  std::string Error;
+  if (!ReadCartridge(CraftedCartridge(Kind, PrgBytes), Image, Error))
+    State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  std::size_t Visits = 0, References = 0;
+  int Rounds = 0;
+  for (auto _ : State) {
     const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
-    const Project Made = MakeProject(Image, Layout, Analysed.Analysis, ImagePath, Analysed.Finds);
-    const std::string Folder = Scratch().File("project");
-    std::size_t Round = 0;
-    for (auto _ : State) {
-      State.PauseTiming();
-      if (How != ProjectWrite::Again || Round == 0) std::filesystem::remove_all(Folder);
-      std::filesystem::create_directories(Folder);
-      State.ResumeTiming();
-      if (How == ProjectWrite::FileByFile) {
-        WriteTextFile(Folder + "/" + ManifestName, "#\n");
-        for (const ProjectFile& Each : Made.Files)
-          WriteTextFile(Folder + "/" + Each.Name, Each.Bytes);
-        WriteTextFile(Folder + "/" + ManifestName, "#\n");
-      } else {
-        WriteProject(Made, Folder, ImagePath);
-      }
-      ++Round;
-    }
-    State.counters["Files"] = static_cast<double>(Made.Files.size() + 1);
+    Visits = Analysed.Analysis.Visits;
+    References = Analysed.Analysis.Bytes.References.size();
+    Rounds = Analysed.Finds.Rounds;
+    benchmark::DoNotOptimize(Visits);
   }
+  const double Bytes = static_cast<double>(PrgBytes);
+  State.counters["VisitsPerByte"] = static_cast<double>(Visits) / Bytes;
+  State.counters["ReferencesPerByte"] = static_cast<double>(References) / Bytes;
+  State.counters["Rounds"] = Rounds;
+}
+
+// The small project of the realistic program (NROM, 16 KB): its files made once, then written
+// into a folder of their own. New: into a new folder each time; Again: over the project
+// already there, as a rerun does; FileByFile: the same files each written and flushed alone
+// (manifest first and last), as the project was written before the batch.
+enum class ProjectWrite { New, Again, FileByFile };
+
+void SmallProjectWriting(benchmark::State& State, ProjectWrite How) {
+  const std::string ImagePath = Scratch().File("project-image.nes");
+  WriteInesFile(ImagePath, RealisticBank());
+  Cartridge Image;
+  std::string Error;
+  if (!LoadCartridge(ImagePath, Image, Error)) State.SkipWithError(Error.c_str());
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  const PointerAnalysis Analysed = AnalyseWithPointers(Image, Layout);
+  const Project Made = MakeProject(Image, Layout, Analysed.Analysis, ImagePath, Analysed.Finds);
+  const std::string Folder = Scratch().File("project");
+  std::size_t Round = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    if (How != ProjectWrite::Again || Round == 0) std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    State.ResumeTiming();
+    if (How == ProjectWrite::FileByFile) {
+      WriteTextFile(Folder + "/" + ManifestName, "#\n");
+      for (const ProjectFile& Each : Made.Files)
+        WriteTextFile(Folder + "/" + Each.Name, Each.Bytes);
+      WriteTextFile(Folder + "/" + ManifestName, "#\n");
+    } else {
+      WriteProject(Made, Folder, ImagePath);
+    }
+    ++Round;
+  }
+  State.counters["Files"] = static_cast<double>(Made.Files.size() + 1);
+}
 
 }  // namespace
 
