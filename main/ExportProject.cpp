@@ -1,6 +1,7 @@
 #include "ExportProject.h"
 
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "Project.h"
@@ -45,8 +46,9 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
       MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
+  FolderWrite Written;
   try {
-    WriteProject(Made, Folder, Image);
+    Written = WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
     Report.Warn(FailureLine(Image, Error));
     return Report;
@@ -54,6 +56,16 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   if (!Quiet) {
     if (Layout.Assumed) Report.Warn(NoteLine(Image, Made.LayoutNote));
     if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
+    const auto InFolder = [&Folder](const std::string& Name) {
+      return ShownName((std::filesystem::path(Folder) / Name).string());
+    };
+    for (const std::string& Name : Written.Kept)
+      Report.Warn(NoteLine(Image, InFolder(Name) + " was changed since nesdis wrote it: kept; " +
+                                      "the new version is " + InFolder(NewVersionName(Name))));
+    for (const std::string& Name : Written.Left)
+      Report.Warn(NoteLine(Image, InFolder(Name) +
+                                      " was changed since nesdis wrote it: kept, though this "
+                                      "project has no such file"));
     Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" +
                 std::to_string(Layout.BankCount) + " PRG bank" +
                 (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
@@ -77,7 +89,7 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   RoundTrip Build;
   try {
     const WatchedRuns Watched(Watch);
-    Build = BuildProject(Made, Folder, FileBytes(Read), Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, Written, FileBytes(Read), Options.VerifySeconds);
   } catch (const RunCancelled&) {
     return {};
   } catch (const std::exception& Error) {
