@@ -190,6 +190,12 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
       ->type_name("FILE")
       ->check(NamesAFile)
       ->needs(Project);
+  App.add_flag("--report", Options.Report,
+               "With --project: also write DIR/report.txt, which says per bank how much code the "
+               "analysis found and lists what it could not resolve: each call and jump whose bank "
+               "or target it could not tell (where, the operand, why) and each entry it inferred; "
+               "a line says the same in short")
+      ->needs(Project);
   Project->excludes(Ca65);
   App.set_version_flag("--version", std::string("nesdis-cli ") + NESDIS_VERSION);
 

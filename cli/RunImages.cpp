@@ -35,7 +35,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
               std::ostream& Err) {
   if (!Options.Project.empty()) {
     const ProjectOptions Project{Options.Project,       Options.Verify,      Options.Quiet,
-                                 Options.VerifySeconds, Options.CodeDataLog, Options.Labels};
+                                 Options.VerifySeconds, Options.CodeDataLog, Options.Labels,
+                                 Options.Report};
     const CommandReport Made = ExportProject(Images.front(), Project);
     PrintReport(Made, Out, Err);
     const bool Printed = OutputWritten(Out, Err);

@@ -19,6 +19,7 @@ struct RunOptions {
   std::string Project;      // when set: write a ca65 project of the whole cartridge here instead
   std::string CodeDataLog;  // with Project: an emulator's code/data log
   std::vector<std::string> Labels;  // with Project: the user's label files
+  bool Report = false;              // with Project: write what the analysis left unresolved
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on

@@ -6,6 +6,7 @@
 
 #include "Project.h"
 #include "ProjectInputs.h"
+#include "ProjectReport.h"
 #include "ToolRun.h"
 
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
@@ -42,8 +43,13 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   }
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made =
+  // Made from the analysis before the project takes it as its own.
+  const AnalysisReport Found =
+      Options.Report ? ReportAnalysis(Analysed.Analysis, Layout, Read.Prg, ShownName(Image))
+                     : AnalysisReport{};
+  Project Made =
       MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
+  if (Options.Report) Made.Files.push_back({ReportName, Found.Text});
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   FolderWrite Written;
@@ -71,6 +77,9 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
                 (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +
                 " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " +
                 ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes)");
+    if (Options.Report)
+      Report.Tell(ShownName(Image) + ": report -> " + InFolder(ReportName) + " (" +
+                  ReportSummary(Found, Layout.BankCount) + ")");
   }
   Report.Done = !Options.Verify;
   if (Report.Done) return Report;

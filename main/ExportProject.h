@@ -18,6 +18,7 @@ struct ProjectOptions {
   unsigned VerifySeconds = DefaultCl65Seconds;  // how long ca65 or ld65 may take
   std::string CodeDataLog;                      // an emulator's code/data log, or empty
   std::vector<std::string> Labels;              // the user's label files, in order
+  bool Report = false;  // also DIR/report.txt: what the analysis found and left unresolved
 };
 
 // The steps of an export, in order; Assembling and later only with Verify.
@@ -35,7 +36,8 @@ struct ProjectProgress {
 
 // Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with
 // what the code/data log tells) and writes the project into Folder, with the names of the label
-// files. Done when the project was written (and, with Verify, rebuilt the image identically).
+// files, and with Report what the analysis found and could not resolve (ProjectReport.h) as
+// report.txt, said in short in a line of its own. Done when the project was written (and, with Verify, rebuilt the image identically).
 // A cancelled export is not Done and tells nothing.
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
                             ProjectProgress* Progress = nullptr);
