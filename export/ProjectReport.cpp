@@ -63,8 +63,8 @@ std::string Unresolved(const Where& At, const std::vector<std::uint8_t>& Prg, st
                        const Transfer& Kind) {
   const ByteMap& Map = At.Analysis.Bytes;
   const unsigned Operand = WordOf(Prg, Offset + 1, Offset + 2);
-  const std::string Written =
-      std::string(Kind.Mnemonic) + " " + (Kind.Indirect ? "(" + Hex4(Operand) + ")" : Hex4(Operand));
+  const std::string Written = std::string(Kind.Mnemonic) + " " +
+                              (Kind.Indirect ? "(" + Hex4(Operand) + ")" : Hex4(Operand));
   if (HasReference(Map, Offset, Kind.Indirect)) return "";
   const std::string Why = At.WhyNot(Offset, Operand);
   if (!Kind.Indirect) return Written + ": " + (Why.empty() ? "not followed" : Why);
@@ -83,7 +83,8 @@ std::string Unresolved(const Where& At, const std::vector<std::uint8_t>& Prg, st
 
 // "27.7%"; a share too small to show so is "under 0.1%", never "0.0%".
 std::string Percent(std::size_t Part, std::size_t Whole) {
-  const double Share = Whole == 0 ? 0.0 : 100.0 * static_cast<double>(Part) / static_cast<double>(Whole);
+  const double Share =
+      Whole == 0 ? 0.0 : 100.0 * static_cast<double>(Part) / static_cast<double>(Whole);
   if (Part > 0 && Share < 0.05) return "under 0.1%";
   char Text[16];
   std::snprintf(Text, sizeof Text, "%.1f%%", Share);
@@ -134,7 +135,8 @@ AnalysisReport ReportAnalysis(const CartridgeAnalysis& Analysis, const PrgLayout
          "  whose bytes there begin a routine, which the code does not prove)\n";
   for (const auto& [Entry, From] : Entries) {
     Out += "  " + At.Site(Entry) + ", from";
-    for (const std::size_t Each : From) Out += " " + At.Site(Each) + (Each == *From.rbegin() ? "" : ",");
+    for (const std::size_t Each : From)
+      Out += " " + At.Site(Each) + (Each == *From.rbegin() ? "" : ",");
     Out += "\n";
   }
   return Report;

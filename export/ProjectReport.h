@@ -15,7 +15,7 @@
 constexpr const char* ReportName = "report.txt";
 
 struct AnalysisReport {
-  std::string Text;              // the whole report, lines ended
+  std::string Text;               // the whole report, lines ended
   std::size_t BanksWithCode = 0;  // banks holding at least one instruction found
   std::size_t Unresolved = 0;     // calls and jumps
   std::size_t Inferred = 0;       // entries

@@ -37,7 +37,7 @@ struct ProjectProgress {
 // Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with
 // what the code/data log tells) and writes the project into Folder, with the names of the label
 // files, and with Report what the analysis found and could not resolve (ProjectReport.h) as
-// report.txt, said in short in a line of its own. Done when the project was written (and, with Verify, rebuilt the image identically).
-// A cancelled export is not Done and tells nothing.
+// report.txt, said in short in a line of its own. Done when the project was written (and, with
+// Verify, rebuilt the image identically). A cancelled export is not Done and tells nothing.
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
                             ProjectProgress* Progress = nullptr);
