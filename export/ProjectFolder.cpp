@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,13 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The bytes of a plain file of the folder (through a link to one), or nothing when there is
-// none at Path.
+// none at Path. One that cannot be read fails the run (IoError) before anything is written:
+// nothing would tell whether the user changed it.
 std::optional<std::string> FileText(const fs::path& Path) {
   std::error_code Failed;
   if (!fs::is_regular_file(Path, Failed)) return std::nullopt;
+  errno = 0;
   std::ifstream In(Path, std::ios::binary);
-  if (!In) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(In), {});
+  std::string Bytes(std::istreambuf_iterator<char>(In), {});
+  if (!In && !In.eof()) throw IoError(IoCodeFromErrno(errno), Path.string(), errno);
+  return Bytes;
 }
 
 // What an earlier run listed as its own; empty when there is no manifest (ProjectManifest.h).
