@@ -187,7 +187,9 @@ TEST_F(ProjectRerun, ARunKilledAtAnyPointLeavesAFolderTheNextRunFinishes) {
     fs::remove_all(Folder / "project");
     fs::copy(Folder / "start", Folder / "project");
     const ProgramRun Crash = RunProgram(
-        {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+        // LeakSanitizer cannot work under ptrace: a sanitized build's leak check is left out.
+        {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+         "trace=rename,renameat,renameat2", "-e",
          "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(Rename),
          NESDIS_CLI_PATH, "-q", "--project", "project", "--labels", "names.mlb", "Nrom32.nes"},
         Folder);
