@@ -43,9 +43,11 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   }
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  // Made from the analysis before the project takes it as its own.
+  // Made from the analysis before the project takes it as its own; it names the image by its
+  // file name alone, so that it reads the same from wherever the run was started.
   const AnalysisReport Found =
-      Options.Report ? ReportAnalysis(Analysed.Analysis, Layout, Read.Prg, ShownName(Image))
+      Options.Report ? ReportAnalysis(Analysed.Analysis, Layout, Read.Prg,
+                                      ShownName(std::filesystem::path(Image).filename().string()))
                      : AnalysisReport{};
   Project Made =
       MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds, Names.Table);
