@@ -60,9 +60,13 @@ class ProjectRefused : public std::runtime_error {
 };
 
 // What a rerun found changed by the user since nesdis wrote it, and kept as it is.
+struct KeptFile {
+  std::string Name;
+  bool Unsure = false;  // an earlier version wrote it without a digest: it may be unchanged
+};
 struct FolderWrite {
-  std::vector<std::string> Kept;  // files of this project: the new version is beside each
-  std::vector<std::string> Left;  // files of an earlier run this one does not write
+  std::vector<KeptFile> Kept;  // files of this project: the new version is beside each
+  std::vector<KeptFile> Left;  // files of an earlier run this one does not write
 };
 
 // Where the new version of a file the user changed goes: "prg03.s.new".

@@ -13,8 +13,8 @@ RoundTrip BuildProject(const Project& Made, const std::string& Folder, const Fol
                    .Wanted = Image,
                    .TimeLimitSeconds = TimeLimitSeconds};
   for (const ProjectFile& File : Made.Files) {
-    const bool Kept =
-        std::find(Written.Kept.begin(), Written.Kept.end(), File.Name) != Written.Kept.end();
+    const bool Kept = std::any_of(Written.Kept.begin(), Written.Kept.end(),
+                                  [&File](const KeptFile& Each) { return Each.Name == File.Name; });
     Job.Copies.emplace_back(
         std::filesystem::path(Folder) / (Kept ? NewVersionName(File.Name) : File.Name), File.Name);
   }

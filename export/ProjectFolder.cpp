@@ -107,7 +107,8 @@ void PlanFile(const ProjectFile& File, const fs::path& Folder, const Manifest& E
   std::string Target = File.Name;
   if (Theirs) {
     Target = NewVersionName(File.Name);
-    Plan.Told.Kept.push_back(File.Name);
+    Plan.Told.Kept.push_back(
+        {File.Name, Listed != Earlier.end() && Listed->second.Digests.empty()});
     Plan.After[Target] = {false, {Digest}};
     Plan.During[Target].Digests.insert(Digest);
     if (FileText(Folder / Target) == File.Bytes) return;
@@ -136,7 +137,7 @@ FolderPlan PlanFolder(const Project& Made, const fs::path& Folder, const Manifes
     if (!There) continue;
     if (!Entry.Built && !WrittenAs(Entry, *There)) {
       Plan.After[Name] = Entry;
-      Plan.Told.Left.push_back(Name);
+      Plan.Told.Left.push_back({Name, Entry.Digests.empty()});
     } else if (Images.Clash(ImagePath, {{"earlier file", Stale.string()}}).empty()) {
       Plan.Removed.push_back(Name);
     }

@@ -67,13 +67,17 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
     const auto InFolder = [&Folder](const std::string& Name) {
       return ShownName((std::filesystem::path(Folder) / Name).string());
     };
-    for (const std::string& Name : Written.Kept)
-      Report.Warn(NoteLine(Image, InFolder(Name) + " was changed since nesdis wrote it: kept; " +
-                                      "the new version is " + InFolder(NewVersionName(Name))));
-    for (const std::string& Name : Written.Left)
-      Report.Warn(NoteLine(Image, InFolder(Name) +
-                                      " was changed since nesdis wrote it: kept, though this "
-                                      "project has no such file"));
+    // An earlier version kept no digests: whether the user changed its file is not known.
+    const auto Changed = [&InFolder](const KeptFile& File) {
+      return InFolder(File.Name) + (File.Unsure ? " may have been changed (an earlier version "
+                                                  "wrote it, without a digest)"
+                                                : " was changed since nesdis wrote it");
+    };
+    for (const KeptFile& File : Written.Kept)
+      Report.Warn(NoteLine(Image, Changed(File) + ": kept; the new version is " +
+                                      InFolder(NewVersionName(File.Name))));
+    for (const KeptFile& File : Written.Left)
+      Report.Warn(NoteLine(Image, Changed(File) + ": kept, though this project has no such file"));
     Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" +
                 std::to_string(Layout.BankCount) + " PRG bank" +
                 (Layout.BankCount == 1 ? "" : "s") + ", " + std::to_string(Made.CodeBytes) +

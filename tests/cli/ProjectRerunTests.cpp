@@ -149,10 +149,10 @@ TEST_F(ProjectRerun, AFolderOfTheEarlierVersionLosesNothing) {
   const ProgramRun Got = Project("project");
   EXPECT_EQ(Got.Status, 0) << Got.Err;
   EXPECT_EQ(Got.Err,
-            "Nrom32.nes: note: project/prg00.s was changed since nesdis wrote it: kept; the new "
-            "version is project/prg00.s.new\n"
-            "Nrom32.nes: note: project/prg09.s was changed since nesdis wrote it: kept, though "
-            "this project has no such file\n");
+            "Nrom32.nes: note: project/prg00.s may have been changed (an earlier version wrote "
+            "it, without a digest): kept; the new version is project/prg00.s.new\n"
+            "Nrom32.nes: note: project/prg09.s may have been changed (an earlier version wrote "
+            "it, without a digest): kept, though this project has no such file\n");
   std::map<std::string, std::string> Expected = First;
   Expected["prg00.s"] = Edited;
   Expected["prg00.s.new"] = First.at("prg00.s");
