@@ -221,7 +221,8 @@ void CraftedAnalysis(benchmark::State& State, CraftedKind Kind, std::size_t PrgB
 
 // The small project of the realistic program (NROM, 16 KB): its files made once, then written
 // into a folder of their own. New: into a new folder each time; Again: over the project
-// already there, as a rerun does; FileByFile: the same files each written and flushed alone
+// already there, as a rerun does (each file is read and found as written, so none is written
+// again); FileByFile: the same files each written and flushed alone
 // (manifest first and last), as the project was written before the batch.
 enum class ProjectWrite { New, Again, FileByFile };
 

@@ -193,6 +193,12 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
   App.add_flag("--addresses", Options.Addresses,
                "With --project or --ca65: each source line's comment begins with its CPU address "
                "and bytes (; $C123: A9 00)");
+  App.add_flag("--report", Options.Report,
+               "With --project: also write DIR/report.txt, which says per bank how much code the "
+               "analysis found and lists what it could not resolve: each call and jump whose bank "
+               "or target it could not tell (where, the operand, why) and each entry it inferred; "
+               "a line says the same in short")
+      ->needs(Project);
   Project->excludes(Ca65);
   App.final_callback([&Options] {
     if (Options.Addresses && !Options.Ca65 && Options.Project.empty())

@@ -37,7 +37,7 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
   if (!Options.Project.empty()) {
     const ProjectOptions Project{Options.Project,       Options.Verify,      Options.Quiet,
                                  Options.VerifySeconds, Options.CodeDataLog, Options.Labels,
-                                 Options.Addresses};
+                                 Options.Addresses,     Options.Report};
     const CommandReport Made = ExportProject(Images.front(), Project);
     PrintReport(Made, Out, Err);
     const bool Printed = OutputWritten(Out, Err);

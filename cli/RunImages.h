@@ -20,6 +20,7 @@ struct RunOptions {
   std::string CodeDataLog;  // with Project: an emulator's code/data log
   std::vector<std::string> Labels;  // with Project: the user's label files
   bool Addresses = false;           // with Project or Ca65: each source line's address and bytes
+  bool Report = false;              // with Project: write what the analysis left unresolved
 };
 
 // Writes the listing beside each image and "1.txt" in the current directory; reports on

@@ -1,11 +1,13 @@
 #include "ExportProject.h"
 
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
 #include "Project.h"
 #include "ProjectInputs.h"
+#include "ProjectReport.h"
 #include "ToolRun.h"
 
 namespace {
@@ -53,12 +55,20 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   }
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
-  const Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image,
-                                   Analysed.Finds, Names.Table, Options.Addresses);
+  // Made from the analysis before the project takes it as its own; it names the image by its
+  // file name alone, so that it reads the same from wherever the run was started.
+  const AnalysisReport Found =
+      Options.Report ? ReportAnalysis(Analysed.Analysis, Layout, Read.Prg,
+                                      ShownName(std::filesystem::path(Image).filename().string()))
+                     : AnalysisReport{};
+  Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds,
+                             Names.Table, Options.Addresses);
+  if (Options.Report) Made.Files.push_back({ReportName, Found.Text});
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
+  FolderWrite Written;
   try {
-    WriteProject(Made, Folder, Image);
+    Written = WriteProject(Made, Folder, Image);
   } catch (const std::exception& Error) {
     Report.Warn(FailureLine(Image, Error));
     return Report;
@@ -66,6 +76,20 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   if (!Quiet) {
     if (Layout.Assumed) Report.Warn(NoteLine(Image, Made.LayoutNote));
     if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
+    const auto InFolder = [&Folder](const std::string& Name) {
+      return ShownName((std::filesystem::path(Folder) / Name).string());
+    };
+    // An earlier version kept no digests: whether the user changed its file is not known.
+    const auto Changed = [&InFolder](const KeptFile& File) {
+      return InFolder(File.Name) + (File.Unsure ? " may have been changed (an earlier version "
+                                                  "wrote it, without a digest)"
+                                                : " was changed since nesdis wrote it");
+    };
+    for (const KeptFile& File : Written.Kept)
+      Report.Warn(NoteLine(Image, Changed(File) + ": kept; the new version is " +
+                                      InFolder(NewVersionName(File.Name))));
+    for (const KeptFile& File : Written.Left)
+      Report.Warn(NoteLine(Image, Changed(File) + ": kept, though this project has no such file"));
     Report.Tell(ShownName(Image) + ": project -> " + ShownName(Folder) + " (" +
                 std::to_string(Layout.BankCount) + " PRG bank" +
                 (Layout.BankCount == 1 ? "" : "s") + " of " +
@@ -73,6 +97,9 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
                 " bytes of code, " + std::to_string(Made.DataBytes) + " read as data; make -C " +
                 ShownName(Folder) + " builds " + ShownName(Made.Name) + ".nes" +
                 VectorsSaid(Made.VectorTargets) + ")");
+    if (Options.Report)
+      Report.Tell(ShownName(Image) + ": report -> " + InFolder(ReportName) + " (" +
+                  ReportSummary(Found, Layout.BankCount) + ")");
   }
   Report.Done = !Options.Verify;
   if (Report.Done) return Report;
@@ -91,7 +118,7 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   RoundTrip Build;
   try {
     const WatchedRuns Watched(Watch);
-    Build = BuildProject(Made, Folder, FileBytes(Read), Options.VerifySeconds);
+    Build = BuildProject(Made, Folder, Written, FileBytes(Read), Options.VerifySeconds);
   } catch (const RunCancelled&) {
     return {};
   } catch (const std::exception& Error) {

@@ -19,6 +19,7 @@ struct ProjectOptions {
   std::string CodeDataLog;                      // an emulator's code/data log, or empty
   std::vector<std::string> Labels;              // the user's label files, in order
   bool Addresses = false;  // each source line's CPU address and bytes in its comment
+  bool Report = false;     // also DIR/report.txt: what the analysis found and left unresolved
 };
 
 // The steps of an export, in order; Assembling and later only with Verify.
@@ -36,7 +37,8 @@ struct ProjectProgress {
 
 // Reads the image once, whole (trainers and trailing bytes included), analyses every bank (with
 // what the code/data log tells) and writes the project into Folder, with the names of the label
-// files. Done when the project was written (and, with Verify, rebuilt the image identically).
-// A cancelled export is not Done and tells nothing.
+// files, and with Report what the analysis found and could not resolve (ProjectReport.h) as
+// report.txt, said in short in a line of its own. Done when the project was written (and, with
+// Verify, rebuilt the image identically). A cancelled export is not Done and tells nothing.
 CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
                             ProjectProgress* Progress = nullptr);

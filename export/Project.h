@@ -8,7 +8,8 @@
 // log in ProjectCdl.cpp); the banks' sources in ProjectSource.cpp, the segments that keep code at
 // a fixed address (the vectors there, the rest in FixedPlaces.cpp); which folders may be written
 // (ProjectFolder.cpp: new, empty, or holding only what an earlier run wrote, listed in its
-// manifest); the build in ProjectBuild.cpp.
+// manifest, ProjectManifest.h) and which of those files the user changed, so that a rerun keeps
+// them; the build in ProjectBuild.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,12 +66,29 @@ class ProjectRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a rerun found changed by the user since nesdis wrote it, and kept as it is.
+struct KeptFile {
+  std::string Name;
+  bool Unsure = false;  // an earlier version wrote it without a digest: it may be unchanged
+};
+struct FolderWrite {
+  std::vector<KeptFile> Kept;  // files of this project: the new version is beside each
+  std::vector<KeptFile> Left;  // files of an earlier run this one does not write
+};
+
+// Where the new version of a file the user changed goes: "prg03.s.new".
+std::string NewVersionName(const std::string& Name);
+
 // Creates Folder if it is missing and writes the project's files into it (each whole, through
-// the file writer), then the manifest. Refuses (ProjectRefused) a folder that holds anything
+// the file writer), with the manifest. Refuses (ProjectRefused) a folder that holds anything
 // the tool did not write, and a folder where one of those files (the manifest too) would be the
 // image, under whatever name (ImageGuard.h: "The project file p/main.s is the image itself;
-// writing it would destroy the image"). File failures throw IoError.
-void WriteProject(const Project& Made, const std::string& Folder, const std::string& ImagePath);
+// writing it would destroy the image"). Over an earlier run's folder, a file that still holds
+// what nesdis wrote is replaced, or removed when this project has no such file; one the user
+// changed (the emulators' .cdl, .nl and .mlb files included) is kept, this run's version going
+// beside it as NewVersionName. File failures throw IoError.
+FolderWrite WriteProject(const Project& Made, const std::string& Folder,
+                         const std::string& ImagePath);
 
 // The commands the Makefile runs, in order, as argument vectors: ld65 also writes its debug
 // file, <Name>.dbg, which Mesen reads to show the source lines.
@@ -79,9 +97,10 @@ std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Na
 // and a later run may replace them.
 std::vector<std::string> ProjectBuildOutputs(const std::string& Name);
 
-// Copies the project's files from Folder into a temporary folder, runs the build commands
-// there (each stopped with all it started after TimeLimitSeconds) and compares the image they
-// make with Image, the whole file: a RoundTrip of the whole image (RoundTrip.h).
-RoundTrip BuildProject(const Project& Made, const std::string& Folder,
+// Copies the project's files from Folder (the new version of each file Written kept, so that
+// what is built is nesdis's project) into a temporary folder, runs the build commands there (each
+// stopped with all it started after TimeLimitSeconds) and compares the image they make with Image,
+// the whole file: a RoundTrip of the whole image (RoundTrip.h).
+RoundTrip BuildProject(const Project& Made, const std::string& Folder, const FolderWrite& Written,
                        std::span<const std::uint8_t> Image,
                        unsigned TimeLimitSeconds = DefaultCl65Seconds);

@@ -13,12 +13,14 @@ RunPackages=(
   libcli11-dev help2man
 )
 # cc65 assembles the test images and checks the ca65 round trip; clang builds the fuzz
-# targets; valgrind counts instructions; xvfb and the fonts serve the window's tests.
+# targets; valgrind counts instructions; xvfb and the fonts serve the window's tests; strace
+# kills a project run at each of its renames, to show that a crash loses nothing.
 TestPackages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cc65 make clang libclang-rt-14-dev valgrind
   xvfb xauth fonts-liberation
   dpkg-dev file desktop-file-utils
+  strace
 )
 
 case "${1:-all}" in
