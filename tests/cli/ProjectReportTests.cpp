@@ -42,12 +42,13 @@ TEST_F(ProjectReport, ListsWhatTheAnalysisCouldNotResolve) {
   const ProgramRun Got = Run({"--project", "p", "--report", "--verify", "game.nes"});
   EXPECT_EQ(Got.Status, 0) << Got.Err;
   EXPECT_EQ(Got.Err, "");
-  EXPECT_EQ(Got.Out,
-            "game.nes: project -> p (4 PRG banks, 23 bytes of code, 8 read as data; make -C p "
-            "builds game.nes)\n"
-            "game.nes: report -> p/report.txt (code in 2 of 4 banks, 3 calls and jumps not "
-            "resolved, 1 inferred entry)\n"
-            "game.nes: round trip: identical\n");
+  EXPECT_EQ(
+      Got.Out,
+      "game.nes: project -> p (4 PRG banks of 16 KB, 23 bytes of code, 8 read as data; make -C p "
+      "builds game.nes; vectors NMI=Nmi, RESET=Reset, IRQ=Nmi)\n"
+      "game.nes: report -> p/report.txt (code in 2 of 4 banks, 3 calls and jumps not "
+      "resolved, 1 inferred entry)\n"
+      "game.nes: round trip: identical\n");
   EXPECT_EQ(ReadFileBytes(Folder / "p" / "report.txt"),
             "game.nes: mapper 2 (UxROM) with 4 PRG banks of 16 KB: $8000 switched, $C000 bank 3\n"
             "\n"
