@@ -6,15 +6,21 @@
 // - entry points: the vectors of every bank that can sit at $FFFA, the hints' entries, then
 //   every call, jump and branch target, and the target of JMP (ind) through a pointer in ROM;
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
-//   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
-//   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
-//   inferred entry, unless a hint names the bank;
+//   fixed window; a call or jump into a switched window goes to the bank the board's state
+//   (nes/Board.h, as the code's stores to the board's registers left it) says is there, and
+//   only where the state does not tell to the banks that begin a plausible routine there
+//   (RoutineRule.cpp), as an inferred entry, unless a hint names the bank;
 // - what ends a walk (Step), and that a walk ends where it leaves ROM;
-// - what the CPU knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows): the
-//   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
-//   branch is decided only where every way in decides it; a call's return knows nothing.
-// Each byte's state can only lose knowledge, StateChanges things once each, so every address is
-// walked at most StateChanges + 1 = 8 times and the analysis ends by itself on any input.
+// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; the
+//   board's registers): the join over every path into it (Reach), each branch edge knowing the
+//   flag it tested, so a branch is decided only where every way in decides it;
+// - calls in context: a routine is walked for each way in that matters, and the walk after a
+//   JSR goes on with the routine's state at its returns (Analyser's "Calls in context"); what
+//   interrupt handlers are taken to do to the board (the same, and AnalyseCartridge).
+// The bound: a state can only lose knowledge, WalkChanges things at most, so a context walks an
+// instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
+// PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
+// instructions are walked, and the analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -43,7 +49,7 @@ struct CartridgeAnalysis {
   ByteMap Bytes;                     // per PRG byte: the walk's flags, roles, references
   std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, or the window
                                      // an inferred call placed it in)
-  std::size_t Visits = 0;            // instructions walked, revisits included
+  std::size_t Visits = 0;            // instructions walked, revisits included (VisitBound)
   struct DecidedBranch {
     std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
     bool Taken = false;  // always taken, else never
@@ -51,6 +57,13 @@ struct CartridgeAnalysis {
   };
   std::vector<DecidedBranch> Decided;  // sorted by At
 };
+
+constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
+constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
+constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
+constexpr std::size_t VisitBound(std::size_t PrgSize) {
+  return 2 * (ContextVisitsPerByte + WalkChanges + 1) * PrgSize + 2;
+}
 
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
