@@ -131,7 +131,9 @@ class Analyser {
   }
 
   // An interrupt handler stored to a board register: the main code's belief is not to be kept.
-  bool HandlerWroteBoard() const { return HandlerWrites; }
+  // A handler that never returns (a vector to code that resets the game) does not come back
+  // into the main code, so what it stores does not matter there.
+  bool HandlerWroteBoard() const { return HandlerWrites && HandlerReturns; }
 
  private:
   std::size_t BankOf(std::size_t Offset) const { return Offset / Layout.BankSize; }
@@ -192,7 +194,8 @@ class Analyser {
 
   // What the board's state says a switched window holds at At: nothing known, a bank of the
   // layout that can run there (placed there from then on), or a bank the layout cannot place
-  // there (fixed elsewhere, placed in another window, or not on the layout's bank bounds).
+  // there (fixed elsewhere, placed in another window, or not on the layout's bank bounds); with
+  // Offset the PRG offset the CPU reads at At.
   enum class StateSays : std::uint8_t { Nothing, Bank, Unplaceable };
   StateSays BankInState(const WalkState& State, unsigned At, std::size_t& Offset) {
     if (!Board) return StateSays::Nothing;
@@ -201,11 +204,11 @@ class Analyser {
     if (!Held || *Held >= Prg.size()) return StateSays::Nothing;
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
     const std::size_t Bank = BankOf(*Held);
+    Offset = *Held;
     if (*Held - Bank * Layout.BankSize != At - Window.Base || Layout.Fixed[Bank] ||
         (Homed[Bank] && Result.Homes[Bank] != Window.Base))
       return StateSays::Unplaceable;
     Home(Bank, Window.Base);
-    Offset = *Held;
     return StateSays::Bank;
   }
 
@@ -232,7 +235,12 @@ class Analyser {
     }
     std::size_t Offset = 0;
     const StateSays Says = BankInState(State, At, Offset);
-    if (Says == StateSays::Unplaceable) return {};
+    if (Says == StateSays::Unplaceable) {
+      // The CPU runs those bytes: they are walked where the layout places their bank, and the
+      // operand stays a number (no reference), as each bank is written in one window.
+      Entered(Offset, false);
+      return {Offset};
+    }
     if (Says == StateSays::Bank) {
       Result.Bytes.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, false});
       Entered(Offset, false);
@@ -279,11 +287,13 @@ class Analyser {
       const std::size_t First = Bank * Layout.BankSize + (VectorsAt - Window.Base);
       for (std::size_t Offset = First; Offset < First + 2 * VectorCount; ++Offset)
         Result.Bytes.Mark(Offset, ByteFlag::AtVectors | ByteFlag::DataRead);
+      // A vector to the reset code is the reset: walked once, not as a handler.
+      const std::size_t ResetAt = First + 2 * ResetVector;
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2) {
-        const bool Interrupt = (Word - First) / 2 != ResetVector;
-        for (const std::size_t Offset :
-             Targets(Word, WordOf(Prg, Word, Word + 1), PoweredOn, ReferenceKind::Vector))
-          Reach(NewContext(Interrupt), Offset, PoweredOn);
+        const unsigned Target = WordOf(Prg, Word, Word + 1);
+        const bool Interrupt = Target != WordOf(Prg, ResetAt, ResetAt + 1);
+        for (const std::size_t Offset : Targets(Word, Target, PoweredOn, ReferenceKind::Vector))
+          Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
       }
     }
   }
@@ -307,8 +317,9 @@ class Analyser {
   //
   // Interrupt handlers are walked from the board's power-on state and are taken not to change
   // the main code's board state; where a handler (or a routine it calls) stores to a board
-  // register, the whole analysis is made again with the board unknown everywhere
-  // (AnalyseCartridge), as it was before the walk knew the board.
+  // register and returns with RTI, the whole analysis is made again with the board unknown
+  // everywhere (AnalyseCartridge), as it was before the walk knew the board. A vector to the
+  // reset code is the reset, not a handler.
   //
   // The bound: a context's state at an instruction only loses knowledge, WalkChanges things at
   // most, so it walks each instruction at most WalkChanges + 1 times. The contexts together
@@ -446,14 +457,23 @@ class Analyser {
 
   // ---- Stores to the board
 
-  // The ROM byte the CPU reads at Address from code in FromBank, if known.
-  MaybeByte RomByteAt(std::size_t FromBank, unsigned Address, const WalkState& State) const {
+  // The PRG offset the CPU reads at Address from code in FromBank, if known: the layout's, or
+  // in a switched window the board state's.
+  std::optional<std::size_t> HeldAt(std::size_t FromBank, unsigned Address,
+                                    const WalkState& State) const {
     const Place Where = Resolve(FromBank, Address);
-    if (Where.Is == Place::Kind::Rom) return Prg[Where.Offset];
+    if (Where.Is == Place::Kind::Rom) return Where.Offset;
     if (Where.Is == Place::Kind::NotRom || !Board) return std::nullopt;
     const std::optional<std::size_t> Held =
         PrgOffsetAt(BoardOf(State), static_cast<CpuAddress>(Address));
     if (!Held || *Held >= Prg.size()) return std::nullopt;
+    return Held;
+  }
+
+  // The ROM byte the CPU reads at Address from code in FromBank, if known.
+  MaybeByte RomByteAt(std::size_t FromBank, unsigned Address, const WalkState& State) const {
+    const std::optional<std::size_t> Held = HeldAt(FromBank, Address, State);
+    if (!Held) return std::nullopt;
     return Prg[*Held];
   }
 
@@ -523,18 +543,27 @@ class Analyser {
   }
 
   // JMP (ind) with its pointer in ROM: the pointer is data and its target an entry. The 6502
-  // takes the pointer's high byte from the same page ($xxFF wraps to $xx00). False where the
-  // pointer is not in ROM the walk knows.
+  // takes the pointer's high byte from the same page ($xxFF wraps to $xx00). A pointer in a
+  // switched window is read in the bank the board's state says is there (marked, with no
+  // reference: the layout may place that bank elsewhere). False where the pointer is not in ROM
+  // the walk knows.
   bool JumpThrough(ContextId In, std::size_t From, unsigned Pointer, const WalkState& Known) {
     const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
-    if (Low.Is != Place::Kind::Rom || High.Is != Place::Kind::Rom) return false;
-    Result.Bytes.References.push_back(
-        {From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
-    Result.Bytes.Mark(Low.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
-    Result.Bytes.Mark(High.Offset, ByteFlag::DataRead);
-    return Follow(In, From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
+    if (Low.Is == Place::Kind::Rom && High.Is == Place::Kind::Rom) {
+      Result.Bytes.References.push_back(
+          {From, Low.Offset, static_cast<CpuAddress>(Pointer), ReferenceKind::Pointer, false});
+      Result.Bytes.Mark(Low.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
+      Result.Bytes.Mark(High.Offset, ByteFlag::DataRead);
+      return Follow(In, From, WordOf(Prg, Low.Offset, High.Offset), Known, ReferenceKind::Through);
+    }
+    const std::optional<std::size_t> LowHeld = HeldAt(BankOf(From), Pointer, Known);
+    const std::optional<std::size_t> HighHeld = HeldAt(BankOf(From), HighAt, Known);
+    if (!LowHeld || !HighHeld) return false;
+    Result.Bytes.Mark(*LowHeld, ByteFlag::DataRead | ByteFlag::DataStart);
+    Result.Bytes.Mark(*HighHeld, ByteFlag::DataRead);
+    return Follow(In, From, WordOf(Prg, *LowHeld, *HighHeld), Known, ReferenceKind::Through);
   }
 
   // A log saw an instruction run at At, seen from the code at From.
@@ -627,6 +656,7 @@ class Analyser {
         return;
       case Flow::ReturnFromInterrupt:
         // RTI goes back to whatever the interrupt came in on.
+        if (Contexts[In].Interrupt) HandlerReturns = true;
         return;
       case Flow::Break:
         // BRK goes to the IRQ vector, already an entry; what follows it is a signature byte and
@@ -657,7 +687,8 @@ class Analyser {
   std::size_t Budget = 0;           // visits before the contexts are merged
   bool Merged = false;
   ContextId MergedContext = 0;
-  bool HandlerWrites = false;
+  bool HandlerWrites = false;   // a handler's walk stored to a board register
+  bool HandlerReturns = false;  // a handler's walk reached an RTI
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte
   std::vector<Context> Contexts;
   std::map<ContextKey, ContextId> Keys;
