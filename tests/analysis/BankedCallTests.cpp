@@ -150,6 +150,42 @@ TEST(BankedCalls, EachCallOfARoutineKnowsItsOwnBank) {
   EXPECT_EQ(RunOnBoard(Again, 100), "");
 }
 
+// Past ContextsPerRoutine ways in, a routine's further calls share one joined context: they
+// know no bank after it, so their calls are inferred, but none is lost. 256 KB: 15 banks at
+// $8000, SetBank called with banks 0 to 13 in turn, each followed by a call to $8000 + 8 * bank.
+TEST(BankedCalls, PastTheBoundTheContextsAreJoinedAndNothingIsLost) {
+  CartridgeBytes Bytes(2, 256, Rts);
+  std::size_t At = 0x3C000;
+  for (std::uint8_t Bank = 0; Bank < 14; ++Bank) {
+    const unsigned Call = 0x8000u + 8u * Bank;
+    for (const std::uint8_t Byte :
+         {std::uint8_t{0xA9}, Bank, std::uint8_t{0x20}, std::uint8_t{0x00}, std::uint8_t{0xC1},
+          std::uint8_t{0x20}, Lo(Call), Hi(Call)})
+      Bytes.Prg[At++] = Byte;
+  }
+  Bytes
+      .Put(0x3C000, 0xC000, 0xC100, {0xAA, 0x9D, 0x00, 0xC2, 0x60})  // tax / sta $C200,x / rts
+      .Vectors(0xC000, 0xC000, 0xC000);
+  for (unsigned Bank = 0; Bank < 16; ++Bank)
+    Bytes.Prg[0x3C200 + Bank] = static_cast<std::uint8_t>(Bank);
+  Bytes.Prg[At] = 0x4C;  // jmp *
+  Bytes.Prg[At + 1] = Lo(static_cast<unsigned>(At - 0x3C000 + 0xC000));
+  Bytes.Prg[At + 2] = Hi(static_cast<unsigned>(At - 0x3C000 + 0xC000));
+  const Banked Made(Bytes);
+  // Each call finds the bank before it mapped, so it makes two contexts of SetBank: its own,
+  // and that bank with A unknown.
+  const std::size_t Precise = ContextsPerRoutine / 2;
+  for (std::size_t Bank = 0; Bank < 14; ++Bank) {
+    const unsigned Call = 0x8000u + 8u * static_cast<unsigned>(Bank);
+    EXPECT_TRUE(Made.Code(Bank, Call)) << Bank;
+    EXPECT_EQ(Made.Inferred(Bank, Call), Bank >= Precise) << Bank;
+    if (Bank < Precise) {
+      EXPECT_EQ(Made.WalkedAt(Call), Banks{Bank}) << Bank;
+    }
+  }
+  EXPECT_EQ(RunOnBoard(Made, 200), "");
+}
+
 // Where the state does not tell, the plausible-routine rule still proposes banks, inferred: an
 // unknown value stored, or a known one over a switched window's unknown ROM byte.
 TEST(BankedCalls, WhereTheStateDoesNotTellTheBanksAreInferred) {
