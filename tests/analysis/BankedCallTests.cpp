@@ -186,6 +186,26 @@ TEST(BankedCalls, PastTheBoundTheContextsAreJoinedAndNothingIsLost) {
   EXPECT_EQ(RunOnBoard(Made, 200), "");
 }
 
+// After a call the board is as the routine returns it, but nothing of the CPU is kept: code the
+// walk does not see may come back after the call (a test ROM pushes an address, jumps to RAM
+// and returns there with RTI, into a loop whose counter the caller set before its calls).
+TEST(BankedCalls, NothingOfTheCpuIsKeptAcrossACall) {
+  CartridgeBytes Bytes(0, 32, 0xFF);
+  Bytes
+      .Put(0, 0x8000, 0x8000,
+           {0xA2, 0x00,         // ldx #0
+            0x20, 0x20, 0x80,   // jsr $8020: rts
+            0xE0, 0x15,         // cpx #$15
+            0xF0, 0x03,         // beq $800C
+            0x4C, 0x09, 0x80,   // jmp *
+            0xE8,               // inx
+            0x4C, 0x09, 0x80})  // jmp $8009
+      .Put(0, 0x8000, 0x8020, {0x60})
+      .Vectors(0x8020, 0x8000, 0x8020);
+  const Banked Made(Bytes);
+  EXPECT_TRUE(Made.Code(0, 0x800C));
+}
+
 // Where the state does not tell, the plausible-routine rule still proposes banks, inferred: an
 // unknown value stored, or a known one over a switched window's unknown ROM byte.
 TEST(BankedCalls, WhereTheStateDoesNotTellTheBanksAreInferred) {
