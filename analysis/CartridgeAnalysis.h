@@ -15,8 +15,9 @@
 //   board's registers): the join over every path into it (Reach), each branch edge knowing the
 //   flag it tested, so a branch is decided only where every way in decides it;
 // - calls in context: a routine is walked for each way in that matters, and the walk after a
-//   JSR goes on with the routine's state at its returns (Analyser's "Calls in context"); what
-//   interrupt handlers are taken to do to the board (the same, and AnalyseCartridge).
+//   JSR goes on with the board as the routine returns it, knowing nothing of the CPU
+//   (Analyser's "Calls in context", with what interrupt handlers are taken to do to the board;
+//   AnalyseCartridge makes the analysis again where a handler banks).
 // The bound: a state can only lose knowledge, WalkChanges things at most, so a context walks an
 // instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
 // PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
