@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "Board.h"
@@ -120,7 +121,7 @@ class Analyser {
         Work.pop_back();
         Step(In, Offset);
       }
-      if (!ContinueUnreturnedCalls()) break;
+      if (!ContinueUnreturnedCalls() && !GuessDarkBanks()) break;
     }
     for (const auto& [At, Decided] : Decisions)
       if (Decided != BranchKnown::Either)
@@ -233,6 +234,7 @@ class Analyser {
       Entered(Where.Offset, false);
       return {Where.Offset};
     }
+    if (Kind == ReferenceKind::Call || Kind == ReferenceKind::Jump) WindowTargets.insert(At);
     std::size_t Offset = 0;
     const StateSays Says = BankInState(State, At, Offset);
     if (Says == StateSays::Unplaceable) {
@@ -257,6 +259,48 @@ class Analyser {
       Offsets.push_back(Each);
     }
     return Offsets;
+  }
+
+  // ---- Banks the walk never reached
+  //
+  // Code can reach a bank in ways the walk cannot follow: a far call that reads the bank and
+  // the address from a table and enters with RTS. Once the walk has ended, a switchable bank
+  // with no code found in it at all is tried at the addresses in a switched window that calls
+  // and jumps from outside that window target (whatever bank the state said for them; not
+  // where a hint names the bank): where
+  // its bytes there begin a routine, that is an inferred entry, walked knowing nothing. A bank
+  // with any code is never guessed into, and each (bank, address) is tried once
+  // (DarkEntriesPerByte). True when that gave more to walk.
+  bool GuessDarkBanks() {
+    bool Guessed = false;
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+      if (Layout.Fixed[Bank] || HasCode(Bank)) continue;
+      for (const unsigned At : WindowTargets) {
+        if (HintedTarget(At)) continue;  // the user said which bank it is
+        const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+        if (Homed[Bank] && Result.Homes[Bank] != Window.Base) continue;
+        const std::size_t Offset = Bank * Layout.BankSize + (At - Window.Base);
+        if (DarkTried[Offset] >= DarkEntriesPerByte) continue;
+        ++DarkTried[Offset];
+        if (!BeginsRoutine(Prg, Offset, BankEnd(Bank))) continue;
+        Home(Bank, Window.Base);
+        Entered(Offset, true);
+        Reach(NewContext(false), Offset, WalkState{});
+        Guessed = true;
+      }
+    }
+    return Guessed;
+  }
+
+  bool HintedTarget(unsigned At) const {
+    return std::any_of(Hints.CallBanks.begin(), Hints.CallBanks.end(),
+                       [&](const AnalysisHints::WindowBank& Hint) { return Hint.Target == At; });
+  }
+
+  bool HasCode(std::size_t Bank) const {
+    for (std::size_t Offset = Bank * Layout.BankSize; Offset < BankEnd(Bank); ++Offset)
+      if (Result.Bytes.Has(Offset, ByteFlag::Code)) return true;
+    return false;
   }
 
   // A jump or branch: walked on in the same context. False where it leads nowhere the walk
@@ -702,6 +746,8 @@ class Analyser {
   std::vector<bool> Homed;  // per bank: its window is settled
   std::vector<std::pair<ContextId, std::size_t>> Work;
   std::map<unsigned, WindowBanks> Inferred;
+  std::set<unsigned> WindowTargets;  // calls and jumps into a switched window from outside it
+  std::map<std::size_t, std::size_t> DarkTried;  // per PRG offset: GuessDarkBanks' tries
   std::map<std::size_t, BranchKnown> Decisions;  // over every walk of a branch
   CartridgeAnalysis Result;
 };

@@ -17,11 +17,16 @@
 // - calls in context: a routine is walked for each way in that matters, and the walk after a
 //   JSR goes on with the board as the routine returns it, knowing nothing of the CPU
 //   (Analyser's "Calls in context", with what interrupt handlers are taken to do to the board;
-//   AnalyseCartridge makes the analysis again where a handler banks).
+//   AnalyseCartridge makes the analysis again where a handler banks);
+// - a last resort for a switchable bank the walk found no code in (GuessDarkBanks): tried, as
+//   an inferred entry, where the calls and jumps into its window lead and its bytes begin a
+//   routine.
 // The bound: a state can only lose knowledge, WalkChanges things at most, so a context walks an
 // instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
 // PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
-// instructions are walked, and the analysis ends by itself on any input.
+// instructions are walked. The last resort tries each PRG offset at most once
+// (DarkEntriesPerByte), and its walks share the same visits, so the analysis ends by itself on
+// any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -62,6 +67,7 @@ struct CartridgeAnalysis {
 constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
 constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
 constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
+constexpr std::size_t DarkEntriesPerByte = 1;  // tries of a dark bank at one address
 constexpr std::size_t VisitBound(std::size_t PrgSize) {
   return 2 * (ContextVisitsPerByte + WalkChanges + 1) * PrgSize + 2;
 }

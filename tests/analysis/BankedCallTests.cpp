@@ -46,11 +46,26 @@ struct Banked {
   bool Inferred(std::size_t Bank, unsigned At) const {
     return Result.Bytes.Has(Offset(Bank, At), ByteFlag::Inferred);
   }
-  // The switchable banks walked at At.
+  bool Reached(std::size_t Bank, unsigned At) const {
+    const std::vector<Reference>& All = Result.Bytes.References;
+    return std::any_of(All.begin(), All.end(), [&](const Reference& Each) {
+      return Each.To == Offset(Bank, At) && Each.Kind != ReferenceKind::Read;
+    });
+  }
+  // The switchable banks a call or jump reached and walked at At (not the banks the walk never
+  // reached that were tried there last: Guessed).
   std::vector<std::size_t> WalkedAt(unsigned At) const {
     std::vector<std::size_t> Banks;
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-      if (!Layout.Fixed[Bank] && Code(Bank, At)) Banks.push_back(Bank);
+      if (!Layout.Fixed[Bank] && Code(Bank, At) && Reached(Bank, At)) Banks.push_back(Bank);
+    return Banks;
+  }
+  // The switchable banks no call reached that were entered at At, inferred, as a last resort.
+  std::vector<std::size_t> GuessedAt(unsigned At) const {
+    std::vector<std::size_t> Banks;
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+      if (!Layout.Fixed[Bank] && Code(Bank, At) && Inferred(Bank, At) && !Reached(Bank, At))
+        Banks.push_back(Bank);
     return Banks;
   }
 };
@@ -227,6 +242,43 @@ TEST(BankedCalls, WhereTheStateDoesNotTellTheBanksAreInferred) {
     EXPECT_EQ(Made.WalkedAt(0x8000), (Banks{0, 1, 2, 3, 4, 5, 6})) << Case.What;
     EXPECT_TRUE(Made.Inferred(3, 0x8000)) << Case.What;
   }
+}
+
+// A bank the walk never reaches (a far call reads the bank and the address from a table and
+// enters with RTS) is tried, last, where the cartridge's calls go into its window, whatever bank
+// the state knew there: inferred, and walked on from there. A bank with code is not guessed
+// into, though its bytes begin a routine there, nor a bank whose bytes there do not. Banks
+// filled with $FF (an undocumented opcode) begin no routine.
+TEST(BankedCalls, ABankNoCallReachesIsTriedLastWhereTheCallsGo) {
+  CartridgeBytes Bytes(2, 128, 0xFF);
+  Bytes
+      .Put(0x1C000, 0xC000, 0xC000, {0xA9, 0x04, 0x20, 0x00, 0xC1,        // lda #4 / jsr SetBank
+                                     0x20, 0x00, 0x80,                    // jsr $8000: bank 4
+                                     0xA9, 0x05, 0x20, 0x00, 0xC1,        // lda #5 / jsr SetBank
+                                     0x20, 0x40, 0x80,                    // jsr $8040: bank 5
+                                     0xAE, 0x00, 0x03,                    // ldx $0300
+                                     0xBD, 0x10, 0xC2,                    // lda FarBanks,x
+                                     0x20, 0x00, 0xC1,                    // jsr SetBank
+                                     0xA9, 0x7F, 0x48, 0xA9, 0xFF, 0x48,  // push $7FFF
+                                     0x60,                                // rts: to $8000
+                                     0x40})                               // the handlers: rti
+      .Put(0x1C000, 0xC000, 0xC100, {0xAA, 0x9D, 0x00, 0xC2, 0x60})       // SetBank
+      .Put(0x1C000, 0xC000, 0xC210, {0x02})                               // FarBanks
+      .Put(0x10000, 0x8000, 0x8000, {0x60})
+      .Put(0x14000, 0x8000, 0x8000, {0x60})
+      .Put(0x14000, 0x8000, 0x8040, {0x60})
+      .Put(0x08000, 0x8000, 0x8000, {0x20, 0x10, 0x80, 0x60})  // jsr $8010 / rts
+      .Put(0x08000, 0x8000, 0x8010, {0xA9, 0x01, 0x60})        // lda #1 / rts
+      .Vectors(0xC020, 0xC000, 0xC020);
+  for (unsigned Bank = 0; Bank < 8; ++Bank)
+    Bytes.Prg[0x1C200 + Bank] = static_cast<std::uint8_t>(Bank);
+  const Banked Made(Bytes);
+  EXPECT_EQ(Made.WalkedAt(0x8000), Banks{4});
+  EXPECT_FALSE(Made.Inferred(4, 0x8000));
+  EXPECT_EQ(Made.GuessedAt(0x8000), Banks{2});
+  EXPECT_TRUE(Made.Code(2, 0x8010));  // walked on from the guess
+  EXPECT_FALSE(Made.Code(5, 0x8000));
+  EXPECT_EQ(Made.GuessedAt(0x8040), Banks{});
 }
 
 // A latch with bus conflicts stores the value ANDed with the ROM byte it is written over; the
