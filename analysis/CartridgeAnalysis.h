@@ -10,21 +10,34 @@
 //   stub that resets the mapper and leaves) and whose vectors find more of its code there
 //   than calls find in its home, as in a multi-test image or 16 KB mirrored in a 32 KB window;
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
-//   fixed window; a switched window seen from elsewhere is ambiguous, and a call or jump into it
-//   is followed only in the banks that begin a plausible routine there (RoutineRule.cpp), as an
-//   inferred entry, unless a hint names the bank; past MaxWindowBanks such banks the call
-//   names none of them and they are entered once for every call there (JoinedEntries);
+//   fixed window; a call or jump into a switched window goes to the bank the board's state
+//   (nes/Board.h, as the code's stores to the board's registers left it) says is there, and
+//   only where the state does not tell to the banks that begin a plausible routine there
+//   (RoutineRule.cpp), as an inferred entry, unless a hint names the bank; past MaxWindowBanks
+//   such banks the call names none of them and they are entered once for every call there
+//   (JoinedEntries);
 // - what ends a walk (Step), that a walk ends where it leaves ROM, and what it does not decode
 //   (Decodes: over a bank's end, data by a hint, filler by IsFiller);
-// - what the CPU knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows): the
-//   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
-//   branch is decided only where every way in decides it; a call's return knows nothing.
+// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; the
+//   board's registers): the join over every path into it (Reach), each branch edge knowing the
+//   flag it tested, so a branch is decided only where every way in decides it;
+// - calls in context: a routine is walked for each way in that matters, and the walk after a
+//   JSR goes on with the board as the routine returns it, knowing nothing of the CPU
+//   (Analyser's "Calls in context", with what interrupt handlers are taken to do to the board;
+//   AnalyseCartridge makes the analysis again where a handler banks);
 // - where the walk goes on after a call: after the data the routine takes from the bytes after
 //   its JSR, at a jump engine's entries, or nowhere where the routine's rule is not known
-//   (InlineData.h); once per call, since what follows a call knows nothing.
-// Each byte's state can only lose knowledge, StateChanges things once each, so every address is
-// walked at most StateChanges + 1 = 8 times in a walk; choosing where banks its vectors may
-// place run takes two more walks (PlaceBanks), so the analysis ends by itself on any input.
+//   (InlineData.h); decided once per call (AfterCallPlan), wherever the walk goes on there;
+// - a last resort for a switchable bank the walk found no code in (GuessDarkBanks): tried, as
+//   an inferred entry, where the calls and jumps into its window lead and its bytes begin a
+//   routine.
+// The bound: a state can only lose knowledge, WalkChanges things at most, so a context walks an
+// instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
+// PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
+// instructions are walked. Choosing where banks its vectors may place run takes two more
+// analyses (PlaceBanks), each as bounded. The last resort tries each PRG offset at most once
+// (DarkEntriesPerByte), and its walks share the same visits, so the analysis ends by itself on
+// any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -54,7 +67,7 @@ struct CartridgeAnalysis {
   ByteMap Bytes;                     // per PRG byte: the walk's flags, roles, references
   std::vector<std::uint16_t> Homes;  // per bank: where it runs (the layout's, its vectors' window,
                                      // or the window an inferred call placed it in)
-  std::size_t Visits = 0;            // instructions walked, revisits included
+  std::size_t Visits = 0;            // instructions walked, revisits included (VisitBound)
   struct DecidedBranch {
     std::size_t At = 0;  // PRG offset of a conditional branch whose test the state knows
     bool Taken = false;  // always taken, else never
@@ -63,12 +76,20 @@ struct CartridgeAnalysis {
   std::vector<DecidedBranch> Decided;  // sorted by At
 };
 
+constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
+constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
+constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
+constexpr std::size_t DarkEntriesPerByte = 1;  // tries of a dark bank at one address
+constexpr std::size_t VisitBound(std::size_t PrgSize) {
+  return 2 * (ContextVisitsPerByte + WalkChanges + 1) * PrgSize + 2;
+}
+
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 
 // Where each bank runs: the layout's homes, with the banks its vectors place (see above). The
 // choice ignores the hints' entries, so a caller that analyses again with more entries may
-// keep it in Hints.Homes and spare the two walks it takes.
+// keep it in Hints.Homes and spare the two analyses it takes.
 std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
 

@@ -260,7 +260,7 @@ TEST(CartridgeAnalysis, AHintSettlesWhichBankACallIntoTheWindowMeans) {
 }
 
 // A walk may meet each address a few times only: random bytes of every wiring end, and each
-// PRG byte is walked at most once more than its CPU state can change.
+// PRG byte is walked no more often than the states and contexts allow (VisitBound).
 TEST(CartridgeAnalysis, EndsOnAnyBytesWithFewVisitsPerAddress) {
   std::uint32_t Seed = 12345;
   for (const MapperRow* Row : MapperRows()) {
@@ -270,7 +270,7 @@ TEST(CartridgeAnalysis, EndsOnAnyBytesWithFewVisitsPerAddress) {
       Each = static_cast<std::uint8_t>(Seed >> 24);
     }
     const Analysed Result = Analyse(Made.Read());
-    EXPECT_LE(Result.Result.Visits, (StateChanges + 1) * Made.Prg.size()) << Row->Name;
+    EXPECT_LE(Result.Result.Visits, VisitBound(Made.Prg.size())) << Row->Name;
   }
 }
 }  // namespace

@@ -215,3 +215,31 @@ TEST(InlineData, AfterACallWhoseRuleIsUndecidedNothingIsCode) {
   EXPECT_TRUE(Analysis.Bytes.AfterCalls.empty());
 }
 }  // namespace
+
+namespace {
+// A caller of a message routine, itself called with A = 1 and A = 2, is walked in a context for
+// each (and one with A unknown): in every one the walk goes on past the message, never decoding
+// it ('H', 'I' would read as pha / eor #$00), and the message is found once.
+TEST(InlineData, TheDataAfterACallIsSkippedInEveryContextOfItsCaller) {
+  CartridgeBytes Made(0, 16, 0xFF);
+  Made.Put(0, 0xC000, 0xC000,
+           {0xA9, 0x01, 0x20, Lo(0xC010), Hi(0xC010), 0xA9, 0x02, 0x20, Lo(0xC010), Hi(0xC010),
+            0x4C, Lo(0xC00A), Hi(0xC00A)});
+  Made.Put(0, 0xC000, 0xC010, {0x20, Lo(0xC020), Hi(0xC020), 'H', 'I', 0x00, 0x60});
+  // PrintString of the fixture: pulls its return address, reads up to the zero, returns past it.
+  Made.Put(0, 0xC000, 0xC020, {0x68, 0x85, 0x10, 0x68, 0x85, 0x11, 0xA0, 0x01, 0xB1, 0x10, 0xF0,
+                               0x06, 0x8D, 0x07, 0x20, 0xC8, 0xD0, 0xF6, 0x98, 0x18, 0x65, 0x10,
+                               0x85, 0x10, 0xA5, 0x11, 0x69, 0x00, 0x48, 0xA5, 0x10, 0x48, 0x60});
+  Made.Vectors(0xC000, 0xC000, 0xC000);
+  const Cartridge Image = Made.Read();
+  const CartridgeAnalysis Analysis = AnalyseCartridge(Image, LayoutOf(Image.Header));
+  for (std::size_t Offset = 0x13; Offset < 0x16; ++Offset) {
+    EXPECT_FALSE(Analysis.Bytes.Has(Offset, ByteFlag::Code)) << Offset;
+    EXPECT_TRUE(Analysis.Bytes.Has(Offset, ByteFlag::DataRead)) << Offset;
+  }
+  EXPECT_TRUE(Analysis.Bytes.Has(0x16, ByteFlag::Start));
+  EXPECT_TRUE(Analysis.Bytes.Has(0x0A, ByteFlag::Start));
+  ASSERT_EQ(Analysis.Bytes.AfterCalls.size(), 1u);
+  EXPECT_EQ(Analysis.Bytes.AfterCalls[0].Length, 3u);
+}
+}  // namespace

@@ -2,7 +2,7 @@
 // whatever the header says, the one parser's parts join back into the file (the Load takes its
 // banks from them); a refusal is one of the project's reasons; an accepted image is complete;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
-// with every byte walked at most once more than its CPU state can change, instructions whole,
+// within its bound of instructions walked (VisitBound), instructions whole,
 // references inside ROM, the roles of the map of the bytes agreeing with its flags; the
 // code/data log has one byte per PRG and CHR byte, and a small image's project is made.
 
@@ -55,8 +55,8 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
                    const PrgLayout& Layout) {
   const std::size_t Size = Image.Prg.size();
   Require(Result.Bytes.Flags.size() == Size, "one role per PRG byte");
-  Require(Result.Visits <= (StateChanges + 1) * Size,
-          "a byte was walked more often than its state can change");
+  Require(Result.Visits <= VisitBound(Size),
+          "more instructions walked than the states and contexts allow");
   // Each instruction walked, and each vector, names at most MaxWindowBanks banks of a switched
   // window and one byte more (a pointer, a read): the references grow with the walk, not with
   // the walk times the banks.
