@@ -387,6 +387,11 @@ class Verify : public Ca65Export {
     fs::permissions(Tools / Tool, fs::perms::owner_all);
   }
 
+  // For each signal: Tool's stand-in starts a sleeper and sends the signal to the run, which
+  // must end by it, its temporary folder empty and the sleeper gone.
+  void ExpectEachSignalLeavesNothing(const std::vector<std::string>& Arguments,
+                                     const std::string& Tool, std::initializer_list<int> Signals);
+
   fs::path Tools;
   std::string SavedPath;
   std::optional<std::string> SavedTemporary;
@@ -472,18 +477,19 @@ TEST_F(Verify, AProjectBuildThatHangsIsStoppedWithAllItStarted) {
   EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
 }
 
-// Interrupted, hung up on or told to end while cl65 runs, the run stops cl65, removes its
-// folder and ends as that signal ends a program.
-TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
+void Verify::ExpectEachSignalLeavesNothing(const std::vector<std::string>& Arguments,
+                                           const std::string& Tool,
+                                           std::initializer_list<int> Signals) {
   const fs::path Temporary = UseOwnTemporaryFolder();
   const fs::path Sleeper = Folder / "sleeper";
-  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int Signal : Signals) {
     SCOPED_TRACE(Signal);
     StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
-            " $PPID\nwait\n");
+                " $PPID\nwait\n",
+            Tool);
+    fs::remove_all(Folder / "p");
 
-    const ProgramRun Got = RunCli({"-q", "--ca65", "--verify", "game.nes"}, Folder,
-                                  {.Output = {}, .TimeLimitSeconds = 60});
+    const ProgramRun Got = RunCli(Arguments, Folder, {.Output = {}, .TimeLimitSeconds = 60});
 
     EXPECT_EQ(Got.Signal, Signal);
     EXPECT_TRUE(fs::is_empty(Temporary));
@@ -491,6 +497,13 @@ TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
     EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
     fs::remove(Sleeper);
   }
+}
+
+// Interrupted, hung up on or told to end while cl65 runs, the run stops cl65, removes its
+// folder and ends as that signal ends a program.
+TEST_F(Verify, ASignalDuringTheRoundTripLeavesNothingBehind) {
+  ExpectEachSignalLeavesNothing({"-q", "--ca65", "--verify", "game.nes"}, "cl65",
+                                {SIGINT, SIGTERM, SIGHUP});
 }
 
 // Stand-ins for ca65 and ld65: what --project --verify says of the build they make. game.nes is
@@ -531,25 +544,9 @@ TEST_F(Verify, AProjectBuildTellsHowItsImageDiffersOrWhichToolFailed) {
 // Any signal that would end the run, arriving while the project's build runs, stops the tools
 // with all they started, removes the build's folder and then ends the run as it would have.
 TEST_F(Verify, ASignalDuringTheProjectBuildLeavesNothingBehind) {
-  const fs::path Temporary = UseOwnTemporaryFolder();
-  const fs::path Sleeper = Folder / "sleeper";
-  for (const int Signal :
-       {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGRTMIN + 2}) {
-    SCOPED_TRACE(Signal);
-    StandIn("sleep 600 & echo $! > '" + Sleeper.string() + "'\nkill -" + std::to_string(Signal) +
-                " $PPID\nwait\n",
-            "ca65");
-    fs::remove_all(Folder / "p");
-
-    const ProgramRun Got = RunCli({"-q", "--project", "p", "--verify", "game.nes"}, Folder,
-                                  {.Output = {}, .TimeLimitSeconds = 60});
-
-    EXPECT_EQ(Got.Signal, Signal);
-    EXPECT_TRUE(fs::is_empty(Temporary));
-    ASSERT_TRUE(fs::exists(Sleeper));
-    EXPECT_TRUE(Ended(std::stoi(ReadFileBytes(Sleeper))));
-    fs::remove(Sleeper);
-  }
+  ExpectEachSignalLeavesNothing(
+      {"-q", "--project", "p", "--verify", "game.nes"}, "ca65",
+      {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGRTMIN + 2});
 }
 
 // However much cl65 writes, the run reads no more of bank.bin than a bank, and passes on a
