@@ -122,7 +122,8 @@ class Analyser {
     Result.Bytes = ByteMap(Prg.size());
     Result.Homes = Homes;
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-      if (Homes[Bank] != Layout.Homes[Bank]) Homed[Bank] = true;
+      if (Homes[Bank] != Layout.Homes[Bank] || (Bank < Hints.Settled.size() && Hints.Settled[Bank]))
+        Homed[Bank] = true;
     // The board model reads banks of 8 KB; a layout that had to be assumed says nothing.
     if (TrustBoard && !Layout.Assumed && !Prg.empty() && Prg.size() % 0x2000 == 0)
       Board = FindBoard(Layout.Mapper);
@@ -155,6 +156,9 @@ class Analyser {
         Result.Decided.push_back({At, Decided == BranchKnown::Always});
     Result.Bytes.SortReferences();
     Result.Bytes.SortAfterCalls();
+    std::sort(Result.Elsewhere.begin(), Result.Elsewhere.end());
+    Result.Elsewhere.erase(std::unique(Result.Elsewhere.begin(), Result.Elsewhere.end()),
+                           Result.Elsewhere.end());
     SettleRoles(Result.Bytes, Prg, Layout.BankSize);
     return std::move(Result);
   }
@@ -229,9 +233,11 @@ class Analyser {
   // What the board's state says a switched window holds at At: nothing known, a bank of the
   // layout that can run there (placed there from then on), or a bank the layout cannot place
   // there (fixed elsewhere, placed in another window, or not on the layout's bank bounds); with
-  // Offset the PRG offset the CPU reads at At.
+  // Offset the PRG offset the CPU reads at At. The instruction at From sees the bank there
+  // (Sightings), or a bank placed elsewhere (Elsewhere).
   enum class StateSays : std::uint8_t { Nothing, Bank, Unplaceable };
-  StateSays BankInState(const WalkState& State, unsigned At, std::size_t& Offset) {
+  StateSays BankInState(std::size_t From, const WalkState& State, unsigned At,
+                        std::size_t& Offset) {
     if (!Board) return StateSays::Nothing;
     const std::optional<std::size_t> Held =
         PrgOffsetAt(BoardOf(State), static_cast<CpuAddress>(At));
@@ -239,9 +245,12 @@ class Analyser {
     const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
     const std::size_t Bank = BankOf(*Held);
     Offset = *Held;
-    if (*Held - Bank * Layout.BankSize != At - Window.Base || Layout.Fixed[Bank] ||
-        (Homed[Bank] && Result.Homes[Bank] != Window.Base))
+    const bool Switched = *Held - Bank * Layout.BankSize == At - Window.Base && !Layout.Fixed[Bank];
+    if (Switched) Result.Sightings.Saw(From, Bank, Window.Base);
+    if (!Switched || (Homed[Bank] && Result.Homes[Bank] != Window.Base)) {
+      if (Switched) Result.Elsewhere.push_back({From, Bank});
       return StateSays::Unplaceable;
+    }
     Home(Bank, Window.Base);
     return StateSays::Bank;
   }
@@ -269,7 +278,7 @@ class Analyser {
     }
     if (Kind == ReferenceKind::Call || Kind == ReferenceKind::Jump) WindowTargets.insert(At);
     std::size_t Offset = 0;
-    const StateSays Says = BankInState(State, At, Offset);
+    const StateSays Says = BankInState(From, State, At, Offset);
     if (Says == StateSays::Unplaceable) {
       // The CPU runs those bytes: they are walked where the layout places their bank, and the
       // operand stays a number (no reference), as each bank is written in one window.
@@ -726,12 +735,16 @@ class Analyser {
   // ---- Operands
 
   // An absolute operand in ROM: a read marks data there; a write is a mapper register (or
-  // nothing), never data.
-  void NoteOperand(std::size_t From, Byte Opcode, unsigned Operand) {
+  // nothing), never data. A read of a switched window is of the bank the board's state says is
+  // there, placed there as a call would place it (BankInState).
+  void NoteOperand(std::size_t From, Byte Opcode, unsigned Operand, const WalkState& State) {
     if (Operand < RomStart) return;
     const MemoryUse Use = MemoryUseOf(Opcode);
     if (Use != MemoryUse::Read) return;
-    const Place Where = Resolve(BankOf(From), Operand);
+    Place Where = Resolve(BankOf(From), Operand);
+    if (Where.Is == Place::Kind::Ambiguous &&
+        BankInState(From, State, Operand, Where.Offset) == StateSays::Bank)
+      Where.Is = Place::Kind::Rom;
     if (Where.Is != Place::Kind::Rom) return;
     Result.Bytes.References.push_back(
         {From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
@@ -876,7 +889,7 @@ class Analyser {
     const OperandForm Form = FormOf(Opcode);
     if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
         Form == OperandForm::AbsoluteY)
-      NoteOperand(Offset, Opcode, Operand);
+      NoteOperand(Offset, Opcode, Operand, Before);
     if (!Continue(In, Offset, Next, Known)) Escape(In);
   }
 
@@ -1079,9 +1092,48 @@ std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layo
   return Chosen;
 }
 
+// A walk places a bank where the first call into it found it; the sightings count every one.
+// A bank seen most in a window other than its home, or than the one the walk placed it in,
+// goes there and stays (Settled), so the order the walk meets the calls in does not decide. A
+// bank seen most where both put it stays unsettled: calls the state does not tell may still
+// place it by the routine rule, as before.
+void PlaceBanksInto(const Cartridge& Image, const PrgLayout& Layout, AnalysisHints& Hints) {
+  Hints.Homes = PlaceBanks(Image, Layout, Hints);
+  Hints.Settled.assign(Layout.BankCount, false);
+  const auto Switched = std::count_if(Layout.Windows.begin(), Layout.Windows.end(),
+                                      [](const PrgWindow& Each) { return !Each.FixedBank; });
+  if (Switched < 2 || Layout.Assumed) return;
+  std::vector<std::optional<CpuAddress>> Seen(Layout.BankCount);
+  std::vector<CpuAddress> Walked = Hints.Homes;
+  if (FindBoard(Layout.Mapper) != nullptr) {
+    const CartridgeAnalysis First = Analyse(Image, Layout, Hints, Hints.Homes);
+    Seen = First.Sightings.MostSeen(Layout.BankCount);
+    Walked = First.Homes;
+  }
+  const std::vector<std::optional<CpuAddress>> Logged =
+      LoggedWindows(Hints.LogWindows, Hints.RanAsCode, Layout.BankSize, Layout.BankCount);
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+    if (Layout.Fixed[Bank] || Hints.Homes[Bank] != Layout.Homes[Bank]) continue;
+    const std::optional<CpuAddress> Where = Seen[Bank] ? Seen[Bank] : Logged[Bank];
+    if (!Where || (*Where == Hints.Homes[Bank] && *Where == Walked[Bank])) continue;
+    const PrgWindow& Window = Layout.WindowAt(*Where);
+    if (Window.Base != *Where || Window.FixedBank) continue;
+    Hints.Homes[Bank] = *Where;
+    Hints.Settled[Bank] = true;
+  }
+}
+
+const PlacedElsewhere* ElsewhereAt(const CartridgeAnalysis& Analysis, std::size_t From) {
+  const auto It = std::lower_bound(
+      Analysis.Elsewhere.begin(), Analysis.Elsewhere.end(), From,
+      [](const PlacedElsewhere& Each, std::size_t Key) { return Each.From < Key; });
+  return It != Analysis.Elsewhere.end() && It->From == From ? &*It : nullptr;
+}
+
 CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints) {
-  const std::vector<CpuAddress> Homes =
-      Hints.Homes.size() == Layout.BankCount ? Hints.Homes : PlaceBanks(Image, Layout, Hints);
-  return Analyse(Image, Layout, Hints, Homes);
+  if (Hints.Homes.size() == Layout.BankCount) return Analyse(Image, Layout, Hints, Hints.Homes);
+  AnalysisHints Placed = Hints;
+  PlaceBanksInto(Image, Layout, Placed);
+  return Analyse(Image, Layout, Placed, Placed.Homes);
 }

@@ -9,6 +9,8 @@
 //   board (nes/Board.h) can put at the vectors, whose reset code runs there (ResetRunsHere: no
 //   stub that resets the mapper and leaves) and whose vectors find more of its code there
 //   than calls find in its home, as in a multi-test image or 16 KB mirrored in a 32 KB window;
+//   and with more than one switched window, the window the walk's board state showed the bank
+//   in most (PlaceBanksInto, BankWindows.h);
 // - which bank an address names: the bank itself for its own window, the fixed bank for a
 //   fixed window; a call or jump into a switched window goes to the bank the board's state
 //   (nes/Board.h, as the code's stores to the board's registers left it) says is there, and
@@ -45,6 +47,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BankWindows.h"
 #include "ByteMap.h"
 #include "Cartridge.h"
 #include "Mappers.h"
@@ -61,6 +64,9 @@ struct AnalysisHints {
   };
   std::vector<WindowBank> CallBanks;
   std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
+  std::vector<bool> Settled;      // per bank, or empty: its home is not to move (BankWindows.h)
+  std::vector<std::uint8_t> LogWindows;  // per PRG byte, or empty: the 8 KB window (0-3) a log
+                                         // saw it run in
 };
 
 struct CartridgeAnalysis {
@@ -74,7 +80,13 @@ struct CartridgeAnalysis {
     friend bool operator==(const DecidedBranch&, const DecidedBranch&) = default;
   };
   std::vector<DecidedBranch> Decided;  // sorted by At
+  BankWindows Sightings;               // the banks the board's state showed in each window
+  std::vector<PlacedElsewhere> Elsewhere;  // sorted, no duplicates
 };
+
+// The bank the board's state names at the operand of the instruction at From, where that bank
+// is placed at another window; or nullptr.
+const PlacedElsewhere* ElsewhereAt(const CartridgeAnalysis& Analysis, std::size_t From);
 
 constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
 constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
@@ -92,6 +104,10 @@ CartridgeAnalysis AnalyseCartridge(const Cartridge& Image, const PrgLayout& Layo
 // keep it in Hints.Homes and spare the two analyses it takes.
 std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layout,
                                    const AnalysisHints& Hints = {});
+// PlaceBanks' homes into Hints.Homes, and with a board of more than one switched window, each
+// switched bank at the window the walk saw it in most (BankWindows.h), else where a log ran it
+// (Hints.LogWindows), settled there (Hints.Settled). One analysis more.
+void PlaceBanksInto(const Cartridge& Image, const PrgLayout& Layout, AnalysisHints& Hints);
 
 // Where a CPU address leads, seen from code in FromBank with the banks at Homes: banks see each
 // other as wired, their own window is themselves and a fixed window its bank; a switched window

@@ -504,7 +504,7 @@ PointerFinds FindPointers(const Cartridge& Image, const PrgLayout& Layout,
 PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Layout,
                                     const AnalysisHints& Hints) {
   AnalysisHints Fed = Hints;
-  if (Fed.Homes.empty()) Fed.Homes = PlaceBanks(Image, Layout, Fed);  // the same every round
+  if (Fed.Homes.empty()) PlaceBanksInto(Image, Layout, Fed);  // the same every round
   std::set<std::size_t> Seen(Fed.CodeAt.begin(), Fed.CodeAt.end());
   PointerAnalysis Made;
   for (int Round = 1;; ++Round) {

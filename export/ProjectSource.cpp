@@ -374,9 +374,13 @@ class BankWriter {
   }
 
   // Why an operand into ROM stays a number: it names a switched window from outside it (any of
-  // its banks may be there), or it writes ROM, where this board has no register.
+  // its banks may be there), a bank the board's state puts there that is written at another
+  // window, or it writes ROM, where this board has no register.
   std::string RomNumberNote(std::size_t Offset, Byte Opcode, unsigned Value) const {
     const RomPlace Where = SeenFrom(Layout, Analysis.Homes, Offset / Layout.BankSize, Value);
+    if (const PlacedElsewhere* Other = ElsewhereAt(Analysis, Offset))
+      return "bank " + std::to_string(Other->Bank) + " is switched in here, placed at " +
+             Hex4(Analysis.Homes[Other->Bank]);
     if (Where.Is == RomPlace::Kind::Ambiguous) return UnknownBankNote;
     if (MemoryUseOf(Opcode) != MemoryUse::Read && MemoryUseOf(Opcode) != MemoryUse::None)
       return Layout.Assumed ? "a write to ROM: the board's registers are not known"
