@@ -92,5 +92,11 @@ PrgLogRead ReadCodeDataLog(std::span<const std::uint8_t> File, std::size_t PrgBy
   std::transform(File.begin() + static_cast<std::ptrdiff_t>(Skip),
                  File.begin() + static_cast<std::ptrdiff_t>(Skip + PrgBytes), Read.Log.Prg.begin(),
                  [&](std::uint8_t Value) { return Bits[Value]; });
+  if (Read.Log.Maker == LogMaker::FceuxOrMesen1) {
+    Read.Log.Windows.resize(PrgBytes);
+    std::transform(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(PrgBytes),
+                   Read.Log.Windows.begin(),
+                   [](std::uint8_t Value) { return static_cast<std::uint8_t>(Value >> 2 & 3); });
+  }
   return Read;
 }

@@ -38,6 +38,10 @@ enum class LogMaker { FceuxOrMesen1, Mesen2 };
 struct PrgLog {
   std::vector<std::uint8_t> Prg;  // one LogBit set per PRG byte
   LogMaker Maker = LogMaker::FceuxOrMesen1;
+  // Per PRG byte, or empty: FCEUX's bits 2-3, the 8 KB window the byte was last run or read in
+  // (0: $8000 ... 3: $E000). Mesen 1 writes its jump and subroutine marks there instead, so a
+  // log of that size is only a hint of the window (analysis/BankWindows.h).
+  std::vector<std::uint8_t> Windows;
 };
 
 struct PrgLogRead {

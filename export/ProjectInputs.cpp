@@ -27,6 +27,7 @@ AnalysisHints HintsOfLog(const PrgLog& Log, const std::vector<std::uint8_t>& Prg
   const std::size_t Size = std::min(Log.Prg.size(), Prg.size());
   Hints.NeverCode.assign(Prg.size(), false);
   Hints.RanAsCode.assign(Prg.size(), false);
+  if (Log.Windows.size() == Prg.size()) Hints.LogWindows = Log.Windows;
   for (std::size_t Offset = 0; Offset < Size;) {
     const std::uint8_t Bits = Log.Prg[Offset];
     if ((Bits & LogBit::Code) == 0) {

@@ -1,9 +1,12 @@
 #include "ProjectReport.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
 
+#include "Ca65Spelling.h"
+#include "RomNumbers.h"
 #include "SourceText.h"
 
 namespace {
@@ -94,6 +97,41 @@ std::string Percent(std::size_t Part, std::size_t Whole) {
 std::string Count(std::size_t Number, const char* One, const char* More) {
   return std::to_string(Number) + " " + (Number == 1 ? One : More);
 }
+
+// "lda $A123,y", as the source writes the instruction with its operand a number.
+std::string Written(const std::vector<std::uint8_t>& Prg, const RomNumber& Number) {
+  const Spelling Spelled = *Ca65Spelling(Prg[Number.Offset]);
+  const std::string Value = Hex4(Number.Value);
+  const std::string Operand = Spelled.Form == OperandForm::AbsoluteX   ? Value + ",x"
+                              : Spelled.Form == OperandForm::AbsoluteY ? Value + ",y"
+                              : Spelled.Form == OperandForm::Indirect  ? "(" + Value + ")"
+                                                                       : Value;
+  return Lower(Spelled.Mnemonic) + " " + Operand;
+}
+
+// Every operand into ROM the source leaves as a number, tallied by reason, then one line each.
+std::string RomNumberLines(const Where& At, const std::vector<std::uint8_t>& Prg,
+                           std::size_t& Total) {
+  const std::vector<RomNumber> Numbers = RomNumbersOf(At.Layout, At.Analysis, Prg);
+  Total = Numbers.size();
+  std::array<std::size_t, RomNumberReasons> ByReason{};
+  std::string Lines;
+  for (const RomNumber& Each : Numbers) {
+    ++ByReason[static_cast<std::size_t>(Each.Why)];
+    Lines +=
+        "  " + At.Site(Each.Offset) + ": " + Written(Prg, Each) + ": " + RomNumberName(Each.Why);
+    if (const PlacedElsewhere* Other = ElsewhereAt(At.Analysis, Each.Offset))
+      Lines += " (bank " + std::to_string(Other->Bank) + " at " +
+               Hex4(At.Analysis.Homes[Other->Bank]) + ")";
+    Lines += "\n";
+  }
+  std::string Out = "\nOperands into ROM left as numbers: " + std::to_string(Total) + "\n";
+  for (std::size_t Why = 0; Why < RomNumberReasons; ++Why)
+    if (ByReason[Why] != 0)
+      Out += "  " + std::string(RomNumberName(static_cast<RomNumberWhy>(Why))) + ": " +
+             std::to_string(ByReason[Why]) + "\n";
+  return Out + Lines;
+}
 }  // namespace
 
 AnalysisReport ReportAnalysis(const CartridgeAnalysis& Analysis, const PrgLayout& Layout,
@@ -139,6 +177,7 @@ AnalysisReport ReportAnalysis(const CartridgeAnalysis& Analysis, const PrgLayout
       Out += " " + At.Site(Each) + (Each == *From.rbegin() ? "" : ",");
     Out += "\n";
   }
+  Out += RomNumberLines(At, Prg, Report.RomNumbers);
   return Report;
 }
 

@@ -118,4 +118,61 @@ TEST(BankPlacement, Mmc3BankRunsWhereMostCallsSeeIt) {
     }
   }
 }
+// A log's windows, per bank: the window most of its logged code ran in, counted from the
+// bank's first byte (a 16 KB bank whose second half ran at $A000 ran at $8000).
+TEST(BankPlacement, LoggedWindowsByMostCode) {
+  const struct {
+    const char* Case;
+    std::size_t BankSize;
+    std::vector<std::pair<std::size_t, std::uint8_t>> Ran;  // offset in the bank, window
+    std::optional<CpuAddress> Window;
+  } Cases[] = {
+      {"nothing ran", 0x2000, {}, std::nullopt},
+      {"at $A000", 0x2000, {{0x10, 1}, {0x11, 1}}, 0xA000},
+      {"most at $C000", 0x2000, {{0x10, 2}, {0x11, 2}, {0x12, 0}}, 0xC000},
+      {"a tie", 0x2000, {{0x10, 0}, {0x11, 1}}, std::nullopt},
+      {"16 KB over $8000-$BFFF", 0x4000, {{0x10, 0}, {0x2010, 1}}, 0x8000},
+      {"16 KB at $C000", 0x4000, {{0x2010, 3}}, 0xC000},
+      {"a second half that cannot start the bank", 0x4000, {{0x2010, 0}}, std::nullopt},
+  };
+  for (const auto& Case : Cases) {
+    const std::size_t BankCount = 2;
+    std::vector<std::uint8_t> Windows(BankCount * Case.BankSize, 0);
+    std::vector<bool> Ran(Windows.size(), false);
+    for (const auto& [Into, Window] : Case.Ran) {  // in bank 1; bank 0 never ran
+      Ran[Case.BankSize + Into] = true;
+      Windows[Case.BankSize + Into] = Window;
+    }
+    const auto Chosen = LoggedWindows(Windows, Ran, Case.BankSize, BankCount);
+    ASSERT_EQ(Chosen.size(), BankCount) << Case.Case;
+    EXPECT_EQ(Chosen[0], std::nullopt) << Case.Case;
+    EXPECT_EQ(Chosen[1], Case.Window) << Case.Case;
+  }
+  EXPECT_EQ(LoggedWindows({}, {}, 0x2000, 3), std::vector<std::optional<CpuAddress>>(3));
+}
+
+// Where the code shows nothing (a call through a pointer in RAM), a log that ran bank 5 at
+// $A000 places it there; the code's own switches still come first.
+TEST(BankPlacement, LogWindowsWhereTheCodeShowsNothing) {
+  const struct {
+    const char* Case;
+    std::vector<Use> Uses;
+    CpuAddress Home;
+  } Cases[] = {
+      {"no switch in the code", {}, 0xA000},
+      {"the code calls it at $8000", {{6, 5, Jsr, 0x8010}}, 0x8000},
+  };
+  for (const auto& Case : Cases) {
+    const CartridgeBytes Bytes = Mmc3Program(Case.Uses);
+    AnalysisHints Hints;
+    Hints.RanAsCode.assign(Bytes.Prg.size(), false);
+    Hints.LogWindows.assign(Bytes.Prg.size(), 0);
+    for (std::size_t Into = 0x10; Into < 0x14; ++Into) {
+      Hints.RanAsCode[5 * Mmc3Bank + Into] = true;
+      Hints.LogWindows[5 * Mmc3Bank + Into] = 1;
+    }
+    const Placed Made(Bytes, Hints);
+    EXPECT_EQ(Made.Result.Homes[5], Case.Home) << Case.Case;
+  }
+}
 }  // namespace

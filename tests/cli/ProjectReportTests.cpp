@@ -67,7 +67,51 @@ TEST_F(ProjectReport, ListsWhatTheAnalysisCouldNotResolve) {
             "Inferred entries: 1\n"
             "  (called or jumped to from another bank into a switched window; the bank is the one\n"
             "  whose bytes there begin a routine, which the code does not prove)\n"
-            "  bank 1 $9000, from bank 3 $C004\n");
+            "  bank 1 $9000, from bank 3 $C004\n"
+            "\n"
+            "Operands into ROM left as numbers: 1\n"
+            "  bank not known: 1\n"
+            "  bank 3 $C001: jsr $8000: bank not known\n");
+}
+
+// MMC3, 128 KB, every byte RTS but the program in the last bank: a call before any bank is
+// chosen (every switchable bank begins a routine there), three calls into bank 4 by R7 at
+// $A000 and a read of it by R6 at $8000, a store to ROM on a board whose registers cover it
+// (named, not listed) and reads of the fixed banks (labels).
+std::string Mmc3Cartridge() {
+  CartridgeBytes Made(4, 128, 0x60);
+  Made.Put(0x1E000, 0xE000, 0xE000, {0x20, 0x00, 0x80,              // jsr $8000     several banks
+                                     0xA9, 0x07, 0x8D, 0x00, 0x80,  // lda #7 / sta MMC3_BANK_SELECT
+                                     0xA9, 0x04, 0x8D, 0x01, 0x80,  // lda #4 / sta MMC3_BANK_DATA
+                                     0x20, 0x10, 0xA0,              // jsr $A010     bank 4
+                                     0x20, 0x20, 0xA0,              // jsr $A020     bank 4
+                                     0x20, 0x30, 0xA0,              // jsr $A030     bank 4
+                                     0xA9, 0x06, 0x8D, 0x00, 0x80,  // lda #6 / sta MMC3_BANK_SELECT
+                                     0xA9, 0x04, 0x8D, 0x01, 0x80,  // lda #4 / sta MMC3_BANK_DATA
+                                     0xBD, 0x00, 0x81,    // lda $8100,x   bank 4, placed at $A000
+                                     0x8D, 0x00, 0xE0,    // sta MMC3_IRQ_DISABLE
+                                     0xAD, 0x00, 0xC0,    // lda $C000     bank 14
+                                     0x4C, 0x29, 0xE0});  // jmp *
+  Made.Vectors(0xE000, 0xE000, 0xE000);
+  return Made.File();
+}
+
+TEST_F(ProjectReport, ListsEveryOperandIntoRomLeftAsANumber) {
+  WriteFileBytes(Folder / "game.nes", Mmc3Cartridge());
+  const ProgramRun Got = Run({"-q", "--project", "p", "--report", "--verify", "game.nes"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  const std::string Report = ReadFileBytes(Folder / "p" / "report.txt");
+  const std::size_t Numbers = Report.find("\nOperands into ROM");
+  ASSERT_NE(Numbers, std::string::npos) << Report;
+  EXPECT_EQ(Report.substr(Numbers),
+            "\nOperands into ROM left as numbers: 2\n"
+            "  bank placed at another window: 1\n"
+            "  several banks inferred: 1\n"
+            "  bank 15 $E000: jsr $8000: several banks inferred\n"
+            "  bank 15 $E020: lda $8100,x: bank placed at another window (bank 4 at $A000)\n");
+  EXPECT_NE(ReadFileBytes(Folder / "p" / "prg15.s")
+                .find("lda $8100,x                 ; bank 4 is switched in here, placed at $A000"),
+            std::string::npos);
 }
 
 // Without --report the run writes and prints what it did before; a rerun without it removes

@@ -105,6 +105,9 @@ TEST(CodeDataLog, EachMakersBitsAreReadAsItMeantThem) {
     const PrgLogRead Mesen2 = ReadCodeDataLog(Mesen, 4, 0);
     EXPECT_EQ(Fceux.Log.Prg, Bytes(4, Each.Fceux)) << int(Each.FileByte);
     EXPECT_EQ(Mesen2.Log.Prg, Bytes(4, Each.Mesen2)) << int(Each.FileByte);
+    // FCEUX's bits 2-3 are also kept as the window the byte ran in; Mesen 2 has none.
+    EXPECT_EQ(Fceux.Log.Windows, Bytes(4, (Each.FileByte >> 2) & 3)) << int(Each.FileByte);
+    EXPECT_TRUE(Mesen2.Log.Windows.empty());
   }
 }
 

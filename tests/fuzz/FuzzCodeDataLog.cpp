@@ -67,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Require(((Bits & LogBit::Data) != 0) == ((File[Skip + At] & 0x02) != 0),
             "bit 1 is not the data bit");
   }
+  // FCEUX's window bits, for a log without Mesen 2's header only.
+  Require(Read.Log.Windows.size() == (Plain ? Prg : 0), "the windows are not one per PRG byte");
+  for (std::size_t At = 0; At < Read.Log.Windows.size(); ++At)
+    Require(Read.Log.Windows[At] == (File[At] >> 2 & 3), "a window is not bits 2-3");
 
   // The project's own log of an analysis that found code and data where this log has them.
   CartridgeAnalysis Found;
