@@ -735,20 +735,44 @@ class Analyser {
   // ---- Operands
 
   // An absolute operand in ROM: a read marks data there; a write is a mapper register (or
-  // nothing), never data. A read of a switched window is of the bank the board's state says is
-  // there, placed there as a call would place it (BankInState).
+  // nothing), never data, except on a board with bus conflicts, where the ROM byte under the
+  // store is on the bus too: a store indexed into ROM, or one whose known value the ROM byte
+  // under it equals, names its table (bytes that equal the values written), so that the table
+  // moves with an edit; a plain `sta $8000` over any byte names the register. A read of a
+  // switched window is of the bank
+  // the board's state says is there, placed there as a call would place it (BankInState).
   void NoteOperand(std::size_t From, Byte Opcode, unsigned Operand, const WalkState& State) {
     if (Operand < RomStart) return;
     const MemoryUse Use = MemoryUseOf(Opcode);
-    if (Use != MemoryUse::Read) return;
+    const bool ConflictTable = Use != MemoryUse::Read && StoreMeetsRom(Operand) &&
+                               ConflictTableAt(From, Opcode, Operand, State);
+    if (Use != MemoryUse::Read && !ConflictTable) return;
     Place Where = Resolve(BankOf(From), Operand);
-    if (Where.Is == Place::Kind::Ambiguous &&
+    if (!ConflictTable && Where.Is == Place::Kind::Ambiguous &&
         BankInState(From, State, Operand, Where.Offset) == StateSays::Bank)
       Where.Is = Place::Kind::Rom;
     if (Where.Is != Place::Kind::Rom) return;
     Result.Bytes.References.push_back(
         {From, Where.Offset, static_cast<CpuAddress>(Operand), ReferenceKind::Read, false});
     Result.Bytes.Mark(Where.Offset, ByteFlag::DataRead | ByteFlag::DataStart);
+  }
+
+  bool ConflictTableAt(std::size_t From, Byte Opcode, unsigned Operand,
+                       const WalkState& State) const {
+    const OperandForm Form = FormOf(Opcode);
+    if (Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY) return true;
+    const MaybeByte Value = StoredValue(State.Cpu, Opcode);
+    const Place Where = Resolve(BankOf(From), Operand);
+    return Value && Where.Is == Place::Kind::Rom && Prg[Where.Offset] == *Value;
+  }
+
+  bool StoreMeetsRom(unsigned Operand) const {
+    if (Layout.Assumed) return false;
+    const BoardRow* Row = FindBoard(Layout.Mapper);
+    const BoardRegister* Register =
+        Row ? RegisterAt(*Row, static_cast<CpuAddress>(Operand)) : nullptr;
+    return Register && (Register->Kind == WriteKind::LatchBusConflict ||
+                        Register->Kind == WriteKind::LatchMaybeConflict);
   }
 
   // JMP (ind) with its pointer in ROM: the pointer is data and its target an entry. The 6502

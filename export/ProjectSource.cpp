@@ -346,11 +346,13 @@ class BankWriter {
   std::string AddressOperand(std::size_t Offset, Byte Opcode, OperandForm Form,
                              std::string& Comment) {
     const unsigned Value = WordOf(Prg, Offset + 1, Offset + 2);
-    if (IsAbsoluteForm(Form)) {
+    const auto Found = OperandReferences(Offset);
+    // A store that names ROM is to a bus-conflict table: its label, as the table may move.
+    const bool NamesRom = Found.size() == 1 && MemoryUseOf(Opcode) != MemoryUse::Read;
+    if (IsAbsoluteForm(Form) && !NamesRom) {
       const std::string Register = RegisterOperand(Opcode, Value);
       if (!Register.empty()) return Register;
     }
-    const auto Found = OperandReferences(Offset);
     if (Found.size() == 1) {
       if (Found.front()->Inferred)
         Comment =
