@@ -736,15 +736,15 @@ class Analyser {
 
   // An absolute operand in ROM: a read marks data there; a write is a mapper register (or
   // nothing), never data, except on a board with bus conflicts, where the ROM byte under the
-  // store is on the bus too: a store indexed into ROM, or one whose known value the ROM byte
-  // under it equals, names its table (bytes that equal the values written), so that the table
-  // moves with an edit; a plain `sta $8000` over any byte names the register. A read of a
-  // switched window is of the bank
-  // the board's state says is there, placed there as a call would place it (BankInState).
+  // store is on the bus too: a store (not a read-modify-write) indexed into ROM, or one whose
+  // known value the ROM byte under it equals, names its table (bytes that equal the values
+  // written), so that the table moves with an edit; a plain `sta $8000` over any byte names
+  // the register. A read of a switched window is of the bank the board's state says is there,
+  // placed there as a call would place it (BankInState).
   void NoteOperand(std::size_t From, Byte Opcode, unsigned Operand, const WalkState& State) {
     if (Operand < RomStart) return;
     const MemoryUse Use = MemoryUseOf(Opcode);
-    const bool ConflictTable = Use != MemoryUse::Read && StoreMeetsRom(Operand) &&
+    const bool ConflictTable = Use == MemoryUse::Write && StoreMeetsRom(Operand) &&
                                ConflictTableAt(From, Opcode, Operand, State);
     if (Use != MemoryUse::Read && !ConflictTable) return;
     Place Where = Resolve(BankOf(From), Operand);
