@@ -37,7 +37,8 @@
 // instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
 // PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
 // instructions are walked. Choosing where banks its vectors may place run takes two more
-// analyses (PlaceBanks), each as bounded. The last resort tries each PRG offset at most once
+// analyses (PlaceBanks), and placing banks where the walk saw them one more on a board of two
+// or more switched windows (PlaceBanksInto), each as bounded. The last resort tries each PRG offset at most once
 // (DarkEntriesPerByte), and its walks share the same visits, so the analysis ends by itself on
 // any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
