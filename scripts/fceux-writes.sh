@@ -122,9 +122,11 @@ Run() {  # Run IMAGE LOG: the image's register writes in FCEUX
 }
 
 printf '%-40s %10s %8s  %s\n' image edited writes "the edited build's"
+Index=0
 for Image in "$@"; do
   Name="$(basename "$Image")"; Name="${Name%.*}"
-  Work="$Scratch/$Name"; rm -rf "$Work"; mkdir -p "$Work"
+  Index=$((Index + 1))
+  Work="$Scratch/$Index-$Name"; rm -rf "$Work"; mkdir -p "$Work"  # two images may share a name
   cp "$Image" "$Work/original.nes"; chmod u+w "$Work/original.nes"
   "$Cli" -q --project "$Work/project" "$Image" >/dev/null 2>&1 || { echo "$Name: no project"; continue; }
   make -s -C "$Work/project" >/dev/null 2>&1 || { echo "$Name: the project does not build"; continue; }
