@@ -38,9 +38,9 @@
 // PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
 // instructions are walked. Choosing where banks its vectors may place run takes two more
 // analyses (PlaceBanks), and placing banks where the walk saw them one more on a board of two
-// or more switched windows (PlaceBanksInto), each as bounded. The last resort tries each PRG offset at most once
-// (DarkEntriesPerByte), and its walks share the same visits, so the analysis ends by itself on
-// any input.
+// or more switched windows (PlaceBanksInto), each as bounded. The last resort tries each PRG
+// offset at most once (DarkEntriesPerByte), and its walks share the same visits, so the
+// analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
