@@ -80,8 +80,8 @@ struct CartridgeAnalysis {
     bool Taken = false;  // always taken, else never
     friend bool operator==(const DecidedBranch&, const DecidedBranch&) = default;
   };
-  std::vector<DecidedBranch> Decided;  // sorted by At
-  BankWindows Sightings;               // the banks the board's state showed in each window
+  std::vector<DecidedBranch> Decided;      // sorted by At
+  BankWindows Sightings;                   // the banks the board's state showed in each window
   std::vector<PlacedElsewhere> Elsewhere;  // sorted, no duplicates
 };
 
