@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "TextWords.h"
+
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -19,9 +21,9 @@ bool IsLetter(std::uint8_t Value) { return std::isalpha(Value) != 0 && Value < 0
 // Cuts one stretch of data, which no label interrupts, into rows.
 class RowCutter {
  public:
-  RowCutter(std::span<const std::uint8_t> Bytes_, std::size_t FirstAddress_,
+  RowCutter(std::span<const std::uint8_t> Bytes_, std::size_t FirstAddress_, TextRule Rule_,
             std::vector<DataRow>& Rows_)
-      : Bytes(Bytes_), FirstAddress(FirstAddress_), Rows(Rows_) {}
+      : Bytes(Bytes_), FirstAddress(FirstAddress_), Rule(Rule_), Rows(Rows_) {}
 
   void Cut(std::size_t Begin, std::size_t End) {
     std::size_t Plain = Begin;  // where the bytes not yet given a row begin
@@ -41,7 +43,8 @@ class RowCutter {
         Plain = At += Text;
         continue;
       }
-      // No part of a run that is not text is text either: it has fewer letters still.
+      // No part of a run that is not text is text either: it has fewer letters still, and a
+      // part of one that does not read as words is written as numbers with it.
       At += std::max<std::size_t>(Text, 1);
     }
     AddPlain(Plain, End);
@@ -65,7 +68,9 @@ class RowCutter {
       if (IsLetter(Bytes[At + Length])) ++Letters;
       ++Length;
     }
-    return {Length, Length >= TextMinimum && Letters >= TextLettersMinimum};
+    const bool Printable = Length >= TextMinimum && Letters >= TextLettersMinimum;
+    return {Length,
+            Printable && (Rule == TextRule::Printable || ReadsAsWords(Bytes.subspan(At, Length)))};
   }
 
   // Plain byte rows for [Begin, End), broken where the address is a multiple of 16.
@@ -80,6 +85,7 @@ class RowCutter {
 
   std::span<const std::uint8_t> Bytes;
   std::size_t FirstAddress;
+  TextRule Rule;
   std::vector<DataRow>& Rows;
 };
 
@@ -88,9 +94,9 @@ class RowCutter {
 bool IsTextByte(std::uint8_t Value) { return Value >= 0x20 && Value <= 0x7E && Value != '"'; }
 
 std::vector<DataRow> DataRows(std::span<const std::uint8_t> Bytes, std::size_t FirstAddress,
-                              const ByteTest& IsData, const ByteTest& StartsRow) {
+                              const ByteTest& IsData, const ByteTest& StartsRow, TextRule Rule) {
   std::vector<DataRow> Rows;
-  RowCutter Cutter(Bytes, FirstAddress, Rows);
+  RowCutter Cutter(Bytes, FirstAddress, Rule, Rows);
   for (std::size_t At = 0; At < Bytes.size();) {
     if (!IsData(At)) {
       ++At;

@@ -10,12 +10,14 @@ SRCMAP   the image's srcmap (one span per source line: PRG offset, size, class, 
 SOURCES  the folder the srcmap's file names start from: the program's sources at the commit it
          was built from, with the files its build generates (obj/...) made again
 
-A text row is a `.byte "..."` row. It is true when every byte of it comes from a source line that
-holds a string literal (not .incbin's file name), false otherwise. A source file that is not there is counted as not known.
+A text row is a `.byte "..."` row. It is true when most of its bytes come from source lines that
+hold a string literal (not .incbin's file name), and ragged as well where some do not (a length
+or a screen address before the string, read as a character); false otherwise. A row over bytes
+of a source file that is not there is counted as not known.
 The string bytes are the data bytes from lines with a string literal; text-covered says how many
 of them the project writes inside text rows.
 
-Prints one line: rows, true, false, unknown, string bytes, text-covered.
+Prints one line: rows, true, ragged, false, unknown, string bytes, text-covered.
 """
 import csv
 import os
@@ -116,14 +118,21 @@ def main():
     Rows = TextRows(sys.argv[1])
     Strings = StringLines(sys.argv[2], sys.argv[3])
     Covered = set()
-    Counts = {'true': 0, 'false': 0, 'unknown': 0}
+    Counts = {'true': 0, 'ragged': 0, 'false': 0, 'unknown': 0}
     for Offset, Length in Rows:
         Kinds = [Strings.get(Each, False) for Each in range(Offset, Offset + Length)]
         Covered.update(range(Offset, Offset + Length))
-        Counts['true' if all(Kinds) else 'unknown' if None in Kinds and False not in Kinds
-               else 'false'] += 1
+        Known = Kinds.count(True) * 2 > Length or Kinds.count(False) * 2 >= Length
+        if not Known:
+            Counts['unknown'] += 1
+        elif Kinds.count(True) * 2 > Length:
+            Counts['true'] += 1
+            Counts['ragged'] += 0 if all(Kinds) else 1
+        else:
+            Counts['false'] += 1
     StringBytes = [Each for Each, Is in Strings.items() if Is]
-    print(f"rows {len(Rows)} true {Counts['true']} false {Counts['false']} "
+    print(f"rows {len(Rows)} true {Counts['true']} ragged {Counts['ragged']} "
+          f"false {Counts['false']} "
           f"unknown {Counts['unknown']} string-bytes {len(StringBytes)} "
           f"text-covered {sum(1 for Each in StringBytes if Each in Covered)}")
 
