@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataRows.h"
+#include "TextWords.h"
 
 namespace {
 
@@ -104,6 +105,65 @@ TEST(DataRows, EveryDataByteIsInExactlyOneRow) {
   }
   for (std::size_t At = 0; At < Bytes.size(); ++At)
     EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs that ca65 could write as strings, and whether a person reads them as words.
+TEST(TextWords, WordsAndWhatOnlyLooksPrintable) {
+  struct WordCase {
+    const char* Text;
+    bool Words;
+    const char* What;
+  };
+  const WordCase Cases[] = {
+      // clang-format off
+      {"Good news!",            true,  "a sentence"},
+      {"Preschool",             true,  "one long word"},
+      {"Vs. CPU",               true,  "short words and a space, one an abbreviation"},
+      {"SAVEDATA",              true,  "upper case"},
+      {"<Lillie>",              true,  "a name in brackets"},
+      {"2 Players",             true,  "a digit and a word"},
+      {"NES-001",               false, "an abbreviation alone is not enough"},
+      {"<ff~fff",               false, "a font's glyph: no vowel, brackets and tildes"},
+      {"|ff|ff|",               false, "a glyph of bars"},
+      {"<fnvff<",               false, "a glyph whose letters have no vowel"},
+      {"~wpjd^YTOKFB?;84",      false, "a period table falling byte after byte"},
+      {"CDEFGHIJKLMNOPQR",      false, "a character set's codes climbing"},
+      {"CDCDCDCD",              false, "a tile row of two tiles taking turns"},
+      {"dededede",              false, "two letters taking turns, vowels among them"},
+      {"pGpWpgpw G W g w",      false, "letters in no case a word has"},
+      {"Hmmm",                  false, "a letter three times in a row"},
+      {"xzqwrt",                false, "too few vowels"},
+      // clang-format on
+  };
+  for (const WordCase& Case : Cases) {
+    const std::string Text = Case.Text;
+    const std::vector<std::uint8_t> Bytes(Text.begin(), Text.end());
+    EXPECT_EQ(ReadsAsWords(Bytes), Case.Words) << Case.What << ": " << Text;
+  }
+}
+
+// The project asks for words; the bank's --ca65 source keeps every printable run as text.
+TEST(DataRows, UnderTheWordsRuleAPrintableGlyphIsBytesAndAMessageText) {
+  const std::vector<std::uint8_t> Bytes =
+      Join({{0x00}, Text("<ff~fff"), {0x00}, Text("Press Start"), {0x00}});
+  const auto All = [](std::size_t) { return true; };
+  const auto None = [](std::size_t) { return false; };
+  const auto Texts = [&](TextRule Rule) {
+    std::vector<std::string> Rows;
+    for (const DataRow& Row : DataRows(Bytes, 0xC000, All, None, Rule))
+      Rows.push_back(DataRowText(Bytes, Row));
+    return Rows;
+  };
+  EXPECT_EQ(Texts(TextRule::Words),
+            (std::vector<std::string>{".byte $00,$3C,$66,$66,$7E,$66,$66,$66,$00",
+                                      ".byte \"Press Start\"", ".byte $00"}));
+  EXPECT_EQ(Texts(TextRule::Printable),
+            (std::vector<std::string>{".byte $00", ".byte \"<ff~fff\"", ".byte $00",
+                                      ".byte \"Press Start\"", ".byte $00"}));
 }
 
 }  // namespace
