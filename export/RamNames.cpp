@@ -51,6 +51,21 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
   }
 }
 
+void RamNames::SetArrays(const std::vector<RamArray>& Found) {
+  Arrays.clear();
+  for (RamArray Array : Found) {
+    if (!RegionOf(Array.Base)) continue;
+    // A user's name that starts inside the array ends it; one that holds its first byte but
+    // starts before it leaves the byte the user's.
+    const auto Inside = UserNames.upper_bound(Array.Base);
+    if (Inside != UserNames.end() && Inside->first < Array.Base + Array.Length)
+      Array.Length = Inside->first - Array.Base;
+    std::uint32_t Start = 0;
+    if (Find(Array.Base, Start) && Start != Array.Base) continue;
+    Arrays[Array.Base] = Array;
+  }
+}
+
 const RamNames::Named* RamNames::Find(std::uint32_t Address, std::uint32_t& Start) const {
   auto After = UserNames.upper_bound(Address);
   if (After == UserNames.begin()) return nullptr;
@@ -65,10 +80,22 @@ std::string RamNames::Use(std::uint32_t Address) {
   if (!Region) return "";
   std::uint32_t Start = Address;
   const Named* Entry = Find(Address, Start);
+  const RamArray* Array = nullptr;
   if (!Entry) {
-    auto [Where, Added] = Generated.try_emplace(Address);
+    const auto After = Arrays.upper_bound(Address);
+    if (After != Arrays.begin() &&
+        Address - std::prev(After)->first < std::prev(After)->second.Length)
+      Array = &std::prev(After)->second;
+    if (Array) Start = Array->Base;
+    if (const auto User = UserNames.find(Start); Array && User != UserNames.end())
+      Entry = &User->second;
+  }
+  if (!Entry) {
+    auto [Where, Added] = Generated.try_emplace(Start);
     if (Added) {
-      Where->second.Name = Region->Prefix + HexDigits(Address, Region->Digits);
+      Where->second.Name = Array && Array->Name ? std::string(Array->Name)
+                                                : Region->Prefix + HexDigits(Start, Region->Digits);
+      if (Array) Where->second.Length = Array->Length;
       // A user may have given some other address this very name.
       while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) !=
              TakenNames.end())
