@@ -93,7 +93,8 @@ std::vector<RamArray> FindRamArrays(std::span<const std::uint8_t> Prg, const Byt
   std::set<std::uint32_t> Bases;
   std::optional<std::uint32_t> OamPage;
   std::size_t Before = Map.Size();  // the instruction that ends where the next one starts
-  bool StackInX = false;            // X holds S (tsx) along a straight line from Before
+  bool StackInX = false;            // X holds S (tsx), give or take inx and dex, along a
+                                    // straight line to here
   for (std::size_t Offset = 0; Offset < Map.Size() && Offset < Prg.size(); ++Offset) {
     if (Map.Roles[Offset] != ByteRole::Opcode) continue;
     if (Offset + InstructionLengths[Prg[Offset]] > Prg.size()) break;
@@ -109,8 +110,9 @@ std::vector<RamArray> FindRamArrays(std::span<const std::uint8_t> Prg, const Byt
     const CpuRow& Does = CpuRows[Prg[Offset]];
     if (Does.Does == Operation::Tsx)
       StackInX = true;
-    else if (Writes(Does, Register::X))
-      StackInX = false;
+    else if (Writes(Does, Register::X) && Does.Does != Operation::Inx &&
+             Does.Does != Operation::Dex)
+      StackInX = false;  // inx and dex keep X on the stack: tsx / inx / lda $0100,x
     Before = Offset;
   }
   std::vector<RamArray> Arrays;

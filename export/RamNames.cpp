@@ -53,16 +53,11 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
 
 void RamNames::SetArrays(const std::vector<RamArray>& Found) {
   Arrays.clear();
-  for (RamArray Array : Found) {
-    if (!RegionOf(Array.Base)) continue;
-    // A user's name that starts inside the array ends it; one that holds its first byte but
-    // starts before it leaves the byte the user's.
-    const auto Inside = UserNames.upper_bound(Array.Base);
-    if (Inside != UserNames.end() && Inside->first < Array.Base + Array.Length)
-      Array.Length = Inside->first - Array.Base;
+  for (const RamArray& Array : Found) {
+    // An array whose first byte a user's longer name holds is the user's.
     std::uint32_t Start = 0;
-    if (Find(Array.Base, Start) && Start != Array.Base) continue;
-    Arrays[Array.Base] = Array;
+    if (RegionOf(Array.Base) && !(Find(Array.Base, Start) && Start != Array.Base))
+      Arrays[Array.Base] = Array;
   }
 }
 
@@ -95,7 +90,13 @@ std::string RamNames::Use(std::uint32_t Address) {
     if (Added) {
       Where->second.Name = Array && Array->Name ? std::string(Array->Name)
                                                 : Region->Prefix + HexDigits(Start, Region->Digits);
-      if (Array) Where->second.Length = Array->Length;
+      // The emulators' files give the array as far as the next of the user's names.
+      if (Array) {
+        const auto Next = UserNames.upper_bound(Start);
+        Where->second.Length = Next != UserNames.end() && Next->first < Start + Array->Length
+                                   ? Next->first - Start
+                                   : Array->Length;
+      }
       // A user may have given some other address this very name.
       while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) !=
              TakenNames.end())

@@ -10,7 +10,8 @@
 //
 // An array the code shows (RamArrays.h) is one name: its later bytes are the name and their
 // distance ("ZP_40+3", "OamBuffer+1"), the name its first byte's (the user's, where one stands
-// there). A user's name inside an array ends the array where it stands.
+// there). A user's name inside an array names its own bytes; the array's other bytes keep the
+// array's name (the emulators' files give the array as far as the user's name).
 //
 // Where each decision is made:
 //   - the generated names: the table of regions in RamNames.cpp
