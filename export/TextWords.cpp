@@ -12,9 +12,10 @@ constexpr std::size_t PlainShare        = 80;  // per cent of the bytes, at leas
 constexpr std::size_t LongWord          = 4;   // letters: one such word is enough
 constexpr std::size_t ShortWordsLetters = 3;   // letters in words, with a space
 constexpr std::size_t AbbreviationMax   = 4;   // letters of an upper-case word without vowels
-constexpr std::size_t VowelsLeast       = 20;  // per cent of a word's letters, four or more
+constexpr std::size_t VowelsLeast       = 15;  // per cent of a word's letters, four or more
 constexpr std::size_t VowelsMost        = 75;
 constexpr std::size_t MonotonicMaximum  = 8;   // bytes each above (or below) the one before
+constexpr std::size_t CountingMaximum   = 4;   // bytes each one above the one before: VWXY
 // clang-format on
 
 bool IsLower(std::uint8_t C) { return C >= 'a' && C <= 'z'; }
@@ -57,6 +58,17 @@ std::size_t LongestMonotonic(std::span<const std::uint8_t> Text) {
   return Longest;
 }
 
+// The longest run of bytes each one above the one before, as tile numbers count.
+std::size_t LongestCount(std::span<const std::uint8_t> Text) {
+  std::size_t Longest = Text.empty() ? 0 : 1;
+  std::size_t Run = 1;
+  for (std::size_t At = 1; At < Text.size(); ++At) {
+    Run = Text[At] == Text[At - 1] + 1 ? Run + 1 : 1;
+    if (Run > Longest) Longest = Run;
+  }
+  return Longest;
+}
+
 bool RepeatsEverySecond(std::span<const std::uint8_t> Text) {
   if (Text.size() < 6) return false;
   std::size_t Same = 0;
@@ -93,5 +105,6 @@ bool ReadsAsWords(std::span<const std::uint8_t> Text) {
   }
   if (Plain * 100 < Text.size() * PlainShare || WordLetters * 2 < Letters) return false;
   if (!Long && !(Space && WordLetters >= ShortWordsLetters)) return false;
-  return LongestMonotonic(Text) < MonotonicMaximum && !RepeatsEverySecond(Text);
+  return LongestMonotonic(Text) < MonotonicMaximum && LongestCount(Text) < CountingMaximum &&
+         !RepeatsEverySecond(Text);
 }

@@ -20,6 +20,7 @@
 //     turns, and vowels neither too few nor too many;
 //   - there is a word of four letters or more, or words of three letters in all and a space;
 //   - no MonotonicMaximum bytes in a row climb (or fall) each from the one before: period and
-//     pitch tables, a character set's codes;
+//     pitch tables, a character set's codes; nor CountingMaximum that count up by one, as
+//     tile numbers do (VWXY);
 //   - not most of them equal to the byte two before: rows of tiles, alternating pairs.
 bool ReadsAsWords(std::span<const std::uint8_t> Text);
