@@ -14,7 +14,7 @@
 namespace {
 
 // The regions of RAM that hold arrays, one row each, with how far one reaches at most: a zero
-// page array is a few bytes of state per object, one above it may be a buffer.
+// page array is a few bytes, one per player or object; one above it may be a buffer.
 struct ArrayRegion {
   std::uint32_t First;
   std::uint32_t Last;
@@ -23,7 +23,7 @@ struct ArrayRegion {
 
 // clang-format off
 constexpr ArrayRegion ArrayRegions[] = {
-    {0x0000, 0x00FF, 16},
+    {0x0000, 0x00FF, 8},
     {0x0100, 0x07FF, 64},
 };
 // clang-format on
