@@ -36,6 +36,10 @@ class RowCutter {
         continue;
       }
       const auto [Text, IsText] = TextRun(At, End);
+      if (GluedBefore(At, Text)) {  // the byte joins the plain ones; the words follow
+        ++At;
+        continue;
+      }
       if (IsText) {
         AddPlain(Plain, At);
         for (std::size_t Piece = 0; Piece < Text; Piece += TextRowMaximum)
@@ -43,8 +47,8 @@ class RowCutter {
         Plain = At += Text;
         continue;
       }
-      // No part of a run that is not text is text either: it has fewer letters still, and a
-      // part of one that does not read as words is written as numbers with it.
+      // No other part of a run that is not text is text either: it has fewer letters still,
+      // and a part of one that does not read as words is written as numbers with it.
       At += std::max<std::size_t>(Text, 1);
     }
     AddPlain(Plain, End);
@@ -71,6 +75,16 @@ class RowCutter {
     const bool Printable = Length >= TextMinimum && Letters >= TextLettersMinimum;
     return {Length,
             Printable && (Rule == TextRule::Printable || ReadsAsWords(Bytes.subspan(At, Length)))};
+  }
+
+  // A string often comes after its length or its screen position, a byte that may be a
+  // printable letter or digit too ("PPorted to NES", "8Danger Zone"): where the Text bytes
+  // from At read as words without the first, which begin a capitalised word, that byte is a
+  // number (under the words rule).
+  bool GluedBefore(std::size_t At, std::size_t Text) const {
+    if (Rule != TextRule::Words || Text <= TextMinimum) return false;
+    return std::isalnum(Bytes[At]) != 0 && std::isupper(Bytes[At + 1]) != 0 &&
+           std::islower(Bytes[At + 2]) != 0 && ReadsAsWords(Bytes.subspan(At + 1, Text - 1));
   }
 
   // Plain byte rows for [Begin, End), broken where the address is a multiple of 16.

@@ -13,7 +13,7 @@ constexpr std::size_t LongWord          = 4;   // letters: one such word is enou
 constexpr std::size_t ShortWordsLetters = 3;   // letters in words, with a space
 constexpr std::size_t AbbreviationMax   = 4;   // letters of an upper-case word without vowels
 constexpr std::size_t VowelsLeast       = 15;  // per cent of a word's letters, four or more
-constexpr std::size_t VowelsMost        = 75;
+constexpr std::size_t VowelsMost        = 80;
 constexpr std::size_t MonotonicMaximum  = 8;   // bytes each above (or below) the one before
 constexpr std::size_t CountingMaximum   = 4;   // bytes each one above the one before: VWXY
 // clang-format on

@@ -169,4 +169,23 @@ TEST(DataRows, UnderTheWordsRuleAPrintableGlyphIsBytesAndAMessageText) {
                                       ".byte \"Press Start\"", ".byte $00"}));
 }
 
+// A string after its length or screen position, where that byte is printable too: the byte is a
+// number and the words text. Tiles counting up that read as words without their first byte do
+// not begin with a capital word, and stay numbers.
+TEST(DataRows, UnderTheWordsRuleALengthBeforeTheWordsIsANumber) {
+  const auto All = [](std::size_t) { return true; };
+  const auto None = [](std::size_t) { return false; };
+  const auto Texts = [&](const std::vector<std::uint8_t>& Bytes) {
+    std::vector<std::string> Rows;
+    for (const DataRow& Row : DataRows(Bytes, 0xC000, All, None, TextRule::Words))
+      Rows.push_back(DataRowText(Bytes, Row));
+    return Rows;
+  };
+  EXPECT_EQ(Texts(Join({{0x00}, Text("PPorted to NES"), {0x00}})),
+            (std::vector<std::string>{".byte $00,$50", ".byte \"Ported to NES\"", ".byte $00"}));
+  EXPECT_EQ(Texts(Join({Text("0Audio"), {0xFF}})),
+            (std::vector<std::string>{".byte $30", ".byte \"Audio\"", ".byte $FF"}));
+  EXPECT_EQ(Texts(Text("VWXYWT")), (std::vector<std::string>{".byte $56,$57,$58,$59,$57,$54"}));
+}
+
 }  // namespace
