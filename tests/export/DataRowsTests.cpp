@@ -96,15 +96,17 @@ TEST(DataRows, EveryDataByteIsInExactlyOneRow) {
     Bytes.push_back(static_cast<std::uint8_t>(Index % 7 == 0 ? 0xFF : (Index * 37) % 97 + 30));
   const auto IsData = [](std::size_t At) { return At % 101 != 0; };
   const auto StartsRow = [](std::size_t At) { return At % 53 == 0; };
-  std::vector<int> Covered(Bytes.size(), 0);
-  for (const DataRow& Row : DataRows(Bytes, 0x8000, IsData, StartsRow)) {
-    for (std::size_t At = Row.Start; At < Row.Start + Row.Length; ++At) {
-      ++Covered[At];
-      EXPECT_TRUE(At == Row.Start || !StartsRow(At)) << At;
+  for (const TextRule Rule : {TextRule::Printable, TextRule::Words}) {
+    std::vector<int> Covered(Bytes.size(), 0);
+    for (const DataRow& Row : DataRows(Bytes, 0x8000, IsData, StartsRow, Rule)) {
+      for (std::size_t At = Row.Start; At < Row.Start + Row.Length; ++At) {
+        ++Covered[At];
+        EXPECT_TRUE(At == Row.Start || !StartsRow(At)) << At;
+      }
     }
+    for (std::size_t At = 0; At < Bytes.size(); ++At)
+      EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
   }
-  for (std::size_t At = 0; At < Bytes.size(); ++At)
-    EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
 }
 
 }  // namespace
