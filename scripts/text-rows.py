@@ -10,6 +10,14 @@ SRCMAP   the image's srcmap (one span per source line: PRG offset, size, class, 
 SOURCES  the folder the srcmap's file names start from: the program's sources at the commit it
          was built from, with the files its build generates (obj/...) made again
 
+For the seven truth images: the repositories and commits are in the truth's summary.tsv (for
+240pee-unrom the folder is nes/ of its repository). The generated sources come from the programs'
+own tools: croom's obj/nes/*.shuffle.s from `tools/shuffle.py -r --pln --print-lengths
+src/X.s -o obj/nes/X.shuffle.s`, thwaite's dtescripts.s and 240pee-unrom's helppages.hlp.s from
+their paginate scripts (with tools/dte built from dte.c), ntscPeriods.s from `mktables.py period`.
+The fonts made from pictures (allpads' fizzterhalves.s, 240pee-unrom's vwf7.s) need Pillow; where
+they are missing their rows count as not known.
+
 A text row is a `.byte "..."` row. It is true when most of its bytes come from source lines that
 hold a string literal (not .incbin's file name), and ragged as well where some do not (a length
 or a screen address before the string, read as a character); false otherwise. A row over bytes
