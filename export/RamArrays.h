@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ByteMap.h"
@@ -24,7 +25,11 @@ struct RamArray {
   std::uint32_t Base = 0;      // its first byte
   std::uint32_t Length = 1;    // bytes
   const char* Name = nullptr;  // the name its use gives it (the sprite buffer), or none
-  bool operator==(const RamArray&) const = default;
+  // The same bytes and the same name (by its characters).
+  bool operator==(const RamArray& Other) const {
+    const auto Text = [](const char* Given) { return std::string_view(Given ? Given : ""); };
+    return Base == Other.Base && Length == Other.Length && Text(Name) == Text(Other.Name);
+  }
 };
 
 // The sprite buffer's name.
