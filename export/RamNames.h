@@ -57,7 +57,7 @@ class RamNames {
 
   std::map<std::uint32_t, Named> UserNames;    // by first address
   std::map<std::uint32_t, Named> Generated;    // made on first use
-  std::map<std::uint32_t, RamArray> Arrays;    // by first address, cut where a user's name is
+  std::map<std::uint32_t, RamArray> Arrays;    // by first address
   std::map<std::uint32_t, const Named*> Used;  // by first address
   std::vector<std::string> TakenNames;
 };
