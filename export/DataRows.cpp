@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "TextWords.h"
+
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -19,9 +21,9 @@ bool IsLetter(std::uint8_t Value) { return std::isalpha(Value) != 0 && Value < 0
 // Cuts one stretch of data, which no label interrupts, into rows.
 class RowCutter {
  public:
-  RowCutter(std::span<const std::uint8_t> Bytes_, std::size_t FirstAddress_,
+  RowCutter(std::span<const std::uint8_t> Bytes_, std::size_t FirstAddress_, TextRule Rule_,
             std::vector<DataRow>& Rows_)
-      : Bytes(Bytes_), FirstAddress(FirstAddress_), Rows(Rows_) {}
+      : Bytes(Bytes_), FirstAddress(FirstAddress_), Rule(Rule_), Rows(Rows_) {}
 
   void Cut(std::size_t Begin, std::size_t End) {
     std::size_t Plain = Begin;  // where the bytes not yet given a row begin
@@ -34,6 +36,10 @@ class RowCutter {
         continue;
       }
       const auto [Text, IsText] = TextRun(At, End);
+      if (GluedBefore(At, Text)) {  // the byte joins the plain ones; the words follow
+        ++At;
+        continue;
+      }
       if (IsText) {
         AddPlain(Plain, At);
         for (std::size_t Piece = 0; Piece < Text; Piece += TextRowMaximum)
@@ -41,7 +47,8 @@ class RowCutter {
         Plain = At += Text;
         continue;
       }
-      // No part of a run that is not text is text either: it has fewer letters still.
+      // No other part of a run that is not text is text either: it has fewer letters still,
+      // and a part of one that does not read as words is written as numbers with it.
       At += std::max<std::size_t>(Text, 1);
     }
     AddPlain(Plain, End);
@@ -65,7 +72,19 @@ class RowCutter {
       if (IsLetter(Bytes[At + Length])) ++Letters;
       ++Length;
     }
-    return {Length, Length >= TextMinimum && Letters >= TextLettersMinimum};
+    const bool Printable = Length >= TextMinimum && Letters >= TextLettersMinimum;
+    return {Length,
+            Printable && (Rule == TextRule::Printable || ReadsAsWords(Bytes.subspan(At, Length)))};
+  }
+
+  // A string often comes after its length or its screen position, a byte that may be a
+  // printable letter or digit too ("PPorted to NES", "8Danger Zone"): where the Text bytes
+  // from At read as words without the first, which begin a capitalised word, that byte is a
+  // number (under the words rule).
+  bool GluedBefore(std::size_t At, std::size_t Text) const {
+    if (Rule != TextRule::Words || Text <= TextMinimum) return false;
+    return std::isalnum(Bytes[At]) != 0 && std::isupper(Bytes[At + 1]) != 0 &&
+           std::islower(Bytes[At + 2]) != 0 && ReadsAsWords(Bytes.subspan(At + 1, Text - 1));
   }
 
   // Plain byte rows for [Begin, End), broken where the address is a multiple of 16.
@@ -80,6 +99,7 @@ class RowCutter {
 
   std::span<const std::uint8_t> Bytes;
   std::size_t FirstAddress;
+  TextRule Rule;
   std::vector<DataRow>& Rows;
 };
 
@@ -88,9 +108,9 @@ class RowCutter {
 bool IsTextByte(std::uint8_t Value) { return Value >= 0x20 && Value <= 0x7E && Value != '"'; }
 
 std::vector<DataRow> DataRows(std::span<const std::uint8_t> Bytes, std::size_t FirstAddress,
-                              const ByteTest& IsData, const ByteTest& StartsRow) {
+                              const ByteTest& IsData, const ByteTest& StartsRow, TextRule Rule) {
   std::vector<DataRow> Rows;
-  RowCutter Cutter(Bytes, FirstAddress, Rows);
+  RowCutter Cutter(Bytes, FirstAddress, Rule, Rows);
   for (std::size_t At = 0; At < Bytes.size();) {
     if (!IsData(At)) {
       ++At;

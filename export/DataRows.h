@@ -5,7 +5,8 @@
 //
 // Where each decision is made:
 //   - which kind of row a stretch of bytes becomes (fill, text, plain bytes): DataRows
-//   - what counts as text and as filler: the thresholds below and IsTextByte
+//   - what counts as text and as filler: the thresholds below and IsTextByte; where the
+//     caller asks for words (TextRule::Words), what reads as words: TextWords.h
 //   - how a row is spelled: DataRowText
 
 #include <cstddef>
@@ -44,13 +45,20 @@ constexpr std::size_t BytesRowMaximum = 16;
 // the string. A backslash is taken as it is: ca65 has no escapes unless a feature asks.
 bool IsTextByte(std::uint8_t Value);
 
+// Which runs of printable bytes are written as strings. Printable: every run of TextMinimum
+// characters with TextLettersMinimum letters (the bank's --ca65 source, as it always was). Words:
+// such a run only where it also reads as words (ReadsAsWords, TextWords.h), so that a font's
+// bitmaps, a note table or compressed bytes that happen to be printable stay numbers.
+enum class TextRule { Printable, Words };
+
 using ByteTest = std::function<bool(std::size_t Index)>;
 
 // The rows of the bytes at Index where IsData(Index), in order. A row never holds a byte that
 // is not data, and a byte where StartsRow(Index) is true only as its first. FirstAddress is
 // the address of Bytes[0]: plain byte rows break where the address is a multiple of 16.
 std::vector<DataRow> DataRows(std::span<const std::uint8_t> Bytes, std::size_t FirstAddress,
-                              const ByteTest& IsData, const ByteTest& StartsRow);
+                              const ByteTest& IsData, const ByteTest& StartsRow,
+                              TextRule Rule = TextRule::Printable);
 
 // The row as ca65 source, without indentation or line end: ".byte $01,$02",
 // ".byte \"TEXT\"" or ".res 94, $FF".

@@ -306,6 +306,7 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   Made.VectorTargets = NameVectorTargets(Image, Layout, Analysis);
   const ProjectLabels Labels(Layout, Analysis, Finds);
   RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
+  Ram.SetArrays(FindRamArrays(Image.Prg, Analysis.Bytes));  // OamBuffer+1, not RAM_0201
   Made.Files.push_back({"main.s", MainSource(Made, Image, Layout, ImageName)});
   std::vector<BankEnding>& Endings = Made.Endings;
   const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);

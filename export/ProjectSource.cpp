@@ -47,6 +47,7 @@ class BankWriter {
         UnknownBankNote(Form.UnknownBankNote),
         Addresses(Form.Addresses),
         LinkerPlaced(Form.LinkerPlaced),
+        Strings(Form.Text),
         VectorSegmentName(VectorSegment(Layout_, Bank)) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
@@ -255,7 +256,8 @@ class BankWriter {
     }
     const auto All = [](std::size_t) { return true; };
     const auto None = [](std::size_t) { return false; };
-    for (const DataRow& Row : DataRows(Bytes, Labels.CpuAddressOf(After.Offset), All, None)) {
+    for (const DataRow& Row :
+         DataRows(Bytes, Labels.CpuAddressOf(After.Offset), All, None, Strings)) {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
       Out += Line + DataRowText(Bytes, Row) + "\n";
     }
@@ -278,7 +280,8 @@ class BankWriter {
     const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, RunEnd - Offset);
     const auto All = [](std::size_t) { return true; };
     const auto None = [](std::size_t) { return false; };
-    const std::vector<DataRow> Rows = DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None);
+    const std::vector<DataRow> Rows =
+        DataRows(Bytes, Labels.CpuAddressOf(Offset), All, None, Strings);
     for (const DataRow& Row : Rows) {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
       const bool Ends = RunEnd == BodyEnd || (RunEnd < BodyEnd && PinAt(RunEnd) != Pins.size());
@@ -504,6 +507,7 @@ class BankWriter {
   const char* const UnknownBankNote;
   const bool Addresses;
   const bool LinkerPlaced;
+  const TextRule Strings;
   const std::string VectorSegmentName;
   BankEnding Ending;
   std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
@@ -680,6 +684,7 @@ WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   SourceForm Form;
   Form.Addresses = Addresses;
   Form.LinkerPlaced = true;
+  Form.Text = TextRule::Words;
   BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form, FixedPlaces);
   Writer.Write(Out);
   return {std::move(Out), Writer.Ends()};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "DataRows.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
 #include "RamNames.h"
@@ -80,6 +81,8 @@ struct SourceForm {
   // The project's bank ends (BankEnding): the vectors in a segment of their own and the trailing
   // filler left to ld65, so that code can move. The Load's single bank is written whole.
   bool LinkerPlaced = false;
+  // Which printable runs of data are strings: the project's only those that read as words.
+  TextRule Text = TextRule::Printable;
 };
 
 // How a bank's source ends, for its ld65 memory area and segments. The vectors stand apart

@@ -51,6 +51,16 @@ RamNames::RamNames(const LabelTable& Table, const std::vector<std::string>& Take
   }
 }
 
+void RamNames::SetArrays(const std::vector<RamArray>& Found) {
+  Arrays.clear();
+  for (const RamArray& Array : Found) {
+    // An array whose first byte a user's longer name holds is the user's.
+    std::uint32_t Start = 0;
+    if (RegionOf(Array.Base) && !(Find(Array.Base, Start) && Start != Array.Base))
+      Arrays[Array.Base] = Array;
+  }
+}
+
 const RamNames::Named* RamNames::Find(std::uint32_t Address, std::uint32_t& Start) const {
   auto After = UserNames.upper_bound(Address);
   if (After == UserNames.begin()) return nullptr;
@@ -65,10 +75,28 @@ std::string RamNames::Use(std::uint32_t Address) {
   if (!Region) return "";
   std::uint32_t Start = Address;
   const Named* Entry = Find(Address, Start);
+  const RamArray* Array = nullptr;
   if (!Entry) {
-    auto [Where, Added] = Generated.try_emplace(Address);
+    const auto After = Arrays.upper_bound(Address);
+    if (After != Arrays.begin() &&
+        Address - std::prev(After)->first < std::prev(After)->second.Length)
+      Array = &std::prev(After)->second;
+    if (Array) Start = Array->Base;
+    if (const auto User = UserNames.find(Start); Array && User != UserNames.end())
+      Entry = &User->second;
+  }
+  if (!Entry) {
+    auto [Where, Added] = Generated.try_emplace(Start);
     if (Added) {
-      Where->second.Name = Region->Prefix + HexDigits(Address, Region->Digits);
+      Where->second.Name = Array && Array->Name ? std::string(Array->Name)
+                                                : Region->Prefix + HexDigits(Start, Region->Digits);
+      // The emulators' files give the array as far as the next of the user's names.
+      if (Array) {
+        const auto Next = UserNames.upper_bound(Start);
+        Where->second.Length = Next != UserNames.end() && Next->first < Start + Array->Length
+                                   ? Next->first - Start
+                                   : Array->Length;
+      }
       // A user may have given some other address this very name.
       while (std::find(TakenNames.begin(), TakenNames.end(), Where->second.Name) !=
              TakenNames.end())

@@ -8,9 +8,15 @@
 // Only $0000-$07FF is named. The mirrors at $0800-$1FFF keep their numbers: a name there
 // would have to be the RAM's own name plus $0800, which reads worse than the number.
 //
+// An array the code shows (RamArrays.h) is one name: its later bytes are the name and their
+// distance ("ZP_40+3", "OamBuffer+1"), the name its first byte's (the user's, where one stands
+// there). A user's name inside an array names its own bytes; the array's other bytes keep the
+// array's name (the emulators' files give the array as far as the user's name).
+//
 // Where each decision is made:
 //   - the generated names: the table of regions in RamNames.cpp
 //   - which of the user's names apply and how they become ca65 names: RamNames's constructor
+//   - which arrays there are: RamArrays.cpp; how they meet the user's names: SetArrays
 
 #include <cstdint>
 #include <map>
@@ -19,11 +25,15 @@
 
 #include "Ca65Names.h"
 #include "LabelFiles.h"
+#include "RamArrays.h"
 
 class RamNames {
  public:
   // Names taken elsewhere in the source (the registers') are not given again.
   explicit RamNames(const LabelTable& Table = {}, const std::vector<std::string>& Taken = {});
+
+  // The arrays whose bytes are named from their first, before any Use.
+  void SetArrays(const std::vector<RamArray>& Found);
 
   // The operand for Address ("ZP_D7", "Buffer+5"), and the definition it needs is kept;
   // empty when Address is not named.
@@ -47,6 +57,7 @@ class RamNames {
 
   std::map<std::uint32_t, Named> UserNames;    // by first address
   std::map<std::uint32_t, Named> Generated;    // made on first use
+  std::map<std::uint32_t, RamArray> Arrays;    // by first address
   std::map<std::uint32_t, const Named*> Used;  // by first address
   std::vector<std::string> TakenNames;
 };

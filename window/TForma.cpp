@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -105,15 +107,32 @@ QString ReportShown(const CommandReport& Report) {
 
 // The folder dialog of "Export ca65 Project...": a name typed that is no folder yet is taken
 // as the one to make, as the command line makes it; Qt's own dialog would say "Directory not
-// found".
+// found". Below the folders, the project's options the command line also has: each source
+// line's address and bytes in its comment (--addresses) and report.txt (--report), both off
+// until the user ticks them.
 class ProjectFolderDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  explicit ProjectFolderDialog(QWidget* Parent) : QFileDialog(Parent) {
+    setOption(QFileDialog::DontUseNativeDialog);  // the check boxes stand in Qt's own layout
+    Addresses = new QCheckBox(QStringLiteral("Addresses and bytes in the comments"), this);
+    Addresses->setObjectName(QStringLiteral("AddressesBox"));
+    Addresses->setToolTip(QStringLiteral("; $C123: A9 00 on every line (--addresses)"));
+    Report = new QCheckBox(QStringLiteral("Write report.txt: what the analysis left open"), this);
+    Report->setObjectName(QStringLiteral("ReportBox"));
+    Report->setToolTip(QStringLiteral("--report"));
+    if (auto* Grid = qobject_cast<QGridLayout*>(layout())) {
+      const int Row = Grid->rowCount();
+      Grid->addWidget(Addresses, Row, 0, 1, Grid->columnCount());
+      Grid->addWidget(Report, Row + 1, 0, 1, Grid->columnCount());
+    }
+  }
   void accept() override {
     const QStringList Chosen = selectedFiles();
     if (Chosen.size() == 1 && !QFileInfo::exists(Chosen.first())) return QDialog::accept();
     QFileDialog::accept();
   }
+  QCheckBox* Addresses = nullptr;
+  QCheckBox* Report = nullptr;
 };
 
 // A folder the user may write to: the program's own one may be a system folder (/usr/bin).
@@ -378,7 +397,6 @@ void TForma::ExportProjectOf(const QString& ImagePath) {
   ProjectFolderDialog Dialog(this);
   Dialog.setObjectName(QStringLiteral("ProjectDialog"));
   Dialog.setWindowTitle(QStringLiteral("Export ca65 Project"));
-  Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setFileMode(QFileDialog::Directory);
   Dialog.setOption(QFileDialog::ShowDirsOnly);
   Dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
@@ -391,6 +409,8 @@ void TForma::ExportProjectOf(const QString& ImagePath) {
   ProjectOptions Options;
   Options.Folder = LocalPath(Folder);
   Options.Verify = true;
+  Options.Addresses = Dialog.Addresses->isChecked();
+  Options.Report = Dialog.Report->isChecked();
   ProjectExportDialog Progress(LocalPath(ImagePath), Options, this);
   const CommandReport Made = Progress.Run();
   Memo->setFocus();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataRows.h"
+#include "TextWords.h"
 
 namespace {
 
@@ -95,15 +96,98 @@ TEST(DataRows, EveryDataByteIsInExactlyOneRow) {
     Bytes.push_back(static_cast<std::uint8_t>(Index % 7 == 0 ? 0xFF : (Index * 37) % 97 + 30));
   const auto IsData = [](std::size_t At) { return At % 101 != 0; };
   const auto StartsRow = [](std::size_t At) { return At % 53 == 0; };
-  std::vector<int> Covered(Bytes.size(), 0);
-  for (const DataRow& Row : DataRows(Bytes, 0x8000, IsData, StartsRow)) {
-    for (std::size_t At = Row.Start; At < Row.Start + Row.Length; ++At) {
-      ++Covered[At];
-      EXPECT_TRUE(At == Row.Start || !StartsRow(At)) << At;
+  for (const TextRule Rule : {TextRule::Printable, TextRule::Words}) {
+    std::vector<int> Covered(Bytes.size(), 0);
+    for (const DataRow& Row : DataRows(Bytes, 0x8000, IsData, StartsRow, Rule)) {
+      for (std::size_t At = Row.Start; At < Row.Start + Row.Length; ++At) {
+        ++Covered[At];
+        EXPECT_TRUE(At == Row.Start || !StartsRow(At)) << At;
+      }
     }
+    for (std::size_t At = 0; At < Bytes.size(); ++At)
+      EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
   }
-  for (std::size_t At = 0; At < Bytes.size(); ++At)
-    EXPECT_EQ(Covered[At], IsData(At) ? 1 : 0) << At;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs that ca65 could write as strings, and whether a person reads them as words.
+TEST(TextWords, WordsAndWhatOnlyLooksPrintable) {
+  struct WordCase {
+    const char* Text;
+    bool Words;
+    const char* What;
+  };
+  const WordCase Cases[] = {
+      // clang-format off
+      {"Good news!",            true,  "a sentence"},
+      {"Preschool",             true,  "one long word"},
+      {"Vs. CPU",               true,  "short words and a space, one an abbreviation"},
+      {"SAVEDATA",              true,  "upper case"},
+      {"<Lillie>",              true,  "a name in brackets"},
+      {"2 Players",             true,  "a digit and a word"},
+      {"    -- Branch tests",   true,  "a word with one vowel in six letters"},
+      {"NES-001",               false, "an abbreviation alone is not enough"},
+      {"<ff~fff",               false, "a font's glyph: no vowel, brackets and tildes"},
+      {"|ff|ff|",               false, "a glyph of bars"},
+      {"<fnvff<",               false, "a glyph whose letters have no vowel"},
+      {"~wpjd^YTOKFB?;84",      false, "a period table falling byte after byte"},
+      {"CDEFGHIJKLMNOPQR",      false, "a character set's codes climbing"},
+      {"CDCDCDCD",              false, "a tile row of two tiles taking turns"},
+      {"VWXYWT",                false, "tile numbers counting up"},
+      {"0123456789ABCDEF",      false, "hexadecimal digits"},
+      {"dededede",              false, "two letters taking turns, vowels among them"},
+      {"pGpWpgpw G W g w",      false, "letters in no case a word has"},
+      {"Hmmm",                  false, "a letter three times in a row"},
+      {"xzqwrt",                false, "too few vowels"},
+      // clang-format on
+  };
+  for (const WordCase& Case : Cases) {
+    const std::string Text = Case.Text;
+    const std::vector<std::uint8_t> Bytes(Text.begin(), Text.end());
+    EXPECT_EQ(ReadsAsWords(Bytes), Case.Words) << Case.What << ": " << Text;
+  }
+}
+
+// The project asks for words; the bank's --ca65 source keeps every printable run as text.
+TEST(DataRows, UnderTheWordsRuleAPrintableGlyphIsBytesAndAMessageText) {
+  const std::vector<std::uint8_t> Bytes =
+      Join({{0x00}, Text("<ff~fff"), {0x00}, Text("Press Start"), {0x00}});
+  const auto All = [](std::size_t) { return true; };
+  const auto None = [](std::size_t) { return false; };
+  const auto Texts = [&](TextRule Rule) {
+    std::vector<std::string> Rows;
+    for (const DataRow& Row : DataRows(Bytes, 0xC000, All, None, Rule))
+      Rows.push_back(DataRowText(Bytes, Row));
+    return Rows;
+  };
+  EXPECT_EQ(Texts(TextRule::Words),
+            (std::vector<std::string>{".byte $00,$3C,$66,$66,$7E,$66,$66,$66,$00",
+                                      ".byte \"Press Start\"", ".byte $00"}));
+  EXPECT_EQ(Texts(TextRule::Printable),
+            (std::vector<std::string>{".byte $00", ".byte \"<ff~fff\"", ".byte $00",
+                                      ".byte \"Press Start\"", ".byte $00"}));
+}
+
+// A string after its length or screen position, where that byte is printable too: the byte is a
+// number and the words text. Tiles counting up that read as words without their first byte do
+// not begin with a capital word, and stay numbers.
+TEST(DataRows, UnderTheWordsRuleALengthBeforeTheWordsIsANumber) {
+  const auto All = [](std::size_t) { return true; };
+  const auto None = [](std::size_t) { return false; };
+  const auto Texts = [&](const std::vector<std::uint8_t>& Bytes) {
+    std::vector<std::string> Rows;
+    for (const DataRow& Row : DataRows(Bytes, 0xC000, All, None, TextRule::Words))
+      Rows.push_back(DataRowText(Bytes, Row));
+    return Rows;
+  };
+  EXPECT_EQ(Texts(Join({{0x00}, Text("PPorted to NES"), {0x00}})),
+            (std::vector<std::string>{".byte $00,$50", ".byte \"Ported to NES\"", ".byte $00"}));
+  EXPECT_EQ(Texts(Join({Text("0Audio"), {0xFF}})),
+            (std::vector<std::string>{".byte $30", ".byte \"Audio\"", ".byte $FF"}));
+  EXPECT_EQ(Texts(Text("VWXYWT")), (std::vector<std::string>{".byte $56,$57,$58,$59,$57,$54"}));
 }
 
 }  // namespace

@@ -369,4 +369,47 @@ TEST(RamNames, ZeroPageRamAndTheUsersNamesEachDefinedOnce) {
             }));
 }
 
+// An array is one name: its later bytes are the name and their distance; a user's name stands
+// for its own bytes, at an array's first byte it names the array, and one that holds an array's
+// first byte from before makes the array the user's.
+TEST(RamNames, ArraysFromTheirFirstByte) {
+  const LabelTable Table = {
+      // clang-format off
+      {Ram, 0x02F0, 0x20, "Table", ""},
+      {Ram, 0x0400, 1, "Actors", ""},
+      {Ram, 0x0405, 1, "Boss", ""},
+      {Ram, 0x00F0, 1, "OamBuffer", ""},  // the sprite buffer's name taken
+      // clang-format on
+  };
+  RamNames Names(Table);
+  Names.SetArrays({{0x0040, 16}, {0x0200, 256, OamBufferName}, {0x0300, 64}, {0x0400, 16}});
+  const std::pair<std::uint32_t, const char*> Uses[] = {
+      // clang-format off
+      {0x0041, "ZP_40+1"},     {0x004F, "ZP_40+15"},   {0x0050, "ZP_50"},
+      {0x0201, "OamBuffer_+1"}, {0x02FF, "Table+15"},  {0x0305, "Table+21"},
+      {0x0401, "Actors+1"},    {0x0405, "Boss"},       {0x0406, "Actors+6"},
+      {0x0410, "RAM_0410"},    {0x00F0, "OamBuffer"},
+      // clang-format on
+  };
+  for (const auto& [Address, Name] : Uses) EXPECT_EQ(Names.Use(Address), Name) << Address;
+  EXPECT_EQ(Names.Definitions(),
+            (std::vector<std::string>{
+                // clang-format off
+                                     "ZP_40       := $40",
+                                     "ZP_50       := $50",
+                                     "OamBuffer   := $F0",
+                                     "OamBuffer_  := $0200",
+                                     "Table       := $02F0",
+                                     "Actors      := $0400",
+                                     "Boss        := $0405",
+                                     "RAM_0410    := $0410",
+                // clang-format on
+            }));
+  const LabelTable Entries = Names.Entries();
+  const auto Oam = std::find_if(Entries.begin(), Entries.end(),
+                                [](const LabelEntry& Each) { return Each.Address == 0x0200; });
+  ASSERT_NE(Oam, Entries.end());
+  EXPECT_EQ(Oam->Length, 0xF0u);  // up to the user's Table
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 // edits of the view from being lost by a Load, "List bank..." or closing the window.
 
 #include <unistd.h>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -195,6 +197,55 @@ class BanksAndEditsTest : public QObject {
     QCOMPARE(Files,
              QDir(Reference + QStringLiteral("/project")).entryList(QDir::Files | QDir::Hidden));
     QVERIFY(Files.contains(QStringLiteral("Makefile")));
+    for (const QString& Name : Files)
+      QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
+               ReadBytes(Reference + QStringLiteral("/project/") + Name));
+  }
+
+  // The folder dialog offers --addresses and --report as check boxes, both off; ticked, the
+  // export writes what nesdis-cli --project --addresses --report writes.
+  void ExportProjectTakesTheAddressesAndReportBoxes() {
+    WriteTwoBanks();
+    const QString Folder = Fixture.InTemp(QStringLiteral("project"));
+    {
+      ModalDriver Driver;
+      LoadTwoBanks(Driver);
+      QVERIFY(Driver.AllAnswered());
+    }
+    ModalDriver Driver;
+    QStringList Offered;
+    Driver.TypeFileName(Folder, {}, [&Offered](QFileDialog* Dialog) {
+      for (const char* Name : {"AddressesBox", "ReportBox"}) {
+        auto* Box = Dialog->findChild<QCheckBox*>(QString::fromLatin1(Name));
+        QVERIFY2(Box != nullptr && Box->isVisible(), Name);
+        Offered << QStringLiteral("%1 %2").arg(Box->text()).arg(Box->isChecked());
+        // On the box itself, as a user clicks it: the row is wider than its box and text.
+        QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+        QVERIFY2(Box->isChecked(), Name);
+      }
+    });
+    Driver.LetRun("ProjectExportDialog");
+    Driver.AcknowledgeMessage();
+    Fixture.Window->ExportProjectAction->trigger();
+    QVERIFY(Driver.AllAnswered());
+    QCOMPARE(Driver.Unexpected, QStringList());
+    QCOMPARE(Offered,
+             QStringList({QStringLiteral("Addresses and bytes in the comments 0"),
+                          QStringLiteral("Write report.txt: what the analysis left open 0")}));
+    QCOMPARE(Driver.Messages.first().Icon, QMessageBox::Information);
+
+    const QString Reference = Fixture.InTemp(QStringLiteral("reference"));
+    QCOMPARE(RunCli({QStringLiteral("--project"), QStringLiteral("project"),
+                     QStringLiteral("--addresses"), QStringLiteral("--report"),
+                     QStringLiteral("two.nes")},
+                    Reference),
+             0);
+    const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(Files.contains(QStringLiteral("report.txt")),
+             qPrintable(Files.join(QLatin1Char(' '))));
+    QCOMPARE(Files,
+             QDir(Reference + QStringLiteral("/project")).entryList(QDir::Files | QDir::Hidden));
+    QVERIFY(ReadBytes(Folder + QStringLiteral("/prg00.s")).contains("; $"));
     for (const QString& Name : Files)
       QCOMPARE(ReadBytes(Folder + QLatin1Char('/') + Name),
                ReadBytes(Reference + QStringLiteral("/project/") + Name));

@@ -22,8 +22,9 @@ ModalDriver::ModalDriver() {
 
 ModalDriver::~ModalDriver() { Running = nullptr; }
 
-void ModalDriver::TypeFileName(const QString& Name, const QString& Filter) {
-  Steps.append({"QFileDialog", [Name, Filter](QDialog* Dialog) {
+void ModalDriver::TypeFileName(const QString& Name, const QString& Filter,
+                               std::function<void(QFileDialog*)> Before) {
+  Steps.append({"QFileDialog", [Name, Filter, Before](QDialog* Dialog) {
                   if (!Filter.isEmpty())
                     qobject_cast<QFileDialog*>(Dialog)->selectNameFilter(Filter);
                   auto* NameField = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -31,6 +32,7 @@ void ModalDriver::TypeFileName(const QString& Name, const QString& Filter) {
                   // then does the dialog drop the file selected at its last use.
                   Dialog->activateWindow();
                   QVERIFY(QTest::qWaitForWindowActive(Dialog));
+                  if (Before) Before(qobject_cast<QFileDialog*>(Dialog));
                   NameField->setFocus();
                   QTRY_VERIFY(NameField->hasFocus());
                   NameField->setText(Name);

@@ -32,9 +32,10 @@ class ModalDriver : public QObject {
   ModalDriver(const ModalDriver&) = delete;
   ModalDriver& operator=(const ModalDriver&) = delete;
 
-  // The next modal is a file dialog: pick Filter (when given), type Name in the name field and
-  // press Return.
-  void TypeFileName(const QString& Name, const QString& Filter = {});
+  // The next modal is a file dialog: pick Filter (when given), run Before (when given) once it
+  // is up, type Name in the name field and press Return.
+  void TypeFileName(const QString& Name, const QString& Filter = {},
+                    std::function<void(QFileDialog*)> Before = {});
   // The next modal is a file dialog: type Name key by key into the name field as a user does,
   // wait until the name completion list shows, and press Return while it shows. The keys go
   // to the dialog's window, so they take the road of real ones (through the list when it is up).
