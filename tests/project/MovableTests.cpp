@@ -170,3 +170,58 @@ TEST_F(MovableProject, CodeEveryBankHoldsAtOneAddressStaysThereAfterAnEdit) {
   EXPECT_EQ(Plain->Source("link.cfg").find("_BFF0"), std::string::npos);
 }
 }  // namespace
+
+namespace {
+// An MMC1 program whose 16 banks all carry the same 40 small routines at the same places, each
+// followed by a byte of the bank's own, which the fixed bank's reset calls in turn: 640 copies
+// at fixed addresses, more than one ca65 module takes segments.
+std::string ManyCopiesImage() {
+  CartridgeBytes Made(1, 256);
+  constexpr std::size_t Routines = 40;
+  constexpr std::size_t Stride = 9;
+  const std::size_t Banks = Made.Prg.size() / 0x4000;
+  for (std::size_t Bank = 0; Bank < Banks; ++Bank)
+    for (std::size_t Each = 0; Each < Routines; ++Each) {
+      const std::size_t At = Bank * 0x4000 + 0x100 + Each * Stride;
+      const auto Index = static_cast<std::uint8_t>(Each);
+      const std::uint8_t Routine[Stride] = {0xA9,
+                                            Index,
+                                            0x8D,
+                                            Index,
+                                            0x03,  // lda #i; sta $03ii
+                                            0xEA,
+                                            0xEA,
+                                            0x60,  // nop; nop; rts
+                                            static_cast<std::uint8_t>(Bank)};
+      std::copy(std::begin(Routine), std::end(Routine),
+                Made.Prg.begin() + static_cast<std::ptrdiff_t>(At));
+    }
+  std::size_t At = Made.Prg.size() - 0x4000;
+  for (std::size_t Each = 0; Each < Routines; ++Each) {  // jsr $C100 + 9 * i
+    const unsigned Target = 0xC100 + static_cast<unsigned>(Each * Stride);
+    for (const std::uint8_t Byte : {std::uint8_t{0x20}, Lo(Target), Hi(Target)})
+      Made.Prg[At++] = Byte;
+  }
+  const unsigned Loop = 0xC000 + static_cast<unsigned>(Routines * 3);
+  for (const std::uint8_t Byte : {std::uint8_t{0x4C}, Lo(Loop), Hi(Loop)}) Made.Prg[At++] = Byte;
+  Made.Vectors(Loop, 0xC000, Loop);
+  return Made.File();
+}
+}  // namespace
+
+TEST_F(MovableProject, ManyCopiesAtFixedPlacesStillBuild) {
+  const fs::path Image = Folder / "copies.nes";
+  const std::string File = ManyCopiesImage();
+  WriteFileBytes(Image, File);
+  std::optional<MadeProject> Made = ProjectOf(Image);
+  ASSERT_TRUE(Made);
+  const std::string Link = Made->Source("link.cfg");
+  std::size_t Segments = 0;
+  for (std::size_t At = Link.find("load = "); At != std::string::npos;
+       At = Link.find("load = ", At + 1))
+    ++Segments;
+  EXPECT_LE(Segments, 250u) << Link;  // what ca65 takes in one module
+  EXPECT_NE(Link.find("PRG00_8100: load = PRG00"), std::string::npos) << Link;
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Made->Files, Folder / "built", Output), File) << Output;
+}
