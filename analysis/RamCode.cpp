@@ -10,9 +10,7 @@
 #include "OpcodeMap.h"
 #include "OpcodeUse.h"
 
-bool RunsInRam(unsigned Where) {
-  return Where < 0x0800 || (Where >= 0x6000 && Where < 0x8000);
-}
+bool RunsInRam(unsigned Where) { return Where < 0x0800 || (Where >= 0x6000 && Where < 0x8000); }
 
 namespace {
 constexpr std::size_t Nowhere = std::numeric_limits<std::size_t>::max();
@@ -29,9 +27,9 @@ struct AddressMade {
 // A byte the little CPU holds: its value where known, and where it came from.
 struct Held {
   std::optional<Byte> Known;
-  std::size_t FromRom = Nowhere;   // the PRG offset it was read from
-  unsigned RomAddress = 0;         // the CPU address of that read
-  AddressMade Via;                 // how that read's address was formed
+  std::size_t FromRom = Nowhere;    // the PRG offset it was read from
+  unsigned RomAddress = 0;          // the CPU address of that read
+  AddressMade Via;                  // how that read's address was formed
   std::size_t Immediate = Nowhere;  // the instruction whose immediate it is
 };
 
@@ -117,7 +115,8 @@ class CopyMachine {
       case OperandForm::Absolute:
       case OperandForm::AbsoluteX:
       case OperandForm::AbsoluteY: {
-        const std::optional<unsigned> By = Form == OperandForm::Absolute ? std::optional<unsigned>(0)
+        const std::optional<unsigned> By = Form == OperandForm::Absolute
+                                               ? std::optional<unsigned>(0)
                                            : Form == OperandForm::AbsoluteX ? Index(X)
                                                                             : Index(Y);
         if (!By) return std::nullopt;
@@ -186,8 +185,7 @@ class CopyMachine {
     if (IsUndocumented(Opcode) || Row.Unstable) return false;
     AddressMade Via;
     const auto Operand_ = [&]() -> Held {
-      if (Form == OperandForm::Immediate)
-        return {static_cast<Byte>(Operand), Nowhere, 0, {}, *At};
+      if (Form == OperandForm::Immediate) return {static_cast<Byte>(Operand), Nowhere, 0, {}, *At};
       const std::optional<unsigned> Where = AddressOf(Form, Operand, *At, Via);
       return Where ? Read(*Where, Via) : Held{};
     };
@@ -235,9 +233,10 @@ class CopyMachine {
       case Operation::Dey: {
         Held& Register = *RegisterOf(Row.Does);
         const bool Up = Row.Does == Operation::Inx || Row.Does == Operation::Iny;
-        Register = Computed(Register.Known ? std::optional<Byte>(static_cast<Byte>(
-                                                 *Register.Known + (Up ? 1 : 0xFF)))
-                                           : std::nullopt);
+        Register =
+            Computed(Register.Known
+                         ? std::optional<Byte>(static_cast<Byte>(*Register.Known + (Up ? 1 : 0xFF)))
+                         : std::nullopt);
         SetNz(Register.Known);
         break;
       }
@@ -246,10 +245,10 @@ class CopyMachine {
         const std::optional<unsigned> Where = AddressOf(Form, Operand, *At, Via);
         if (!Where) return false;
         const Held Was = Read(*Where, Via);
-        const Held Now = Computed(
-            Was.Known ? std::optional<Byte>(static_cast<Byte>(
-                            *Was.Known + (Row.Does == Operation::Inc ? 1 : 0xFF)))
-                      : std::nullopt);
+        const Held Now =
+            Computed(Was.Known ? std::optional<Byte>(static_cast<Byte>(
+                                     *Was.Known + (Row.Does == Operation::Inc ? 1 : 0xFF)))
+                               : std::nullopt);
         if (!Write(*Where, Now)) return false;
         SetNz(Now.Known);
         break;
@@ -383,14 +382,13 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
       Copy.LoadAt = static_cast<std::uint16_t>(Low.Byte_.RomAddress);
       const unsigned IndexAtRun = Low.To - Earliest.To;  // 0 where the copy goes upward
       AddBounds(Copy.Bounds, Earliest.Via, RamRun::Bound::Of::Run, Copy.RunAt - IndexAtRun);
-      AddBounds(Copy.Bounds, Earliest.Byte_.Via, RamRun::Bound::Of::Load,
-                Copy.LoadAt - IndexAtRun);
+      AddBounds(Copy.Bounds, Earliest.Byte_.Via, RamRun::Bound::Of::Load, Copy.LoadAt - IndexAtRun);
       // A loop that counts an index from 0 up to its length compares with the length.
       if (Machine.LastCompare.At != Nowhere && Machine.LastCompare.Value == Copy.Length % 0x100 &&
           Copy.Length < 0x100 && Earliest.Via.WordAt != Nowhere && Earliest.To == Copy.RunAt &&
           Earliest.Via.Base == Copy.RunAt)
-        Copy.Bounds.push_back({Machine.LastCompare.At, RamRun::Bound::Of::Size,
-                               RamRun::Bound::Part::Low, 0});
+        Copy.Bounds.push_back(
+            {Machine.LastCompare.At, RamRun::Bound::Of::Size, RamRun::Bound::Part::Low, 0});
       Found.Copies.push_back(std::move(Copy));
     }
     First = End;

@@ -142,7 +142,7 @@ struct LinkArea {
   std::string Name;
   unsigned Start = 0;
   std::size_t Size = 0;
-  std::optional<std::uint8_t> Fill;  // the byte ld65 fills free bytes with, else zero
+  std::optional<std::uint8_t> Fill;   // the byte ld65 fills free bytes with, else zero
   std::vector<PlacedSegment> Placed;  // later segments
 };
 
@@ -194,7 +194,7 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
     Out += SegmentLine(Area.Name, Area.Name);
     for (const PlacedSegment& Segment : Area.Placed)
       Out += SegmentLine(Segment.Name, Area.Name,
-                         Segment.Fixed          ? std::string(", start = ") + HexNumber(Segment.At, 4)
+                         Segment.Fixed ? std::string(", start = ") + HexNumber(Segment.At, 4)
                          : Segment.Run.empty() ? std::string()
                                                : ", run = " + Segment.Run + ", define = yes");
   }

@@ -67,7 +67,11 @@ class BankWriter {
           {Pin,
            {Vectors ? VectorSegmentName
                     : BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(Pin), 4),
-            Labels.CpuAddressOf(Pin), true, {}, 0, 0}});
+            Labels.CpuAddressOf(Pin),
+            true,
+            {},
+            0,
+            0}});
     }
     if (LinkerPlaced) PlaceRuns(Bank, Later);
     std::sort(Later.begin(), Later.end(),
@@ -84,14 +88,16 @@ class BankWriter {
     for (std::size_t Offset = Start; Offset < End;) {
       if (const auto Begins = std::find(Segments.begin(), Segments.end(), Offset);
           Begins != Segments.end()) {
-        const PlacedSegment& Segment = Ending.Placed[static_cast<std::size_t>(Begins - Segments.begin())];
-        Out += std::string(Segment.Name == VectorSegmentName
-                               ? "\n; the vectors, where the CPU reads them whatever comes before\n"
-                           : Segment.Fixed ? "\n; the same bytes stand here in other banks: kept at this "
-                                             "address, whatever comes before\n"
-                           : !Segment.Run.empty()
-                               ? "\n; copied to RAM and run there: its labels are its addresses there\n"
-                               : "\n; after the code copied to RAM\n") +
+        const PlacedSegment& Segment =
+            Ending.Placed[static_cast<std::size_t>(Begins - Segments.begin())];
+        Out += std::string(
+                   Segment.Name == VectorSegmentName
+                       ? "\n; the vectors, where the CPU reads them whatever comes before\n"
+                   : Segment.Fixed ? "\n; the same bytes stand here in other banks: kept at this "
+                                     "address, whatever comes before\n"
+                   : !Segment.Run.empty()
+                       ? "\n; copied to RAM and run there: its labels are its addresses there\n"
+                       : "\n; after the code copied to RAM\n") +
                ".segment \"" + Segment.Name + "\"\n\n";
       }
       const ByteRole Role = Map.Roles[Offset];
@@ -150,15 +156,19 @@ class BankWriter {
         if (Bound.At >= Start && Bound.At < End) Bounds[Bound.At] = {Index, Bound};
       if (Run.Offset < Start || Run.Offset >= BodyEnd) continue;
       const std::size_t Room = Run.RunAt < 0x0800 ? 0x0800u - Run.RunAt : 0x8000u - Run.RunAt;
-      Later.push_back({Run.Offset, {RamSegment(Index), 0, false, RamSegment(Index), Run.RunAt, Room}});
+      Later.push_back(
+          {Run.Offset, {RamSegment(Index), 0, false, RamSegment(Index), Run.RunAt, Room}});
       const std::size_t After = Run.Offset + Run.Length;
       if (After >= BodyEnd || std::find(Pins.begin(), Pins.end(), After) != Pins.end() ||
           Map.RunHolding(After) != nullptr)
         continue;
-      Later.push_back(
-          {After,
-           {BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(After), 4), 0, false,
-            {}, 0, 0}});
+      Later.push_back({After,
+                       {BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(After), 4),
+                        0,
+                        false,
+                        {},
+                        0,
+                        0}});
     }
   }
 
@@ -176,10 +186,10 @@ class BankWriter {
                                                    : static_cast<unsigned>(Run.Length);
     const unsigned Value = (Base + static_cast<unsigned>(Bound.Distance)) & 0xFFFF;
     const std::size_t Length = InstructionLengths[Prg[Offset]];
-    const bool Matches = Bound.Is == Part::Word
-                             ? Length == 3 && WordOf(Prg, Offset + 1, Offset + 2) == Value
-                             : Length == 2 && Prg[Offset + 1] ==
-                                                  (Bound.Is == Part::Low ? Value & 0xFF : Value >> 8);
+    const bool Matches =
+        Bound.Is == Part::Word
+            ? Length == 3 && WordOf(Prg, Offset + 1, Offset + 2) == Value
+            : Length == 2 && Prg[Offset + 1] == (Bound.Is == Part::Low ? Value & 0xFF : Value >> 8);
     if (!Matches) return {};
     std::string Named = RamBound(Index, Bound.Names);
     if (Bound.Distance != 0)
@@ -576,7 +586,7 @@ class BankWriter {
   std::vector<std::size_t> Pins;  // PRG offsets where a segment at a fixed address begins, in order
   std::vector<std::size_t> Segments;  // where each of Ending.Placed begins
   std::map<std::size_t, std::pair<std::size_t, RamRun::Bound>> Bounds;  // by instruction
-  std::size_t BodyEnd = 0;        // where the bank's own segment ends: its vectors' segment begins
+  std::size_t BodyEnd = 0;  // where the bank's own segment ends: its vectors' segment begins
   std::vector<Reference>::const_iterator NextReference;
 };
 }  // namespace
@@ -597,13 +607,12 @@ std::string GeneratedName(const PrgLayout& Layout, const CartridgeAnalysis& Anal
   const std::size_t Bank = Offset / Layout.BankSize;
   const std::string Digits = HexDigits(CpuAddressIn(Layout, Analysis, Offset), 4);
   const RamRun* Run = Analysis.Bytes.RunHolding(Offset);
-  std::string Made = Run != nullptr ? std::string("R") +
-                                          std::to_string(Run - Analysis.Bytes.RunsInRam.data()) +
-                                          "_" + Digits
-                     : Layout.Fixed[Bank]
-                         ? std::string("L") + Digits
-                         : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) +
-                               std::string("_") + Digits;
+  std::string Made =
+      Run != nullptr
+          ? std::string("R") + std::to_string(Run - Analysis.Bytes.RunsInRam.data()) + "_" + Digits
+      : Layout.Fixed[Bank] ? std::string("L") + Digits
+                           : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) +
+                                 std::string("_") + Digits;
   while (Given.count(Made) != 0) Made += '_';
   return Made;
 }
@@ -734,9 +743,8 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
   // Code that runs in RAM, named where it is read from in ROM: the copy's source.
   if (const RamRun* Run = Analysis.Bytes.RunHolding(Offset); Run != nullptr && Target >= RomStart) {
     const int Distance = static_cast<int>(Target) - static_cast<int>(Run->LoadAt);
-    const std::string Load =
-        RamBound(static_cast<std::size_t>(Run - Analysis.Bytes.RunsInRam.data()),
-                 RamRun::Bound::Of::Load);
+    const std::string Load = RamBound(
+        static_cast<std::size_t>(Run - Analysis.Bytes.RunsInRam.data()), RamRun::Bound::Of::Load);
     if (Distance == 0) return Load;
     return Load + (Distance < 0 ? "-" : "+") + std::to_string(std::abs(Distance));
   }
