@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "CpuRows.h"
@@ -56,7 +57,7 @@ class CopyMachine {
   }
 
   bool StoreRan = false;
-  std::vector<Store> Stores;  // by the trigger, in order
+  std::vector<Store> Stores;  // of ROM bytes into RAM, in order
   struct Compare {
     std::size_t At = Nowhere;  // the last compare with an immediate
     Byte Value = 0;
@@ -203,11 +204,14 @@ class CopyMachine {
       case Operation::Sty: {
         const std::optional<unsigned> Where = AddressOf(Form, Operand, *At, Via);
         const Held& Value = *RegisterOf(Row.Does);
+        // The trigger must copy; the loop's other stores of ROM bytes into RAM (two pairs of
+        // loads and stores a pass) are part of the copy.
+        const bool Copying = Where && RunsInRam(*Where) && Value.FromRom != Nowhere;
         if (Pc == Trigger) {
           StoreRan = true;
-          if (!Where || !RunsInRam(*Where) || Value.FromRom == Nowhere) return false;
-          Stores.push_back({*Where, Via, Value, Stores.size()});
+          if (!Copying) return false;
         }
+        if (Copying) Stores.push_back({*Where, Via, Value, Stores.size()});
         if (!Where || !Write(*Where, Value)) return false;
         break;
       }
@@ -380,9 +384,25 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
       Copy.Length = End - First;
       Copy.RunAt = static_cast<std::uint16_t>(Low.To);
       Copy.LoadAt = static_cast<std::uint16_t>(Low.Byte_.RomAddress);
-      const unsigned IndexAtRun = Low.To - Earliest.To;  // 0 where the copy goes upward
-      AddBounds(Copy.Bounds, Earliest.Via, RamRun::Bound::Of::Run, Copy.RunAt - IndexAtRun);
-      AddBounds(Copy.Bounds, Earliest.Byte_.Via, RamRun::Bound::Of::Load, Copy.LoadAt - IndexAtRun);
+      // A pointer's immediates as they were at the first store (its bytes change as it goes
+      // on); every absolute operand that loads or stores the copy's bytes (pairs a pass).
+      AddBounds(Copy.Bounds, Earliest.Via, RamRun::Bound::Of::Run, Copy.RunAt);
+      AddBounds(Copy.Bounds, Earliest.Byte_.Via, RamRun::Bound::Of::Load, Copy.LoadAt);
+      for (std::size_t Each = First; Each < End; ++Each) {
+        const ::Store& Made = *Sorted[Each];
+        if (Made.Via.WordAt != Nowhere)
+          AddBounds(Copy.Bounds, {Made.Via.WordAt, Nowhere, Nowhere, Made.Via.Base},
+                    RamRun::Bound::Of::Run, Copy.RunAt);
+        if (Made.Byte_.Via.WordAt != Nowhere)
+          AddBounds(Copy.Bounds, {Made.Byte_.Via.WordAt, Nowhere, Nowhere, Made.Byte_.Via.Base},
+                    RamRun::Bound::Of::Load, Copy.LoadAt);
+      }
+      std::sort(Copy.Bounds.begin(), Copy.Bounds.end(),
+                [](const RamRun::Bound& One, const RamRun::Bound& Other) {
+                  return std::tie(One.At, One.Names, One.Is, One.Distance) <
+                         std::tie(Other.At, Other.Names, Other.Is, Other.Distance);
+                });
+      Copy.Bounds.erase(std::unique(Copy.Bounds.begin(), Copy.Bounds.end()), Copy.Bounds.end());
       // A loop that counts an index from 0 up to its length compares with the length.
       if (Machine.LastCompare.At != Nowhere && Machine.LastCompare.Value == Copy.Length % 0x100 &&
           Copy.Length < 0x100 && Earliest.Via.WordAt != Nowhere && Earliest.To == Copy.RunAt &&
@@ -398,8 +418,12 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
   std::map<std::size_t, int> Uses;
   for (const RamRun& Copy : Found.Copies)
     for (const RamRun::Bound& Bound : Copy.Bounds) ++Uses[Bound.At];
-  for (RamRun& Copy : Found.Copies)
+  for (RamRun& Copy : Found.Copies) {
     std::erase_if(Copy.Bounds, [&](const RamRun::Bound& Bound) { return Uses[Bound.At] > 1; });
+    std::sort(
+        Copy.Bounds.begin(), Copy.Bounds.end(),
+        [](const RamRun::Bound& One, const RamRun::Bound& Other) { return One.At < Other.At; });
+  }
   return Found;
 }
 
