@@ -1,0 +1,104 @@
+// Code that runs in RAM in a project: kept in its bank, in a segment that ld65 loads there and
+// links to run at its RAM address, the copy loop naming the segment's bounds. The project
+// rebuilds byte for byte, and after bytes are put before the copied code and inside it, the
+// rebuilt image still runs the same on the test 6502: the copy takes the moved bytes, whole,
+// to where they ran, and every label inside them keeps its RAM address.
+
+#include <gtest/gtest.h>
+
+#include "Board.h"
+#include "BoardBus.h"
+#include "LoadSupport.h"
+#include "Nmos6502.h"
+#include "RamCodeImages.h"
+#include "SourceEdits.h"
+#include "SourceText.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class WatchedBus : public BoardBus {
+ public:
+  using BoardBus::BoardBus;
+  void Write(std::uint16_t At, std::uint8_t Value) override {
+    if (At >= 0x2000 && At <= 0x4017) Writes.push_back(At * 0x100u + Value);
+    BoardBus::Write(At, Value);
+  }
+  std::vector<unsigned> Writes;
+};
+
+// The writes to the PPU's and the APU's registers of the image's first steps.
+std::vector<unsigned> RegisterWrites(const std::string& File) {
+  std::vector<std::uint8_t> Prg(
+      File.begin() + static_cast<std::ptrdiff_t>(InesHeaderSize),
+      File.begin() + static_cast<std::ptrdiff_t>(InesHeaderSize + 0x8000));
+  WatchedBus Console(*FindBoard(0), Prg);
+  Nmos6502 Cpu(Console);
+  Cpu.Reset();
+  for (int Step = 0; Step < 3000 && Cpu.Step(); ++Step) {
+  }
+  return Console.Writes;
+}
+
+// Lines put into the source: before the line that opens the RAM code's segment, and before
+// the line inside it that holds the routine's SEC.
+void EditAround(std::string& Source) {
+  const std::size_t Segment = Source.find("\n; copied to RAM");
+  ASSERT_NE(Segment, std::string::npos) << Source;
+  Source.insert(Segment + 1, "                .byte $EA,$EA,$EA\n");
+  const std::size_t Sec = Source.find("                sec\n", Segment);
+  ASSERT_NE(Sec, std::string::npos) << Source;
+  Source.insert(Sec, "                nop\n                nop\n");
+}
+
+class RamCodeProject : public FolderTest {};
+
+TEST_F(RamCodeProject, RebuildsAndRunsTheSameAfterTheCopiedCodeMoves) {
+  const std::vector<RamCodeImage> Images = RamCodeImages();
+  // In RAM at $0400 through an index and a compare with the length; in PRG RAM at $6000
+  // through two pointers a page at a time; in RAM at $0500 by two pairs a pass.
+  for (const std::size_t Index : {0u, 2u, 3u}) {
+    const RamCodeImage& Image = Images[Index];
+    SCOPED_TRACE(Image.Name);
+    const fs::path Path = Folder / ("ram" + std::to_string(Index) + ".nes");
+    const std::string File = Image.Bytes.File();
+    WriteFileBytes(Path, File);
+    std::optional<MadeProject> Made = ProjectOf(Path);
+    ASSERT_TRUE(Made);
+    std::string Output;
+    EXPECT_EQ(BuildFiles(Made->Files, Folder / ("as" + std::to_string(Index)), Output), File)
+        << Output;
+    std::string& Source = Made->Source(BankFileName(Made->Layout, 0));
+    // The segment, its bounds in the copy loop, and the routine's labels at its RAM addresses.
+    EXPECT_NE(Source.find(".segment \"RAMCODE0\""), std::string::npos) << Source;
+    EXPECT_NE(Source.find("__RAMCODE0_LOAD__"), std::string::npos) << Source;
+    EXPECT_NE(Source.find("__RAMCODE0_RUN__"), std::string::npos) << Source;
+    EXPECT_NE(Source.find("jmp R0_" + HexDigits(Image.RunAt + 0x16, 4)), std::string::npos)
+        << Source;
+    EditAround(Source);
+    const std::string Built =
+        BuildFiles(Made->Files, Folder / ("ed" + std::to_string(Index)), Output);
+    ASSERT_EQ(Built.size(), File.size()) << Output;
+    EXPECT_NE(Built, File);
+    const std::vector<unsigned> Before = RegisterWrites(File);
+    EXPECT_EQ(Before.size(), 10u);  // five of PPUCTRL and five of PPUSCROLL, from RAM
+    EXPECT_EQ(RegisterWrites(Built), Before);
+  }
+}
+
+TEST_F(RamCodeProject, TheLinkConfigurationRunsTheSegmentInRam) {
+  const RamCodeImage Image = RamCodeImages()[2];
+  const fs::path Path = Folder / "prgram.nes";
+  WriteFileBytes(Path, Image.Bytes.File());
+  std::optional<MadeProject> Made = ProjectOf(Path);
+  ASSERT_TRUE(Made);
+  const std::string& Config = Made->Source("link.cfg");
+  EXPECT_NE(Config.find("    RAMCODE0: start = $6000, size = $002000, file = \"\";\n"),
+            std::string::npos)
+      << Config;
+  EXPECT_NE(Config.find("    RAMCODE0: load = PRG00, type = ro, run = RAMCODE0, define = yes;\n"
+                        "    PRG00_D100: load = PRG00, type = ro;\n"),
+            std::string::npos)
+      << Config;
+}
+}  // namespace
