@@ -490,28 +490,36 @@ std::vector<std::size_t> RamCopies::Covering(unsigned At, std::size_t From) cons
 void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std::uint8_t> Prg,
                       std::size_t BankSize) {
   Map.RunsInRam.clear();
+  const auto DropSize = [](RamRun& Run) {
+    std::erase_if(Run.Bounds, [](const RamRun::Bound& Bound) {
+      return Bound.Names == RamRun::Bound::Of::Size;
+    });
+  };
   for (std::size_t Index = 0; Index < Copies.Size(); ++Index) {
     if (!Copies.WasEntered(Index)) continue;
     RamRun Run = Copies[Index];
     const std::size_t BankStart = Run.Offset / BankSize * BankSize;
-    // An instruction that begins before the copy (its operand copied) or runs past its end.
-    while (Run.Offset > BankStart && Map.Roles[Run.Offset] == ByteRole::Operand) {
+    // An instruction that begins before the copy (its operand copied) or runs past its end,
+    // where the RAM before or after it is RAM still; else the copy is not written as one.
+    bool Whole = true;
+    while (Whole && Map.Roles[Run.Offset] == ByteRole::Operand) {
+      Whole = Run.Offset > BankStart && Run.RunAt > 0 && RunsInRam(Run.RunAt - 1u);
+      if (!Whole) break;
       --Run.Offset;
       ++Run.Length;
       --Run.RunAt;
       --Run.LoadAt;
-      std::erase_if(Run.Bounds, [](const RamRun::Bound& Bound) {
-        return Bound.Names == RamRun::Bound::Of::Size;
-      });
+      DropSize(Run);
       for (RamRun::Bound& Bound : Run.Bounds) ++Bound.Distance;
     }
     std::size_t End = Run.Offset + Run.Length;
-    while (End < BankStart + BankSize && End < Prg.size() && Map.Roles[End] == ByteRole::Operand)
-      ++End;
-    if (End != Run.Offset + Run.Length)
-      std::erase_if(Run.Bounds, [](const RamRun::Bound& Bound) {
-        return Bound.Names == RamRun::Bound::Of::Size;
-      });
+    while (Whole && End < BankStart + BankSize && End < Prg.size() &&
+           Map.Roles[End] == ByteRole::Operand) {
+      Whole = RunsInRam(Run.RunAt + static_cast<unsigned>(End - Run.Offset));
+      if (Whole) ++End;
+    }
+    if (!Whole) continue;
+    if (End != Run.Offset + Run.Length) DropSize(Run);
     Run.Length = End - Run.Offset;
     Map.RunsInRam.push_back(std::move(Run));
   }
@@ -523,4 +531,11 @@ void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std
     if (Apart.empty() || Apart.back().Offset + Apart.back().Length <= Run.Offset)
       Apart.push_back(std::move(Run));
   Map.RunsInRam = std::move(Apart);
+  // A reference names a RAM address only inside a run written at that address; one into a
+  // copy not written so (dropped above) stays a number.
+  std::erase_if(Map.References, [&](const Reference& Each) {
+    if (Each.Target >= 0x8000) return false;
+    const RamRun* Run = Map.RunHolding(Each.To);
+    return Run == nullptr || Each.Target != Run->RunAt + (Each.To - Run->Offset);
+  });
 }
