@@ -363,10 +363,17 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
   CopySearch Found;
   Found.StoreRan = Machine.StoreRan;
   // The last store to each RAM byte, in RAM order.
-  std::map<unsigned, const ::Store*> Last;
-  for (const ::Store& Each : Machine.Stores) Last[Each.To] = &Each;
   std::vector<const ::Store*> Sorted;
-  for (const auto& [To, Each] : Last) Sorted.push_back(Each);
+  Sorted.reserve(Machine.Stores.size());
+  for (const ::Store& Each : Machine.Stores) Sorted.push_back(&Each);
+  std::stable_sort(Sorted.begin(), Sorted.end(),
+                   [](const ::Store* One, const ::Store* Other) { return One->To < Other->To; });
+  std::size_t Kept = 0;
+  for (std::size_t Each = 0; Each < Sorted.size(); ++Each) {
+    if (Kept != 0 && Sorted[Kept - 1]->To == Sorted[Each]->To) --Kept;
+    Sorted[Kept++] = Sorted[Each];
+  }
+  Sorted.resize(Kept);
   for (std::size_t First = 0; First < Sorted.size();) {
     std::size_t End = First + 1;
     while (End < Sorted.size() && Sorted[End]->To == Sorted[End - 1]->To + 1 &&
@@ -499,6 +506,14 @@ void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std
     if (!Copies.WasEntered(Index)) continue;
     RamRun Run = Copies[Index];
     const std::size_t BankStart = Run.Offset / BankSize * BankSize;
+    // The vectors stay where the CPU reads them: a copy ends before them.
+    for (std::size_t Each = Run.Offset; Each < Run.Offset + Run.Length; ++Each)
+      if (Map.Has(Each, ByteFlag::AtVectors)) {
+        Run.Length = Each - Run.Offset;
+        DropSize(Run);
+        break;
+      }
+    if (Run.Length == 0) continue;
     // An instruction that begins before the copy (its operand copied) or runs past its end,
     // where the RAM before or after it is RAM still; else the copy is not written as one.
     bool Whole = true;

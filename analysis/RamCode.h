@@ -57,7 +57,7 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
 // The copy loops' share of an analysis: enough for every byte of the console's RAM and PRG RAM
 // copied a few times over, and more for a larger cartridge.
 constexpr std::size_t CopyStepsShare(std::size_t PrgSize) {
-  return 4 * CopyStepsMaximum + 8 * PrgSize;
+  return 2 * CopyStepsMaximum + 2 * PrgSize;
 }
 
 // Where a copy's values may be set before the store at the PRG offset Store (at the CPU address

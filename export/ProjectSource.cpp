@@ -248,7 +248,8 @@ class BankWriter {
   // code or at the vectors. (A label inside it, a user's, stands on its entry's row.)
   const AddressTable* WholeTableAt(std::size_t Offset) const {
     const AddressTable* Table = Labels.Pointers().TableHolding(Offset);
-    if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > End) return nullptr;
+    if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > SegmentEnd(Offset))
+      return nullptr;
     for (std::size_t Each = Table->At; Each < Table->At + Table->Size(); ++Each)
       if (Map.Has(Each, ByteFlag::Code | ByteFlag::AtVectors)) return nullptr;
     return Table;
@@ -284,7 +285,7 @@ class BankWriter {
   // rows: all of them data, in this bank, with no label inside.
   const CallData* WholeCallDataAt(std::size_t Offset) const {
     const CallData* After = Map.AfterCallAt(Offset);
-    if (After == nullptr || After->Offset + After->Length > End) return nullptr;
+    if (After == nullptr || After->Offset + After->Length > SegmentEnd(Offset)) return nullptr;
     for (std::size_t Each = Offset; Each < Offset + After->Length; ++Each)
       if (Map.Roles[Each] != ByteRole::Data || (Each != Offset && Labels.Labelled(Each)))
         return nullptr;
