@@ -382,6 +382,8 @@ class Analyser {
       const RamTransfer Now = Waiting;  // the calls below may add to the list
       if (Now.Kind == ReferenceKind::Call)
         Call(Now.In, Now.From, Now.At, Now.State);
+      else if (Now.Kind == ReferenceKind::Vector)
+        EnterVector(Now.From, Now.At, Now.In != 0);  // In: whether it is a handler's
       else
         Follow(Now.In, Now.From, Now.At, Now.State, Now.Kind);
     }
@@ -476,10 +478,20 @@ class Analyser {
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2) {
         const unsigned Target = WordOf(Prg, Word, Word + 1);
         const bool Interrupt = Target != WordOf(Prg, ResetAt, ResetAt + 1);
-        for (const std::size_t Offset : Targets(Word, Target, PoweredOn, ReferenceKind::Vector))
-          Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+        EnterVector(Word, Target, Interrupt);
       }
     }
+  }
+
+  void EnterVector(std::size_t Word, unsigned Target, bool Interrupt) {
+    const std::vector<std::size_t> Offsets =
+        Targets(Word, Target, PoweredOn, ReferenceKind::Vector);
+    for (const std::size_t Offset : Offsets)
+      Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+    // A vector into RAM the reset code fills (a handler copied there) is entered once the copy
+    // is found.
+    if (Offsets.empty())
+      WaitForCopy(Interrupt ? 1 : 0, Word, Target, PoweredOn, ReferenceKind::Vector);
   }
 
   // ---- Calls in context

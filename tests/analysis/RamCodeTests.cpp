@@ -83,6 +83,19 @@ TEST(RamCode, EachCopyLoopIsFoundAndWhatRunsInRamIsCodeThere) {
   }
 }
 
+// The NMI vector points into RAM that the reset code fills: the vector is walked once the copy
+// is found, as the walk meets the vector before the loop.
+TEST(RamCode, AVectorIntoRamEntersTheCopyTheResetMakes) {
+  RamCodeImage Image = RamCodeImages()[4];  // the copy to $0400, never called
+  Image.Bytes.Vectors(0x0400, 0xC000, 0x0400);
+  const Cartridge Cart = Image.Bytes.Read();
+  const CartridgeAnalysis Analysis = AnalyseCartridge(Cart, LayoutOf(Cart.Header));
+  ASSERT_EQ(Analysis.Bytes.RunsInRam.size(), 1u);
+  EXPECT_EQ(Analysis.Bytes.RunsInRam[0].RunAt, 0x0400u);
+  for (const std::size_t Start : {0u, 2u, 5u, 8u, 9u, 11u, 13u, 0x16u})
+    EXPECT_TRUE(Analysis.Bytes.Has(SourceOffset + Start, ByteFlag::Start)) << Start;
+}
+
 // The operands that give the copy's bounds, as the copy loop of each shape holds them: its
 // source and destination, and the length an index is compared with.
 TEST(RamCode, TheCopyLoopsOperandsThatHoldItsBoundsAreKnown) {
