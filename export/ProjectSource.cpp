@@ -30,6 +30,13 @@ bool IsAbsoluteForm(OperandForm Form) {
          Form == OperandForm::AbsoluteY;
 }
 
+// Whether the copy read its bytes where their bank runs, so that ld65's load address of its
+// segment is the address the copy loop reads (not so where a board mirrors the bank elsewhere).
+bool LoadsFromHome(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const RamRun& Run) {
+  const std::size_t Bank = Run.Offset / Layout.BankSize;
+  return Run.LoadAt == Analysis.Homes[Bank] + (Run.Offset - Bank * Layout.BankSize);
+}
+
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
@@ -181,6 +188,7 @@ class BankWriter {
     const RamRun& Run = Map.RunsInRam[Index];
     using Of = RamRun::Bound::Of;
     using Part = RamRun::Bound::Part;
+    if (Bound.Names == Of::Load && !LoadsFromHome(Layout, Analysis, Run)) return {};
     const unsigned Base = Bound.Names == Of::Load  ? Run.LoadAt
                           : Bound.Names == Of::Run ? Run.RunAt
                                                    : static_cast<unsigned>(Run.Length);
@@ -742,7 +750,8 @@ std::string ProjectLabels::Name(std::size_t Offset) const {
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
   // Code that runs in RAM, named where it is read from in ROM: the copy's source.
-  if (const RamRun* Run = Analysis.Bytes.RunHolding(Offset); Run != nullptr && Target >= RomStart) {
+  if (const RamRun* Run = Analysis.Bytes.RunHolding(Offset);
+      Run != nullptr && Target >= RomStart && LoadsFromHome(Layout, Analysis, *Run)) {
     const int Distance = static_cast<int>(Target) - static_cast<int>(Run->LoadAt);
     const std::string Load = RamBound(
         static_cast<std::size_t>(Run - Analysis.Bytes.RunsInRam.data()), RamRun::Bound::Of::Load);

@@ -8,19 +8,21 @@ void PutBytes(CartridgeBytes& Made, unsigned At, const std::vector<std::uint8_t>
   std::size_t Offset = At - 0x8000;
   for (const std::uint8_t Each : Bytes) Made.Prg.at(Offset++) = Each;
 }
-
-std::vector<std::uint8_t> Routine(unsigned R) {
-  return {0xA9, 0x05,                                              // lda #5
-          0x8D, 0x00,           0x20,                              // R+2: sta PPUCTRL
-          0x20, Lo(RomRoutine), Hi(RomRoutine),                    // jsr RomRoutine
-          0x38,                                                    // sec
-          0xE9, 0x01,                                              // sbc #1
-          0xD0, 0xF5,                                              // bne R+2
-          0x4C, Lo(R + 0x16),   Hi(R + 0x16),                      // jmp R+$16
-          0xFF, 0xFF,           0xFF,           0xFF, 0xFF, 0xFF,  // data
-          0x60};                                                   // rts
-}
 }  // namespace
+
+std::vector<std::uint8_t> RamRoutine(unsigned R) {
+  // clang-format off
+  return {0xA9, 0x05,                            // lda #5
+          0x8D, 0x00, 0x20,                      // R+2: sta PPUCTRL
+          0x20, Lo(RomRoutine), Hi(RomRoutine),  // jsr RomRoutine
+          0x38,                                  // sec
+          0xE9, 0x01,                            // sbc #1
+          0xD0, 0xF5,                            // bne R+2
+          0x4C, Lo(R + 0x16), Hi(R + 0x16),      // jmp R+$16
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,    // data
+          0x60};                                 // rts
+  // clang-format on
+}
 
 RamCodeImage RamCodeProgram(const std::string& Name, const std::vector<std::uint8_t>& Copy,
                             unsigned RunAt, std::size_t Copied, bool Enter) {
@@ -33,7 +35,7 @@ RamCodeImage RamCodeProgram(const std::string& Name, const std::vector<std::uint
     Main.insert(Main.end(), {0xEA, 0xEA, 0xEA});
   Main.insert(Main.end(), {0x4C, Lo(After), Hi(After)});  // jmp *
   PutBytes(Made.Bytes, 0xC000, Main);
-  PutBytes(Made.Bytes, RamCodeSource, Routine(RunAt));
+  PutBytes(Made.Bytes, RamCodeSource, RamRoutine(RunAt));
   PutBytes(Made.Bytes, RomRoutine, {0x8D, 0x05, 0x20, 0x60});  // sta PPUSCROLL; rts
   PutBytes(Made.Bytes, NmiHandler, {0x40});
   Made.Bytes.Vectors(NmiHandler, 0xC000, NmiHandler);

@@ -26,6 +26,9 @@ constexpr unsigned RamCodeSource = 0xD000;  // the routine's bytes in ROM
 constexpr std::size_t RamRoutineLength = 0x17;
 constexpr std::size_t RamRoutineData = 0x10;  // the six bytes of data inside it, from here
 
+// The routine's bytes for running at R.
+std::vector<std::uint8_t> RamRoutine(unsigned R);
+
 // The program with Copy (the loop, at $C000) copying the routine for RunAt; Enter false leaves
 // out the call, so that nothing runs the copy.
 RamCodeImage RamCodeProgram(const std::string& Name, const std::vector<std::uint8_t>& Copy,

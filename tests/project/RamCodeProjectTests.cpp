@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Board.h"
 #include "BoardBus.h"
+#include "CartridgeBytes.h"
 #include "LoadSupport.h"
 #include "Nmos6502.h"
 #include "RamCodeImages.h"
@@ -84,6 +87,33 @@ TEST_F(RamCodeProject, RebuildsAndRunsTheSameAfterTheCopiedCodeMoves) {
     EXPECT_EQ(Before.size(), 10u);  // five of PPUCTRL and five of PPUSCROLL, from RAM
     EXPECT_EQ(RegisterWrites(Built), Before);
   }
+}
+
+// 16 KB of NROM, at $C000 and mirrored at $8000: the copy reads the routine through the mirror,
+// where ld65's load address of the segment is not, so the loop's operand stays what it reads.
+TEST_F(RamCodeProject, ACopyReadThroughAMirrorRebuilds) {
+  CartridgeBytes Made(0, 16, 0x00);
+  // clang-format off
+  Made.Put(0, 0xC000, 0xC000, {0xA2, 0x00,         // ldx #0
+                               0xBD, 0x00, 0x90,   // lda $9000,x: $D000 mirrored
+                               0x9D, 0x00, 0x04,   // sta $0400,x
+                               0xE8, 0xE0, 0x17,   // inx; cpx #$17
+                               0xD0, 0xF5,         // bne
+                               0x20, 0x00, 0x04,   // jsr $0400
+                               0x4C, 0x10, 0xC0}); // jmp *
+  // clang-format on
+  const std::vector<std::uint8_t> Routine = RamRoutine(0x0400);
+  std::copy(Routine.begin(), Routine.end(), Made.Prg.begin() + 0x1000);
+  Made.Put(0, 0xC000, 0xD100, {0x8D, 0x05, 0x20, 0x60});
+  Made.Vectors(0xC010, 0xC000, 0xC010);
+  const fs::path Path = Folder / "mirror.nes";
+  WriteFileBytes(Path, Made.File());
+  std::optional<MadeProject> Project = ProjectOf(Path);
+  ASSERT_TRUE(Project);
+  ASSERT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  EXPECT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam[0].LoadAt, 0x9000u);
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Project->Files, Folder / "mirror", Output), Made.File()) << Output;
 }
 
 TEST_F(RamCodeProject, TheLinkConfigurationRunsTheSegmentInRam) {
