@@ -545,6 +545,7 @@ void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std
   for (RamRun& Run : Map.RunsInRam)
     if (Apart.empty() || Apart.back().Offset + Apart.back().Length <= Run.Offset)
       Apart.push_back(std::move(Run));
+  if (Apart.size() > RunsInRamMaximum) Apart.resize(RunsInRamMaximum);
   Map.RunsInRam = std::move(Apart);
   // A reference names a RAM address only inside a run written at that address; one into a
   // copy not written so (dropped above) stays a number.

@@ -35,6 +35,9 @@ constexpr std::size_t CopyBytesMaximum = 0x2000;
 constexpr std::size_t CopyStepsMaximum = 8 * CopyBytesMaximum;
 // A shorter run of bytes is not a routine (a JMP trampoline is three).
 constexpr std::size_t CopyMinimum = 3;
+// The most copies written as code that runs in RAM: each takes two of the few hundred segments
+// ca65 allows a module; the bytes of any later copy stay where their bank runs them.
+constexpr std::size_t RunsInRamMaximum = 32;
 // Instructions before the store the copy's values may be set in.
 constexpr std::size_t CopyLeadMaximum = 24;
 
@@ -91,6 +94,7 @@ class RamCopies {
 };
 
 // The entered copies as the map's run regions, each widened to whole instructions (an
-// instruction the walk found across its ends belongs to it), sorted by offset.
+// instruction the walk found across its ends belongs to it), sorted by offset, the first
+// RunsInRamMaximum of them; references into RAM only into those.
 void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std::uint8_t> Prg,
                       std::size_t BankSize);

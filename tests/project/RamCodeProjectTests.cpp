@@ -13,6 +13,7 @@
 #include "CartridgeBytes.h"
 #include "LoadSupport.h"
 #include "Nmos6502.h"
+#include "RamCode.h"
 #include "RamCodeImages.h"
 #include "SourceEdits.h"
 #include "SourceText.h"
@@ -114,6 +115,37 @@ TEST_F(RamCodeProject, ACopyReadThroughAMirrorRebuilds) {
   EXPECT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam[0].LoadAt, 0x9000u);
   std::string Output;
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "mirror", Output), Made.File()) << Output;
+}
+
+// More copies than ca65 has segments for: the first RunsInRamMaximum run in RAM in the
+// project, the others stay where their bank runs them, and the project still builds.
+TEST_F(RamCodeProject, ManyCopiesStillBuild) {
+  constexpr unsigned Copies = 130;
+  CartridgeBytes Made(0, 32, 0x00);
+  std::size_t At = 0x4000;  // $C000
+  for (unsigned K = 0; K < Copies; ++K) {
+    const unsigned Source = 0xD000 + 3 * K, Target = 0x0300 + 4 * K;
+    const std::uint8_t Loop[] = {0xA2, 0x02,                     // ldx #2
+                                 0xBD, Lo(Source), Hi(Source),   // lda Source,x
+                                 0x9D, Lo(Target), Hi(Target),   // sta Target,x
+                                 0xCA, 0x10,       0xF7,         // dex; bpl
+                                 0x20, Lo(Target), Hi(Target)};  // jsr Target
+    std::copy(std::begin(Loop), std::end(Loop), Made.Prg.begin() + static_cast<std::ptrdiff_t>(At));
+    At += sizeof Loop;
+    const std::uint8_t Routine[] = {0xA9, static_cast<std::uint8_t>(K), 0x60};  // lda #K; rts
+    std::copy(std::begin(Routine), std::end(Routine),
+              Made.Prg.begin() + static_cast<std::ptrdiff_t>(Source - 0x8000));
+  }
+  const unsigned Loop = 0x8000 + static_cast<unsigned>(At);
+  Made.Put(0, 0x8000, Loop, {0x4C, Lo(Loop), Hi(Loop)});
+  Made.Vectors(Loop, 0xC000, Loop);
+  const fs::path Path = Folder / "many.nes";
+  WriteFileBytes(Path, Made.File());
+  std::optional<MadeProject> Project = ProjectOf(Path);
+  ASSERT_TRUE(Project);
+  EXPECT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), RunsInRamMaximum);
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Project->Files, Folder / "many", Output), Made.File()) << Output;
 }
 
 TEST_F(RamCodeProject, TheLinkConfigurationRunsTheSegmentInRam) {
