@@ -18,6 +18,8 @@ bool SameRoutine(const std::vector<std::uint8_t>& Prg, std::size_t BankSize, std
 // A segment may begin at PRG offset At: no instruction or table written before it runs into it.
 bool CanBegin(const CartridgeAnalysis& Analysis, const PointerFinds& Finds, std::size_t At) {
   if (Analysis.Bytes.Roles[At] == ByteRole::Operand) return false;
+  // Code that runs in RAM is where the copy puts it, wherever it stands in the bank.
+  if (Analysis.Bytes.RunHolding(At) != nullptr) return false;
   if (const AddressTable* Table = Finds.TableHolding(At)) return Table->At == At;
   return true;
 }
@@ -33,7 +35,9 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
   const ByteMap& Map = Analysis.Bytes;
   for (std::size_t At = Map.NextMarked(0, ByteFlag::Entry); At < Map.Size();
        At = Map.NextMarked(At + 1, ByteFlag::Entry)) {
-    if ((Map.Flags[At] & Entered) != Entered || Map.Has(At, ByteFlag::Inferred)) continue;
+    if ((Map.Flags[At] & Entered) != Entered || Map.Has(At, ByteFlag::Inferred) ||
+        Map.RunHolding(At) != nullptr)
+      continue;
     const std::size_t Bank = At / BankSize;
     const std::size_t Offset = At % BankSize;
     std::vector<std::size_t> Copies;
@@ -48,5 +52,27 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
     std::sort(Each.begin(), Each.end());
     Each.erase(std::unique(Each.begin(), Each.end()), Each.end());
   }
+  // Within what ca65 can take: the places at the lowest offsets, in every bank that has them.
+  const std::size_t Taken =
+      ProjectSegmentsBesidePlaces * Layout.BankCount + 2 * Map.RunsInRam.size() + 8;
+  const std::size_t Room = SegmentsMaximum > Taken ? SegmentsMaximum - Taken : 0;
+  std::size_t Total = 0;
+  for (const auto& Each : Places) Total += Each.size();
+  if (Total <= Room) return Places;
+  std::vector<std::size_t> Offsets;
+  for (const auto& Each : Places) Offsets.insert(Offsets.end(), Each.begin(), Each.end());
+  std::sort(Offsets.begin(), Offsets.end());
+  Offsets.erase(std::unique(Offsets.begin(), Offsets.end()), Offsets.end());
+  std::size_t Kept = 0;
+  std::size_t Limit = 0;  // offsets below it are kept
+  for (const std::size_t Offset : Offsets) {
+    std::size_t Banks = 0;
+    for (const auto& Each : Places) Banks += std::binary_search(Each.begin(), Each.end(), Offset);
+    if (Kept + Banks > Room) break;
+    Kept += Banks;
+    Limit = Offset + 1;
+  }
+  for (auto& Each : Places)
+    std::erase_if(Each, [&](std::size_t Offset) { return Offset >= Limit; });
   return Places;
 }

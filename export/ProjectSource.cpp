@@ -149,10 +149,7 @@ class BankWriter {
     return Next == Segments.end() ? End : *Next;
   }
 
-  bool InsideRun(std::size_t Offset) const {
-    const RamRun* Run = Map.RunHolding(Offset);
-    return Run != nullptr && Run->Offset != Offset;
-  }
+  bool InsideRun(std::size_t Offset) const { return Map.RunHolding(Offset) != nullptr; }
 
   // The segments of the bank's bytes that run in RAM, and of the bytes after each, up to the
   // next segment; and the copy loops' operands in this bank that name their bounds.
@@ -501,7 +498,10 @@ class BankWriter {
     const int Distance = 2 + static_cast<std::int8_t>(Prg[Offset + 1]);
     // ld65 cannot take a branch across segments (it reports a range error at any distance), so
     // a branch into another bank is written by its distance, the label in the comment.
-    if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset))
+    // So is one the walk took at an address other than where its target runs (in ROM, before
+    // it knew the bytes run in RAM).
+    if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset) &&
+        Found.front()->Target == Labels.CpuAddressOf(Found.front()->To))
       return Labels.Operand(Found.front()->To, Found.front()->Target);
     Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
                                 : Hex4(At + static_cast<unsigned>(Distance));

@@ -11,6 +11,7 @@
 #include "Board.h"
 #include "BoardBus.h"
 #include "CartridgeBytes.h"
+#include "FixedPlaces.h"
 #include "LoadSupport.h"
 #include "Nmos6502.h"
 #include "RamCode.h"
@@ -117,6 +118,28 @@ TEST_F(RamCodeProject, ACopyReadThroughAMirrorRebuilds) {
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "mirror", Output), Made.File()) << Output;
 }
 
+// The routine is called in ROM before it is copied: the walk meets its branch at its ROM
+// address first. A branch inside the RAM code is written by its distance where its target was
+// taken at an address other than where it runs, and the project rebuilds.
+TEST_F(RamCodeProject, RebuildsWhereTheRoutineAlsoRunsInRom) {
+  // clang-format off
+  const RamCodeImage Image = RamCodeProgram("called in ROM first", {
+      0x20, 0x00, 0xD0,        // jsr $D000
+      0xA2, 0x00,              // ldx #0
+      0xBD, 0x00, 0xD0,        // lda $D000,x
+      0x9D, 0x00, 0x04,        // sta $0400,x
+      0xE8, 0xE0, 0x17,        // inx; cpx #$17
+      0xD0, 0xF5}, 0x0400, 0x17);
+  // clang-format on
+  const fs::path Path = Folder / "inrom.nes";
+  WriteFileBytes(Path, Image.Bytes.File());
+  std::optional<MadeProject> Made = ProjectOf(Path);
+  ASSERT_TRUE(Made);
+  ASSERT_EQ(Made->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Made->Files, Folder / "inrom", Output), Image.Bytes.File()) << Output;
+}
+
 // More copies than ca65 has segments for: the first RunsInRamMaximum run in RAM in the
 // project, the others stay where their bank runs them, and the project still builds.
 TEST_F(RamCodeProject, ManyCopiesStillBuild) {
@@ -146,6 +169,30 @@ TEST_F(RamCodeProject, ManyCopiesStillBuild) {
   EXPECT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), RunsInRamMaximum);
   std::string Output;
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "many", Output), Made.File()) << Output;
+}
+
+// Code found in every bank at the same places (a test image's library, reached from code in
+// RAM) may have more entries than ca65 has segments for: the places kept fit beside the banks'
+// own segments, the lowest offsets first, the same in every bank.
+TEST(FixedPlaces, StayWithinTheSegmentsCa65Takes) {
+  CartridgeBytes Made(2, 32, 0x00);
+  for (std::size_t Each = 0; Each < Made.Prg.size(); ++Each)
+    Made.Prg[Each] = static_cast<std::uint8_t>(Each % 0x4000 % 251);  // both banks alike
+  const Cartridge Image = Made.Read();
+  const PrgLayout Layout = LayoutOf(Image.Header);
+  CartridgeAnalysis Analysis;
+  Analysis.Bytes = ByteMap(Image.Prg.size());
+  Analysis.Homes = Layout.Homes;
+  constexpr std::size_t Entries = 300;
+  for (std::size_t K = 0; K < Entries; ++K)
+    Analysis.Bytes.Mark(0x4000 + 16 * K, ByteFlag::Entry | ByteFlag::Start);
+  const PointerFinds Finds;
+  const std::vector<std::vector<std::size_t>> Places = FixedPlaces(Image, Layout, Analysis, Finds);
+  ASSERT_EQ(Places.size(), 2u);
+  EXPECT_EQ(Places[0], Places[1]);
+  EXPECT_GT(Places[0].size(), 50u);
+  EXPECT_LE(2 * Places[0].size() + ProjectSegmentsBesidePlaces * 2, SegmentsMaximum);
+  for (std::size_t K = 0; K < Places[0].size(); ++K) EXPECT_EQ(Places[0][K], 16 * K);
 }
 
 TEST_F(RamCodeProject, TheLinkConfigurationRunsTheSegmentInRam) {
