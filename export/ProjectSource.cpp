@@ -501,7 +501,8 @@ class BankWriter {
     // So is one the walk took at an address other than where its target runs (in ROM, before
     // it knew the bytes run in RAM).
     if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset) &&
-        Found.front()->Target == Labels.CpuAddressOf(Found.front()->To))
+        (Map.RunHolding(Found.front()->To) == nullptr ||
+         Found.front()->Target == Labels.CpuAddressOf(Found.front()->To)))
       return Labels.Operand(Found.front()->To, Found.front()->Target);
     Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
                                 : Hex4(At + static_cast<unsigned>(Distance));
