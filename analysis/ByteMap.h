@@ -96,11 +96,11 @@ struct RamRun {
   std::uint16_t LoadAt = 0;  // the CPU address the copy reads it from
   // An operand of the copy loop that holds one of the copy's bounds: the address it is read
   // from (Load), written to (Run), or its length (Size), plus Distance; all of it (a word) or
-  // its low or high byte (an immediate).
+  // its low or high byte (an immediate), or a byte of its negation (a count up to zero).
   struct Bound {
     std::size_t At = 0;  // PRG offset of the instruction
     enum class Of : std::uint8_t { Load, Run, Size } Names = Of::Run;
-    enum class Part : std::uint8_t { Word, Low, High } Is = Part::Word;
+    enum class Part : std::uint8_t { Word, Low, High, NegatedLow, NegatedHigh } Is = Part::Word;
     int Distance = 0;
     friend bool operator==(const Bound&, const Bound&) = default;
   };

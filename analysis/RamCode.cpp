@@ -62,6 +62,13 @@ class CopyMachine {
     std::size_t At = Nowhere;  // the last compare with an immediate
     Byte Value = 0;
   } LastCompare;
+  // The immediates the loop counts from (an index or a count of pages or of bytes, counted up
+  // or down by one), in the order first counted.
+  struct Counted {
+    std::size_t At = 0;  // the instruction whose immediate it is
+    Byte Value = 0;
+  };
+  std::vector<Counted> Counts;
 
  private:
   std::optional<std::size_t> Fetch(unsigned At) const {
@@ -142,6 +149,11 @@ class CopyMachine {
       default:
         return std::nullopt;
     }
+  }
+
+  void NoteCount(const Held& Counted_) {
+    if (Counted_.Immediate != Nowhere && Counted_.Known)
+      Counts.push_back({Counted_.Immediate, *Counted_.Known});
   }
 
   void SetNz(const std::optional<Byte>& Result) {
@@ -237,6 +249,7 @@ class CopyMachine {
       case Operation::Dey: {
         Held& Register = *RegisterOf(Row.Does);
         const bool Up = Row.Does == Operation::Inx || Row.Does == Operation::Iny;
+        NoteCount(Register);
         Register =
             Computed(Register.Known
                          ? std::optional<Byte>(static_cast<Byte>(*Register.Known + (Up ? 1 : 0xFF)))
@@ -249,6 +262,7 @@ class CopyMachine {
         const std::optional<unsigned> Where = AddressOf(Form, Operand, *At, Via);
         if (!Where) return false;
         const Held Was = Read(*Where, Via);
+        NoteCount(Was);
         const Held Now =
             Computed(Was.Known ? std::optional<Byte>(static_cast<Byte>(
                                      *Was.Known + (Row.Does == Operation::Inc ? 1 : 0xFF)))
@@ -354,6 +368,47 @@ void AddBounds(std::vector<RamRun::Bound>& Bounds, const AddressMade& Via, RamRu
   if (Via.LowAt != Nowhere) Bounds.push_back({Via.LowAt, Names, Part::Low, Distance});
   if (Via.HighAt != Nowhere) Bounds.push_back({Via.HighAt, Names, Part::High, Distance});
 }
+
+// A count the loop starts from that its length gives: an index down from the length (dex /
+// bne) or from one less (dey / bpl), pages (a whole number of them, counted down), or the
+// length as a negative count up to zero in two bytes (inx / bne / inc count / bne). Not an
+// immediate that already gives the source or destination (a pointer's byte is counted too).
+void AddCounts(RamRun& Copy, const std::vector<CopyMachine::Counted>& Counts) {
+  using Of = RamRun::Bound::Of;
+  using Part = RamRun::Bound::Part;
+  const auto Taken = [&](std::size_t At) {
+    return std::any_of(Copy.Bounds.begin(), Copy.Bounds.end(),
+                       [&](const RamRun::Bound& Bound) { return Bound.At == At; });
+  };
+  const std::size_t Length = Copy.Length;
+  const unsigned Negative = (0x10000u - static_cast<unsigned>(Length)) & 0xFFFF;
+  std::vector<RamRun::Bound> Made;
+  for (const CopyMachine::Counted& Each : Counts) {
+    if (Taken(Each.At)) continue;
+    if (Length < 0x100 && Each.Value == Length)
+      Made.push_back({Each.At, Of::Size, Part::Low, 0});
+    else if (Length < 0x100 && Each.Value + 1u == Length)
+      Made.push_back({Each.At, Of::Size, Part::Low, -1});
+    else if (Length % 0x100 == 0 && Each.Value == Length / 0x100)
+      Made.push_back({Each.At, Of::Size, Part::High, 0xFF});
+    else if (Length > 0x100 && Each.Value == (Negative & 0xFF))
+      Made.push_back({Each.At, Of::Size, Part::NegatedLow, 0});
+    else if (Length > 0x100 && Each.Value == Negative >> 8)
+      Made.push_back({Each.At, Of::Size, Part::NegatedHigh, 0});
+  }
+  // The negated count is two immediates, one of each half, or none.
+  const auto Count = [&](Part Which) {
+    return std::count_if(Made.begin(), Made.end(),
+                         [&](const RamRun::Bound& Bound) { return Bound.Is == Which; });
+  };
+  if (Count(Part::NegatedLow) != 1 || Count(Part::NegatedHigh) != 1)
+    std::erase_if(Made, [](const RamRun::Bound& Bound) {
+      return Bound.Is == Part::NegatedLow || Bound.Is == Part::NegatedHigh;
+    });
+  // One count names the length; two that could are a coincidence.
+  if (Made.size() == 1 || (Made.size() == 2 && Count(Part::NegatedLow) == 1))
+    Copy.Bounds.insert(Copy.Bounds.end(), Made.begin(), Made.end());
+}
 }  // namespace
 
 CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned Store,
@@ -416,6 +471,7 @@ CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned
           Earliest.Via.Base == Copy.RunAt)
         Copy.Bounds.push_back(
             {Machine.LastCompare.At, RamRun::Bound::Of::Size, RamRun::Bound::Part::Low, 0});
+      if (Found.Copies.empty()) AddCounts(Copy, Machine.Counts);
       Found.Copies.push_back(std::move(Copy));
     }
     First = End;

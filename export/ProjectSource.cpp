@@ -189,19 +189,22 @@ class BankWriter {
     const unsigned Base = Bound.Names == Of::Load  ? Run.LoadAt
                           : Bound.Names == Of::Run ? Run.RunAt
                                                    : static_cast<unsigned>(Run.Length);
-    const unsigned Value = (Base + static_cast<unsigned>(Bound.Distance)) & 0xFFFF;
+    const bool Negated = Bound.Is == Part::NegatedLow || Bound.Is == Part::NegatedHigh;
+    unsigned Value = (Base + static_cast<unsigned>(Bound.Distance)) & 0xFFFF;
+    if (Negated) Value = (0x10000u - Value) & 0xFFFF;
+    const bool Low = Bound.Is == Part::Low || Bound.Is == Part::NegatedLow;
     const std::size_t Length = InstructionLengths[Prg[Offset]];
-    const bool Matches =
-        Bound.Is == Part::Word
-            ? Length == 3 && WordOf(Prg, Offset + 1, Offset + 2) == Value
-            : Length == 2 && Prg[Offset + 1] == (Bound.Is == Part::Low ? Value & 0xFF : Value >> 8);
+    const bool Matches = Bound.Is == Part::Word
+                             ? Length == 3 && WordOf(Prg, Offset + 1, Offset + 2) == Value
+                             : Length == 2 && Prg[Offset + 1] == (Low ? Value & 0xFF : Value >> 8);
     if (!Matches) return {};
     std::string Named = RamBound(Index, Bound.Names);
     if (Bound.Distance != 0)
       Named += (Bound.Distance < 0 ? "-" : "+") + std::to_string(std::abs(Bound.Distance));
     if (Bound.Is == Part::Word) return Named;
-    const bool Plain = Bound.Distance == 0;
-    return std::string(Bound.Is == Part::Low ? "<" : ">") + (Plain ? Named : "(" + Named + ")");
+    if (Negated) Named = "-" + Named;
+    const bool Plain = Bound.Distance == 0 && !Negated;
+    return std::string(Low ? "<" : ">") + (Plain ? Named : "(" + Named + ")");
   }
 
   // The bank runs where the CPU reads its vectors, and its last six bytes are the three words.

@@ -84,11 +84,29 @@ std::vector<RamCodeImage> RamCodeImages() {
       0x9D, 0x00, 0x04,        // sta $0400,x
       0xE8,                    // inx
       0xD0, 0xFA};             // bne
+  const std::vector<std::uint8_t> Negative = {
+      0xA9, 0x00, 0x85, 0x10,  // lda #<$D000; sta $10
+      0xA9, 0xD0, 0x85, 0x11,  // lda #>$D000; sta $11
+      0xA9, 0x00, 0x85, 0x12,  // lda #<$0400; sta $12
+      0xA9, 0x04, 0x85, 0x13,  // lda #>$0400; sta $13
+      0xA0, 0x00,              // ldy #0
+      0xA2, 0xE9,              // ldx #<-$117
+      0xA9, 0xFE, 0x85, 0x14,  // lda #>-$117; sta $14
+      0xB1, 0x10,              // lda ($10),y
+      0x91, 0x12,              // sta ($12),y
+      0xC8,                    // iny
+      0xD0, 0x04,              // bne +4
+      0xE6, 0x11, 0xE6, 0x13,  // inc $11; inc $13
+      0xE8,                    // inx
+      0xD0, 0xF2,              // bne
+      0xE6, 0x14,              // inc $14
+      0xD0, 0xEE};             // bne
   // clang-format on
   return {RamCodeProgram("an index up to the length", Up, 0x0400, 0x17),
           RamCodeProgram("an index down to zero", Down, 0x0300, 0x17),
           RamCodeProgram("a pointer into PRG RAM", Pointers, 0x6000, 0x100),
           RamCodeProgram("two pairs a pass", Pairs, 0x0500, 0x200),
           RamCodeProgram("a copy never entered", Up, 0x0400, 0x17, false),
-          RamCodeProgram("a loop that clears RAM", Clears, 0x0400, 0)};
+          RamCodeProgram("a loop that clears RAM", Clears, 0x0400, 0),
+          RamCodeProgram("a negative count up to zero", Negative, 0x0400, 0x117)};
 }

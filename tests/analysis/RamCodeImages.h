@@ -36,5 +36,6 @@ RamCodeImage RamCodeProgram(const std::string& Name, const std::vector<std::uint
 
 // One of each shape of copy loop: an index up to a compare with the length, an index down to
 // zero, a zero-page pointer a page at a time into PRG RAM, two pairs of loads and stores a pass;
-// then a copy never entered, and a loop that stores what is not ROM.
+// then a copy never entered, and a loop that stores what is not ROM; last, pointers and a
+// length counted up to zero in two bytes.
 std::vector<RamCodeImage> RamCodeImages();

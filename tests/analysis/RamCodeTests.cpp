@@ -111,18 +111,30 @@ TEST(RamCode, TheCopyLoopsOperandsThatHoldItsBoundsAreKnown) {
        {{Main + 2, Of::Load, Part::Word, 0},
         {Main + 5, Of::Run, Part::Word, 0},
         {Main + 9, Of::Size, Part::Low, 0}}},
-      {1, {{Main + 2, Of::Load, Part::Word, 0}, {Main + 5, Of::Run, Part::Word, 0}}},
+      // The index starts one below the length.
+      {1,
+       {{Main + 0, Of::Size, Part::Low, -1},
+        {Main + 2, Of::Load, Part::Word, 0},
+        {Main + 5, Of::Run, Part::Word, 0}}},
       {2,
        {{Main + 0, Of::Load, Part::Low, 0},
         {Main + 4, Of::Load, Part::High, 0},
         {Main + 8, Of::Run, Part::Low, 0},
-        {Main + 12, Of::Run, Part::High, 0}}},
+        {Main + 12, Of::Run, Part::High, 0},
+        {Main + 16, Of::Size, Part::High, 0xFF}}},  // pages
       // The second pair's operands are the bounds plus a page.
       {3,
        {{Main + 2, Of::Load, Part::Word, 0},
         {Main + 5, Of::Run, Part::Word, 0},
         {Main + 8, Of::Load, Part::Word, 0x100},
         {Main + 11, Of::Run, Part::Word, 0x100}}},
+      {6,
+       {{Main + 0, Of::Load, Part::Low, 0},
+        {Main + 4, Of::Load, Part::High, 0},
+        {Main + 8, Of::Run, Part::Low, 0},
+        {Main + 12, Of::Run, Part::High, 0},
+        {Main + 18, Of::Size, Part::NegatedLow, 0},
+        {Main + 20, Of::Size, Part::NegatedHigh, 0}}},
   };
   const std::vector<RamCodeImage> Images = RamCodeImages();
   for (const Case& Each : Cases) {

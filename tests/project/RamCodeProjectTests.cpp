@@ -60,9 +60,10 @@ class RamCodeProject : public FolderTest {};
 
 TEST_F(RamCodeProject, RebuildsAndRunsTheSameAfterTheCopiedCodeMoves) {
   const std::vector<RamCodeImage> Images = RamCodeImages();
-  // In RAM at $0400 through an index and a compare with the length; in PRG RAM at $6000
-  // through two pointers a page at a time; in RAM at $0500 by two pairs a pass.
-  for (const std::size_t Index : {0u, 2u, 3u}) {
+  // In RAM at $0400 through an index and a compare with the length; at $0300 by an index down
+  // from the length; in PRG RAM at $6000 through two pointers a page at a time; in RAM at $0500
+  // by two pairs a pass; at $0400 through pointers, the length a count up to zero.
+  for (const std::size_t Index : {0u, 1u, 2u, 3u, 6u}) {
     const RamCodeImage& Image = Images[Index];
     SCOPED_TRACE(Image.Name);
     const fs::path Path = Folder / ("ram" + std::to_string(Index) + ".nes");
