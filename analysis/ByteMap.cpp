@@ -98,3 +98,12 @@ void SettleRoles(ByteMap& Map, std::span<const std::uint8_t> Prg, std::size_t Ba
     }
   }
 }
+
+const RamRun* ByteMap::RunHolding(std::size_t Offset) const {
+  const auto After =
+      std::upper_bound(RunsInRam.begin(), RunsInRam.end(), Offset,
+                       [](std::size_t Key, const RamRun& Each) { return Key < Each.Offset; });
+  if (After == RunsInRam.begin()) return nullptr;
+  const RamRun& Run = *(After - 1);
+  return Run.Holds(Offset) ? &Run : nullptr;
+}

@@ -87,6 +87,27 @@ struct CallData {
   std::vector<std::size_t> Entries;  // a table's: the PRG offset each word names, in order
 };
 
+// Bytes a copy loop puts into RAM and code there runs (analysis/RamCode.h): in their bank in the
+// source, at RunAt for the CPU.
+struct RamRun {
+  std::size_t Offset = 0;    // PRG offset of the first byte
+  std::size_t Length = 0;    // bytes
+  std::uint16_t RunAt = 0;   // where the first byte lands in RAM
+  std::uint16_t LoadAt = 0;  // the CPU address the copy reads it from
+  // An operand of the copy loop that holds one of the copy's bounds: the address it is read
+  // from (Load), written to (Run), or its length (Size), plus Distance; all of it (a word) or
+  // its low or high byte (an immediate), or a byte of its negation (a count up to zero).
+  struct Bound {
+    std::size_t At = 0;  // PRG offset of the instruction
+    enum class Of : std::uint8_t { Load, Run, Size } Names = Of::Run;
+    enum class Part : std::uint8_t { Word, Low, High, NegatedLow, NegatedHigh } Is = Part::Word;
+    int Distance = 0;
+    friend bool operator==(const Bound&, const Bound&) = default;
+  };
+  std::vector<Bound> Bounds;
+  bool Holds(std::size_t At) const { return At >= Offset && At - Offset < Length; }
+};
+
 struct ByteLabel {
   std::size_t Offset = 0;            // the byte it names
   std::string Name;                  // as ca65 takes it
@@ -103,6 +124,7 @@ struct ByteMap {
   std::vector<std::string> KeptClear;  // names defined elsewhere (the user's RAM) that no
                                        // generated label may take
   std::vector<CallData> AfterCalls;    // sorted by Offset, one per call (SortAfterCalls)
+  std::vector<RamRun> RunsInRam;       // sorted by Offset, disjoint: bytes that run in RAM
 
   ByteMap() = default;
   explicit ByteMap(std::size_t Size) : Roles(Size, ByteRole::Unknown), Flags(Size, 0) {}
@@ -137,6 +159,8 @@ struct ByteMap {
   void SortAfterCalls();
   // The data after a call that begins at Offset, or nullptr.
   const CallData* AfterCallAt(std::size_t Offset) const;
+  // The bytes in RAM that hold Offset, or nullptr.
+  const RamRun* RunHolding(std::size_t Offset) const;
 
   // The label at a byte, or nullptr; giving a byte a label replaces the one it had (the
   // label's Offset is set to the byte's).

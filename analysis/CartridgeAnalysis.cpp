@@ -13,6 +13,7 @@
 #include "CpuState.h"
 #include "InlineData.h"
 #include "OpcodeUse.h"
+#include "RamCode.h"
 
 namespace {
 constexpr unsigned VectorsAt = 0xFFFA;
@@ -134,6 +135,7 @@ class Analyser {
       PoweredOn.ShiftCount = On.ShiftCount;
     }
     Budget = ContextVisitsPerByte * Prg.size();
+    CopySteps = CopyStepsShare(Prg.size());
   }
 
   CartridgeAnalysis Run() {
@@ -149,7 +151,7 @@ class Analyser {
         Work.pop_back();
         Step(In, Offset);
       }
-      if (!ContinueUnreturnedCalls() && !GuessDarkBanks()) break;
+      if (!ContinueUnreturnedCalls() && !EnterLaterCopies() && !GuessDarkBanks()) break;
     }
     for (const auto& [At, Decided] : Decisions)
       if (Decided != BranchKnown::Either)
@@ -160,6 +162,7 @@ class Analyser {
     Result.Elsewhere.erase(std::unique(Result.Elsewhere.begin(), Result.Elsewhere.end()),
                            Result.Elsewhere.end());
     SettleRoles(Result.Bytes, Prg, Layout.BankSize);
+    RecordRunRegions(Result.Bytes, Copies, Prg, Layout.BankSize);
     return std::move(Result);
   }
 
@@ -172,6 +175,8 @@ class Analyser {
   std::size_t BankOf(std::size_t Offset) const { return Offset / Layout.BankSize; }
   std::size_t BankEnd(std::size_t Bank) const { return (Bank + 1) * Layout.BankSize; }
   unsigned CpuAt(std::size_t Offset) const {
+    if (const std::optional<std::size_t> Copy = Copies.RunningAt(Offset))
+      return Copies[*Copy].RunAt + static_cast<unsigned>(Offset - Copies[*Copy].Offset);
     const std::size_t Bank = BankOf(Offset);
     return Result.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
   }
@@ -268,6 +273,7 @@ class Analyser {
   // where it knows nothing the banks BanksFor proposes. Each gets its reference and its mark.
   std::vector<std::size_t> Targets(std::size_t From, unsigned At, const WalkState& State,
                                    ReferenceKind Kind) {
+    if (At < RomStart) return RamTargets(From, At, Kind);
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is == Place::Kind::NotRom) return {};
     if (Where.Is == Place::Kind::Rom) {
@@ -325,6 +331,74 @@ class Analyser {
     }
   }
 
+  // ---- Code copied to RAM (RamCode.h)
+  //
+  // A store through an index or a zero-page pointer may be a copy loop's: the loop is run from
+  // the straight line before the store (CopyLeads, CopiesFrom), once per store, with the bank
+  // the board's state says the copying code sees. A transfer into RAM enters the copies that
+  // cover the address (RamTargets), whose PRG bytes are then walked at their run address
+  // (CpuAt); one found after the walk met a transfer there is entered then (EnterLaterCopies).
+  // The bound stands: a copied byte is a PRG byte walked at one address, its run address, in
+  // place of the one its bank gives it, within the same visits.
+  void FindCopies(std::size_t Store, const WalkState& Before) {
+    if (CopySteps == 0 || Copies.RunningAt(Store) || !CopyTried.insert(Store).second) return;
+    const std::size_t Bank = BankOf(Store);
+    const RomOffsetAt Rom = [&](unsigned Address) { return HeldAt(Bank, Address, Before); };
+    for (const unsigned Lead :
+         CopyLeads(Result.Bytes, Prg, Store, CpuAt(Store), Bank * Layout.BankSize)) {
+      CopySearch Found = CopiesFrom(Prg, Lead, CpuAt(Store), Rom, CopySteps);
+      if (!Found.StoreRan) continue;
+      for (RamRun& Copy : Found.Copies) Copies.Add(std::move(Copy), Prg.size(), Layout.BankSize);
+      return;
+    }
+  }
+
+  // The copies a transfer to a RAM address enters (RamCopies::Covering), each with its
+  // reference and its mark.
+  std::vector<std::size_t> RamTargets(std::size_t From, unsigned At, ReferenceKind Kind) {
+    std::vector<std::size_t> Offsets;
+    for (const std::size_t Index : Copies.Covering(At, From)) {
+      Copies.Enter(Index);
+      const std::size_t Offset = Copies[Index].Offset + (At - Copies[Index].RunAt);
+      Result.Bytes.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, false});
+      Result.Bytes.Mark(Offset, ByteFlag::Entry);
+      Offsets.push_back(Offset);
+    }
+    return Offsets;
+  }
+
+  struct RamTransfer {
+    ContextId In = 0;
+    std::size_t From = 0;
+    unsigned At = 0;
+    WalkState State;
+    ReferenceKind Kind = ReferenceKind::Call;
+    bool Done = false;
+  };
+  void WaitForCopy(ContextId In, std::size_t From, unsigned At, const WalkState& State,
+                   ReferenceKind Kind) {
+    if (RunsInRam(At) && WaitingForCopy.size() < Prg.size())
+      WaitingForCopy.push_back({In, From, At, State, Kind, false});
+  }
+
+  // Once the walk has ended: a transfer into RAM that found no copy there, where one has been
+  // found since, goes there now, each once. True when that gave more to walk.
+  bool EnterLaterCopies() {
+    for (std::size_t Each = 0; Each < WaitingForCopy.size(); ++Each) {
+      RamTransfer& Waiting = WaitingForCopy[Each];
+      if (Waiting.Done || Copies.Covering(Waiting.At, Waiting.From).empty()) continue;
+      Waiting.Done = true;
+      const RamTransfer Now = Waiting;  // the calls below may add to the list
+      if (Now.Kind == ReferenceKind::Call)
+        Call(Now.In, Now.From, Now.At, Now.State);
+      else if (Now.Kind == ReferenceKind::Vector)
+        EnterVector(Now.From, Now.At, Now.In != 0);  // In: whether it is a handler's
+      else
+        Follow(Now.In, Now.From, Now.At, Now.State, Now.Kind);
+    }
+    return !Work.empty();
+  }
+
   // ---- Banks the walk never reached
   //
   // Code can reach a bank in ways the walk cannot follow: a far call that reads the bank and
@@ -373,11 +447,20 @@ class Analyser {
               ReferenceKind Kind) {
     const std::vector<std::size_t> Offsets = Targets(From, At, State, Kind);
     for (const std::size_t Offset : Offsets) Reach(In, Offset, State);
+    if (Offsets.empty() && Kind != ReferenceKind::Branch) WaitForCopy(In, From, At, State, Kind);
     return !Offsets.empty();
   }
 
-  // Falling through to the next instruction: into the next window only where that is known.
+  // Falling through to the next instruction: into the next window only where that is known;
+  // in RAM, on in the same copy only.
   bool Continue(ContextId In, std::size_t From, unsigned At, const WalkState& State) {
+    if (At < RomStart) {
+      const std::optional<std::size_t> Own = Copies.RunningAt(From);
+      if (!Own || At < Copies[*Own].RunAt || At - Copies[*Own].RunAt >= Copies[*Own].Length)
+        return false;
+      Reach(In, Copies[*Own].Offset + (At - Copies[*Own].RunAt), State);
+      return true;
+    }
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is != Place::Kind::Rom) return false;
     Reach(In, Where.Offset, State);
@@ -404,10 +487,20 @@ class Analyser {
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2) {
         const unsigned Target = WordOf(Prg, Word, Word + 1);
         const bool Interrupt = Target != WordOf(Prg, ResetAt, ResetAt + 1);
-        for (const std::size_t Offset : Targets(Word, Target, PoweredOn, ReferenceKind::Vector))
-          Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+        EnterVector(Word, Target, Interrupt);
       }
     }
+  }
+
+  void EnterVector(std::size_t Word, unsigned Target, bool Interrupt) {
+    const std::vector<std::size_t> Offsets =
+        Targets(Word, Target, PoweredOn, ReferenceKind::Vector);
+    for (const std::size_t Offset : Offsets)
+      Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+    // A vector into RAM the reset code fills (a handler copied there) is entered once the copy
+    // is found.
+    if (Offsets.empty())
+      WaitForCopy(Interrupt ? 1 : 0, Word, Target, PoweredOn, ReferenceKind::Vector);
   }
 
   // ---- Calls in context
@@ -493,6 +586,7 @@ class Analyser {
     }
     const std::size_t Site = SiteFor(In, At);
     if (Offsets.empty()) {  // code outside ROM, or a bank the walk cannot place: anything
+      WaitForCopy(In, At, Target, State, ReferenceKind::Call);
       GoOnAfterCall(In, At, WalkState{});
       return;
     }
@@ -826,7 +920,9 @@ class Analyser {
   // - what a hint says is data;
   // - filler (IsFiller), unless a log saw an instruction run there.
   bool Decodes(std::size_t Offset, std::size_t Length) const {
-    const std::size_t End = BankEnd(BankOf(Offset));
+    std::size_t End = BankEnd(BankOf(Offset));
+    if (const std::optional<std::size_t> Copy = Copies.RunningAt(Offset))
+      End = Copies[*Copy].Offset + Copies[*Copy].Length;
     if (Offset + Length > End || HintedData(Offset, Length)) return false;
     const bool Logged =
         !Hints.RanAsCode.empty() && Offset < Hints.RanAsCode.size() && Hints.RanAsCode[Offset];
@@ -914,6 +1010,10 @@ class Analyser {
     if (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
         Form == OperandForm::AbsoluteY)
       NoteOperand(Offset, Opcode, Operand, Before);
+    if (MemoryUseOf(Opcode) == MemoryUse::Write &&
+        (Form == OperandForm::AbsoluteX || Form == OperandForm::AbsoluteY ||
+         Form == OperandForm::IndirectY))
+      FindCopies(Offset, Before);
     if (!Continue(In, Offset, Next, Known)) Escape(In);
   }
 
@@ -953,6 +1053,10 @@ class Analyser {
   // Per routine (its offset): how it takes data after a call to it.
   std::map<std::size_t, InlineRule> Rules;
   std::unordered_map<std::size_t, AfterCallPlan> Plans;  // per JSR (its offset)
+  RamCopies Copies;
+  std::set<std::size_t> CopyTried;  // stores whose loop has been run
+  std::size_t CopySteps = 0;        // what the copy loops may still run
+  std::vector<RamTransfer> WaitingForCopy;
   CartridgeAnalysis Result;
 };
 }  // namespace

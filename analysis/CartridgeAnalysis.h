@@ -18,6 +18,8 @@
 //   (RoutineRule.cpp), as an inferred entry, unless a hint names the bank; past MaxWindowBanks
 //   such banks the call names none of them and they are entered once for every call there
 //   (JoinedEntries);
+// - code copied to RAM (RamCode.h): where a copy loop is run (FindCopies) and which copies a
+//   transfer into RAM enters (RamTargets); every other transfer below $8000 ends the walk;
 // - what ends a walk (Step), that a walk ends where it leaves ROM, and what it does not decode
 //   (Decodes: over a bank's end, data by a hint, filler by IsFiller);
 // - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; the
@@ -36,10 +38,12 @@
 // The bound: a state can only lose knowledge, WalkChanges things at most, so a context walks an
 // instruction at most WalkChanges + 1 times; the contexts share ContextVisitsPerByte visits per
 // PRG byte, then merge into one; the analysis is made at most twice. So at most VisitBound
-// instructions are walked. Choosing where banks its vectors may place run takes two more
-// analyses (PlaceBanks), and placing banks where the walk saw them one more on a board of two
-// or more switched windows (PlaceBanksInto), each as bounded. The last resort tries each PRG
-// offset at most once (DarkEntriesPerByte), and its walks share the same visits, so the
+// instructions are walked. Code copied to RAM does not change it: a copied byte is a PRG byte,
+// walked at one address (where it runs) in place of its bank's, so within the same visits; the
+// copy loops run apart, within CopyStepsShare. Choosing where banks its vectors may place run
+// takes two more analyses (PlaceBanks), and placing banks where the walk saw them one more on a
+// board of two or more switched windows (PlaceBanksInto), each as bounded. The last resort tries
+// each PRG offset at most once (DarkEntriesPerByte), and its walks share the same visits, so the
 // analysis ends by itself on any input.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.

@@ -151,16 +151,63 @@ Bytes CallHeavy(std::size_t PrgBytes) {
   Fixed.Vectors(0xC000);
   return Image;
 }
+
+// A copy loop of 8 KB into PRG RAM, from the bank's own first byte: two zero-page pointers set
+// by immediates, a page at a time (34 bytes).
+constexpr unsigned CopyLoop = 34;
+void PutCopyLoop(BankWriter& Bank, unsigned At) {
+  // clang-format off
+  Bank.Put(At, {0xA9, Low(Bank.Base), 0x85, 0x10,   // lda #<source; sta $10
+                0xA9, High(Bank.Base), 0x85, 0x11,  // lda #>source; sta $11
+                0xA9, 0x00, 0x85, 0x12,             // lda #<$6000; sta $12
+                0xA9, 0x60, 0x85, 0x13,             // lda #>$6000; sta $13
+                0xA2, 0x20, 0xA0, 0x00,             // ldx #32 pages; ldy #0
+                0xB1, 0x10, 0x91, 0x12,             // lda ($10),y; sta ($12),y
+                0xC8, 0xD0, 0xF9,                   // iny; bne
+                0xE6, 0x11, 0xE6, 0x13,             // inc $11; inc $13
+                0xCA, 0xD0, 0xF2});                 // dex; bne
+  // clang-format on
+}
+
+Bytes CopyHeavy(std::size_t PrgBytes) {
+  constexpr std::size_t BankSize = 16 * 1024;
+  constexpr unsigned Loops = 400;
+  Bytes Image = Header(2, PrgBytes);
+  Image.resize(HeaderSize + PrgBytes, 0x00);
+  const std::size_t Banks = PrgBytes / BankSize;
+  for (std::size_t Bank = 0; Bank + 1 < Banks; ++Bank) {
+    BankWriter Writer(Image, HeaderSize + Bank * BankSize, 0x8000);
+    for (unsigned K = 0; K < Loops; ++K) PutCopyLoop(Writer, 0x8000 + CopyLoop * K);
+    Writer.Put(0x8000 + CopyLoop * Loops, {0x60});  // rts
+  }
+  BankWriter Fixed(Image, HeaderSize + (Banks - 1) * BankSize, 0xC000);
+  for (unsigned K = 0; K < Loops; ++K) PutCopyLoop(Fixed, 0xC000 + CopyLoop * K);
+  const unsigned After = 0xC000 + CopyLoop * Loops;
+  Fixed.Put(After, {0x20, 0x00, 0x80, 0x20, 0x00, 0x60, 0x4C, Low(After), High(After)});
+  Fixed.Vectors(0xC000);
+  return Image;
+}
 }  // namespace
 
 std::vector<std::uint8_t> CraftedCartridge(CraftedKind Kind, std::size_t PrgBytes) {
   if (PrgBytes % (32 * 1024) != 0 || PrgBytes == 0 || PrgBytes > 64 * 1024 * 1024)
     throw std::invalid_argument("a crafted cartridge holds a multiple of 32 KB of PRG");
-  return Kind == CraftedKind::TableHeavy ? TableHeavy(PrgBytes) : CallHeavy(PrgBytes);
+  switch (Kind) {
+    case CraftedKind::TableHeavy:
+      return TableHeavy(PrgBytes);
+    case CraftedKind::CallHeavy:
+      return CallHeavy(PrgBytes);
+    case CraftedKind::CopyHeavy:
+      break;
+  }
+  return CopyHeavy(PrgBytes);
 }
 
 std::string CraftedName(CraftedKind Kind, std::size_t PrgBytes) {
   const std::string Size = PrgBytes >= 1024 * 1024 ? std::to_string(PrgBytes / (1024 * 1024)) + "M"
                                                    : std::to_string(PrgBytes / 1024) + "K";
-  return (Kind == CraftedKind::TableHeavy ? "TableHeavy" : "CallHeavy") + Size;
+  return (Kind == CraftedKind::TableHeavy  ? "TableHeavy"
+          : Kind == CraftedKind::CallHeavy ? "CallHeavy"
+                                           : "CopyHeavy") +
+         Size;
 }

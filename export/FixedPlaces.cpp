@@ -18,6 +18,8 @@ bool SameRoutine(const std::vector<std::uint8_t>& Prg, std::size_t BankSize, std
 // A segment may begin at PRG offset At: no instruction or table written before it runs into it.
 bool CanBegin(const CartridgeAnalysis& Analysis, const PointerFinds& Finds, std::size_t At) {
   if (Analysis.Bytes.Roles[At] == ByteRole::Operand) return false;
+  // Code that runs in RAM is where the copy puts it, wherever it stands in the bank.
+  if (Analysis.Bytes.RunHolding(At) != nullptr) return false;
   if (const AddressTable* Table = Finds.TableHolding(At)) return Table->At == At;
   return true;
 }
@@ -54,30 +56,6 @@ void DropPinsInsideRuns(const std::vector<std::uint8_t>& Prg, std::size_t BankSi
   Pins = std::move(Kept);
 }
 
-// ca65 takes at most about 250 segments in one module, and the project is one module: its
-// header, trainer, CHR and trailing bytes, each bank's segment and its vectors' segment, code
-// run from RAM, then the pins. Past the budget the later pins of each bank go unpinned (their
-// code is written in place as any other, so the image still rebuilds; only an edit before them
-// may move them), fewest dropped from banks with few.
-constexpr std::size_t SegmentsPerModule = 250;
-constexpr std::size_t SegmentsBesidePins = 4 + 16;  // header, trainer, CHR, trailing; RAM code
-void KeepWithinBudget(std::size_t BankCount, std::vector<std::vector<std::size_t>>& Places) {
-  const std::size_t Fixed = SegmentsBesidePins + 2 * BankCount;
-  const std::size_t Budget = Fixed < SegmentsPerModule ? SegmentsPerModule - Fixed : 0;
-  std::size_t PerBank = 0;  // the largest share of the budget every bank can have
-  for (std::size_t Share = 1;; ++Share) {
-    std::size_t Total = 0;
-    bool Grows = false;
-    for (const auto& Pins : Places) {
-      Total += std::min(Pins.size(), Share);
-      Grows = Grows || Pins.size() >= Share;
-    }
-    if (Total > Budget || !Grows) break;
-    PerBank = Share;
-  }
-  for (auto& Pins : Places)
-    if (Pins.size() > PerBank) Pins.resize(PerBank);
-}
 }  // namespace
 
 std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const PrgLayout& Layout,
@@ -90,7 +68,9 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
   const ByteMap& Map = Analysis.Bytes;
   for (std::size_t At = Map.NextMarked(0, ByteFlag::Entry); At < Map.Size();
        At = Map.NextMarked(At + 1, ByteFlag::Entry)) {
-    if ((Map.Flags[At] & Entered) != Entered || Map.Has(At, ByteFlag::Inferred)) continue;
+    if ((Map.Flags[At] & Entered) != Entered || Map.Has(At, ByteFlag::Inferred) ||
+        Map.RunHolding(At) != nullptr)
+      continue;
     const std::size_t Bank = At / BankSize;
     const std::size_t Offset = At % BankSize;
     const std::vector<std::size_t> Copies =
@@ -105,6 +85,27 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
   }
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     DropPinsInsideRuns(Image.Prg, BankSize, Layout.BankCount, Bank, Places[Bank]);
-  KeepWithinBudget(Layout.BankCount, Places);
+  // Within what ca65 can take: the places at the lowest offsets, in every bank that has them.
+  const std::size_t Taken =
+      ProjectSegmentsBesidePlaces * Layout.BankCount + 2 * Map.RunsInRam.size() + 8;
+  const std::size_t Room = SegmentsMaximum > Taken ? SegmentsMaximum - Taken : 0;
+  std::size_t Total = 0;
+  for (const auto& Each : Places) Total += Each.size();
+  if (Total <= Room) return Places;
+  std::vector<std::size_t> Offsets;
+  for (const auto& Each : Places) Offsets.insert(Offsets.end(), Each.begin(), Each.end());
+  std::sort(Offsets.begin(), Offsets.end());
+  Offsets.erase(std::unique(Offsets.begin(), Offsets.end()), Offsets.end());
+  std::size_t Kept = 0;
+  std::size_t Limit = 0;  // offsets below it are kept
+  for (const std::size_t Offset : Offsets) {
+    std::size_t Banks = 0;
+    for (const auto& Each : Places) Banks += std::binary_search(Each.begin(), Each.end(), Offset);
+    if (Kept + Banks > Room) break;
+    Kept += Banks;
+    Limit = Offset + 1;
+  }
+  for (auto& Each : Places)
+    std::erase_if(Each, [&](std::size_t Offset) { return Offset >= Limit; });
   return Places;
 }

@@ -9,7 +9,7 @@
 //
 // Where each decision is made (FixedPlaces.cpp): how long a run of equal bytes must be
 // (FixedPlaceMinimum), and which copies can stand in a segment of their own (none inside an
-// instruction or a table that begins before it).
+// instruction or a table that begins before it, none in code that runs in RAM).
 
 #include <cstddef>
 #include <vector>
@@ -19,6 +19,11 @@
 
 // A shorter run is too common to be one routine copied on purpose.
 constexpr std::size_t FixedPlaceMinimum = 8;
+// ca65 takes a few hundred segments in a module, its own six among them: the places are kept
+// within what the banks (their own segments and their vectors') and the code that runs in RAM
+// leave, those at the lowest offsets first.
+constexpr std::size_t SegmentsMaximum = 240;
+constexpr std::size_t ProjectSegmentsBesidePlaces = 2;  // per bank
 
 // Per bank, the offsets in the bank (sorted) where a segment of fixed code begins.
 std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const PrgLayout& Layout,

@@ -142,8 +142,8 @@ struct LinkArea {
   std::string Name;
   unsigned Start = 0;
   std::size_t Size = 0;
-  std::optional<std::uint8_t> Fill;  // the byte ld65 fills free bytes with, else zero
-  std::vector<std::pair<std::string, unsigned>> Placed;  // later segments at their addresses
+  std::optional<std::uint8_t> Fill;   // the byte ld65 fills free bytes with, else zero
+  std::vector<PlacedSegment> Placed;  // later segments
 };
 
 std::string MemoryLine(const LinkArea& Area) {
@@ -179,11 +179,24 @@ std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
       "# its vectors at $FFFA where it holds them; a bank's free bytes are its filler.\n"
       "MEMORY {\n";
   for (const LinkArea& Area : Areas) Out += MemoryLine(Area);
+  // Code that runs in RAM: its area there, as much as the RAM from its address holds, in no file.
+  for (const LinkArea& Area : Areas)
+    for (const PlacedSegment& Segment : Area.Placed)
+      if (!Segment.Run.empty()) {
+        std::string Line = std::string("    ") + Segment.Run + ":";
+        PadTo(Line, 14);
+        Out += Line + "start = " + HexNumber(Segment.RunAt, 4) +
+               ", size = " + HexNumber(static_cast<unsigned>(Segment.RunRoom), 6) +
+               ", file = \"\";\n";
+      }
   Out += "}\nSEGMENTS {\n";
   for (const LinkArea& Area : Areas) {
     Out += SegmentLine(Area.Name, Area.Name);
-    for (const auto& [Segment, At] : Area.Placed)
-      Out += SegmentLine(Segment, Area.Name, std::string(", start = ") + HexNumber(At, 4));
+    for (const PlacedSegment& Segment : Area.Placed)
+      Out += SegmentLine(Segment.Name, Area.Name,
+                         Segment.Fixed ? std::string(", start = ") + HexNumber(Segment.At, 4)
+                         : Segment.Run.empty() ? std::string()
+                                               : ", run = " + Segment.Run + ", define = yes");
   }
   return Out + "}\n";
 }

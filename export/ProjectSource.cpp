@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "Ca65Spelling.h"
@@ -29,6 +30,13 @@ bool IsAbsoluteForm(OperandForm Form) {
          Form == OperandForm::AbsoluteY;
 }
 
+// Whether the copy read its bytes where their bank runs, so that ld65's load address of its
+// segment is the address the copy loop reads (not so where a board mirrors the bank elsewhere).
+bool LoadsFromHome(const PrgLayout& Layout, const CartridgeAnalysis& Analysis, const RamRun& Run) {
+  const std::size_t Bank = Run.Offset / Layout.BankSize;
+  return Run.LoadAt == Analysis.Homes[Bank] + (Run.Offset - Bank * Layout.BankSize);
+}
+
 class BankWriter {
  public:
   BankWriter(const Cartridge& Image_, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_,
@@ -54,16 +62,31 @@ class BankWriter {
     Ending.VectorsApart = LinkerPlaced && VectorsStandApart();
     BodyEnd = Ending.VectorsApart ? End - VectorBytes : End;
     Ending.FreeFrom = BodyEnd - Start;
+    // A fixed place inside code that runs in RAM is not kept there: the copy moves it.
     if (LinkerPlaced)
       for (const std::size_t Place : FixedPlaces)
-        if (Place != 0 && Start + Place < BodyEnd) Pins.push_back(Start + Place);
+        if (Place != 0 && Start + Place < BodyEnd && !InsideRun(Start + Place))
+          Pins.push_back(Start + Place);
     if (Ending.VectorsApart) Pins.push_back(BodyEnd);
+    std::vector<std::pair<std::size_t, PlacedSegment>> Later;
     for (const std::size_t Pin : Pins) {
       const bool Vectors = Pin == BodyEnd && Ending.VectorsApart;
-      Ending.Placed.emplace_back(
-          Vectors ? VectorSegmentName
-                  : BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(Pin), 4),
-          Labels.CpuAddressOf(Pin));
+      Later.push_back(
+          {Pin,
+           {Vectors ? VectorSegmentName
+                    : BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(Pin), 4),
+            Labels.CpuAddressOf(Pin),
+            true,
+            {},
+            0,
+            0}});
+    }
+    if (LinkerPlaced) PlaceRuns(Bank, Later);
+    std::sort(Later.begin(), Later.end(),
+              [](const auto& One, const auto& Other) { return One.first < Other.first; });
+    for (auto& [Offset, Segment] : Later) {
+      Segments.push_back(Offset);
+      Ending.Placed.push_back(std::move(Segment));
     }
   }
 
@@ -71,12 +94,20 @@ class BankWriter {
 
   void Write(std::string& Out) {
     for (std::size_t Offset = Start; Offset < End;) {
-      if (const std::size_t Pin = PinAt(Offset); Pin != Pins.size())
-        Out += std::string(Ending.Placed[Pin].first == VectorSegmentName
-                               ? "\n; the vectors, where the CPU reads them whatever comes before\n"
-                               : "\n; the same bytes stand here in other banks: kept at this "
-                                 "address, whatever comes before\n") +
-               ".segment \"" + Ending.Placed[Pin].first + "\"\n\n";
+      if (const auto Begins = std::find(Segments.begin(), Segments.end(), Offset);
+          Begins != Segments.end()) {
+        const PlacedSegment& Segment =
+            Ending.Placed[static_cast<std::size_t>(Begins - Segments.begin())];
+        Out += std::string(
+                   Segment.Name == VectorSegmentName
+                       ? "\n; the vectors, where the CPU reads them whatever comes before\n"
+                   : Segment.Fixed ? "\n; the same bytes stand here in other banks: kept at this "
+                                     "address, whatever comes before\n"
+                   : !Segment.Run.empty()
+                       ? "\n; copied to RAM and run there: its labels are its addresses there\n"
+                       : "\n; after the code copied to RAM\n") +
+               ".segment \"" + Segment.Name + "\"\n\n";
+      }
       const ByteRole Role = Map.Roles[Offset];
       const std::size_t Length = InstructionLengths[Prg[Offset]];
       if (Map.Has(Offset, ByteFlag::Inferred))
@@ -115,8 +146,66 @@ class BankWriter {
   }
   // Where the segment that holds Offset ends: the next placed one, or the bank's end.
   std::size_t SegmentEnd(std::size_t Offset) const {
-    const auto Next = std::upper_bound(Pins.begin(), Pins.end(), Offset);
-    return Next == Pins.end() ? End : *Next;
+    const auto Next = std::upper_bound(Segments.begin(), Segments.end(), Offset);
+    return Next == Segments.end() ? End : *Next;
+  }
+
+  bool InsideRun(std::size_t Offset) const { return Map.RunHolding(Offset) != nullptr; }
+
+  // The segments of the bank's bytes that run in RAM, and of the bytes after each, up to the
+  // next segment; and the copy loops' operands in this bank that name their bounds.
+  void PlaceRuns(std::size_t Bank, std::vector<std::pair<std::size_t, PlacedSegment>>& Later) {
+    for (std::size_t Index = 0; Index < Map.RunsInRam.size(); ++Index) {
+      const RamRun& Run = Map.RunsInRam[Index];
+      for (const RamRun::Bound& Bound : Run.Bounds)
+        if (Bound.At >= Start && Bound.At < End) Bounds[Bound.At] = {Index, Bound};
+      if (Run.Offset < Start || Run.Offset >= BodyEnd) continue;
+      const std::size_t Room = Run.RunAt < 0x0800 ? 0x0800u - Run.RunAt : 0x8000u - Run.RunAt;
+      Later.push_back(
+          {Run.Offset, {RamSegment(Index), 0, false, RamSegment(Index), Run.RunAt, Room}});
+      const std::size_t After = Run.Offset + Run.Length;
+      if (After >= BodyEnd || std::find(Pins.begin(), Pins.end(), After) != Pins.end() ||
+          Map.RunHolding(After) != nullptr)
+        continue;
+      Later.push_back({After,
+                       {BankSegment(Layout, Bank) + "_" + HexDigits(Labels.CpuAddressOf(After), 4),
+                        0,
+                        false,
+                        {},
+                        0,
+                        0}});
+    }
+  }
+
+  // An operand of a copy loop that holds a bound of the copy, as ld65 names it, where its bytes
+  // are what that name gives today; else empty.
+  std::string BoundOperand(std::size_t Offset) const {
+    const auto Found = Bounds.find(Offset);
+    if (Found == Bounds.end()) return {};
+    const auto& [Index, Bound] = Found->second;
+    const RamRun& Run = Map.RunsInRam[Index];
+    using Of = RamRun::Bound::Of;
+    using Part = RamRun::Bound::Part;
+    if (Bound.Names == Of::Load && !LoadsFromHome(Layout, Analysis, Run)) return {};
+    const unsigned Base = Bound.Names == Of::Load  ? Run.LoadAt
+                          : Bound.Names == Of::Run ? Run.RunAt
+                                                   : static_cast<unsigned>(Run.Length);
+    const bool Negated = Bound.Is == Part::NegatedLow || Bound.Is == Part::NegatedHigh;
+    unsigned Value = (Base + static_cast<unsigned>(Bound.Distance)) & 0xFFFF;
+    if (Negated) Value = (0x10000u - Value) & 0xFFFF;
+    const bool Low = Bound.Is == Part::Low || Bound.Is == Part::NegatedLow;
+    const std::size_t Length = InstructionLengths[Prg[Offset]];
+    const bool Matches = Bound.Is == Part::Word
+                             ? Length == 3 && WordOf(Prg, Offset + 1, Offset + 2) == Value
+                             : Length == 2 && Prg[Offset + 1] == (Low ? Value & 0xFF : Value >> 8);
+    if (!Matches) return {};
+    std::string Named = RamBound(Index, Bound.Names);
+    if (Bound.Distance != 0)
+      Named += (Bound.Distance < 0 ? "-" : "+") + std::to_string(std::abs(Bound.Distance));
+    if (Bound.Is == Part::Word) return Named;
+    if (Negated) Named = "-" + Named;
+    const bool Plain = Bound.Distance == 0 && !Negated;
+    return std::string(Low ? "<" : ">") + (Plain ? Named : "(" + Named + ")");
   }
 
   // The bank runs where the CPU reads its vectors, and its last six bytes are the three words.
@@ -168,7 +257,8 @@ class BankWriter {
   // code or at the vectors. (A label inside it, a user's, stands on its entry's row.)
   const AddressTable* WholeTableAt(std::size_t Offset) const {
     const AddressTable* Table = Labels.Pointers().TableHolding(Offset);
-    if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > End) return nullptr;
+    if (Table == nullptr || Table->At != Offset || Table->At + Table->Size() > SegmentEnd(Offset))
+      return nullptr;
     for (std::size_t Each = Table->At; Each < Table->At + Table->Size(); ++Each)
       if (Map.Has(Each, ByteFlag::Code | ByteFlag::AtVectors)) return nullptr;
     return Table;
@@ -204,7 +294,7 @@ class BankWriter {
   // rows: all of them data, in this bank, with no label inside.
   const CallData* WholeCallDataAt(std::size_t Offset) const {
     const CallData* After = Map.AfterCallAt(Offset);
-    if (After == nullptr || After->Offset + After->Length > End) return nullptr;
+    if (After == nullptr || After->Offset + After->Length > SegmentEnd(Offset)) return nullptr;
     for (std::size_t Each = Offset; Each < Offset + After->Length; ++Each)
       if (Map.Roles[Each] != ByteRole::Data || (Each != Offset && Labels.Labelled(Each)))
         return nullptr;
@@ -355,6 +445,7 @@ class BankWriter {
     if (IsAbsoluteForm(Form) && !NamesRom) {
       const std::string Register = RegisterOperand(Opcode, Value);
       if (!Register.empty()) return Register;
+      if (const std::string Bound = BoundOperand(Offset); !Bound.empty()) return Bound;
     }
     if (Found.size() == 1) {
       if (Found.front()->Inferred)
@@ -396,6 +487,7 @@ class BankWriter {
   // An immediate that is half of an address the code builds: < or > of its label, of the
   // label minus one for the RTS trick; where the bank is not known the number stays.
   std::string ImmediateOperand(std::size_t Offset, std::string& Comment) const {
+    if (const std::string Bound = BoundOperand(Offset); !Bound.empty()) return "#" + Bound;
     const std::string Number = std::string("#") + Hex2(Prg[Offset + 1]);
     const AddressByte* Half = Labels.Pointers().ImmediateAt(Offset);
     if (Half == nullptr) return Number;
@@ -418,7 +510,11 @@ class BankWriter {
     const int Distance = 2 + static_cast<std::int8_t>(Prg[Offset + 1]);
     // ld65 cannot take a branch across segments (it reports a range error at any distance), so
     // a branch into another bank is written by its distance, the label in the comment.
-    if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset))
+    // So is one the walk took at an address other than where its target runs (in ROM, before
+    // it knew the bytes run in RAM).
+    if (Found.size() == 1 && SegmentOf(Found.front()->To) == SegmentOf(Offset) &&
+        (Map.RunHolding(Found.front()->To) == nullptr ||
+         Found.front()->Target == Labels.CpuAddressOf(Found.front()->To)))
       return Labels.Operand(Found.front()->To, Found.front()->Target);
     Comment = Found.size() == 1 ? Labels.Operand(Found.front()->To, Found.front()->Target)
                                 : Hex4(At + static_cast<unsigned>(Distance));
@@ -430,8 +526,8 @@ class BankWriter {
     const std::size_t Bank = Offset / Layout.BankSize;
     const bool Here = Offset >= Start && Offset < End;
     const auto Placed =
-        Here ? std::upper_bound(Pins.begin(), Pins.end(), Offset) - Pins.begin() : 0;
-    return Bank * (Pins.size() + 1) + static_cast<std::size_t>(Placed);
+        Here ? std::upper_bound(Segments.begin(), Segments.end(), Offset) - Segments.begin() : 0;
+    return Bank * (Segments.size() + 1) + static_cast<std::size_t>(Placed);
   }
 
   std::string OperandText(std::size_t Offset, Byte Opcode, OperandForm Form, std::string& Comment) {
@@ -510,8 +606,10 @@ class BankWriter {
   const TextRule Strings;
   const std::string VectorSegmentName;
   BankEnding Ending;
-  std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
-  std::size_t BodyEnd = 0;        // where the bank's own segment ends: its vectors' segment begins
+  std::vector<std::size_t> Pins;  // PRG offsets where a segment at a fixed address begins, in order
+  std::vector<std::size_t> Segments;  // where each of Ending.Placed begins
+  std::map<std::size_t, std::pair<std::size_t, RamRun::Bound>> Bounds;  // by instruction
+  std::size_t BodyEnd = 0;  // where the bank's own segment ends: its vectors' segment begins
   std::vector<Reference>::const_iterator NextReference;
 };
 }  // namespace
@@ -520,6 +618,8 @@ namespace {
 // Where the byte at Offset runs.
 unsigned CpuAddressIn(const PrgLayout& Layout, const CartridgeAnalysis& Analysis,
                       std::size_t Offset) {
+  if (const RamRun* Run = Analysis.Bytes.RunHolding(Offset))
+    return Run->RunAt + static_cast<unsigned>(Offset - Run->Offset);
   const std::size_t Bank = Offset / Layout.BankSize;
   return Analysis.Homes[Bank] + static_cast<unsigned>(Offset - Bank * Layout.BankSize);
 }
@@ -529,10 +629,13 @@ std::string GeneratedName(const PrgLayout& Layout, const CartridgeAnalysis& Anal
                           std::size_t Offset, const std::set<std::string>& Given) {
   const std::size_t Bank = Offset / Layout.BankSize;
   const std::string Digits = HexDigits(CpuAddressIn(Layout, Analysis, Offset), 4);
-  std::string Made = Layout.Fixed[Bank]
-                         ? std::string("L") + Digits
-                         : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) +
-                               std::string("_") + Digits;
+  const RamRun* Run = Analysis.Bytes.RunHolding(Offset);
+  std::string Made =
+      Run != nullptr
+          ? std::string("R") + std::to_string(Run - Analysis.Bytes.RunsInRam.data()) + "_" + Digits
+      : Layout.Fixed[Bank] ? std::string("L") + Digits
+                           : std::string("B") + Decimal(Bank, DigitsFor(Layout.BankCount)) +
+                                 std::string("_") + Digits;
   while (Given.count(Made) != 0) Made += '_';
   return Made;
 }
@@ -660,6 +763,15 @@ std::string ProjectLabels::Name(std::size_t Offset) const {
 }
 
 std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) const {
+  // Code that runs in RAM, named where it is read from in ROM: the copy's source.
+  if (const RamRun* Run = Analysis.Bytes.RunHolding(Offset);
+      Run != nullptr && Target >= RomStart && LoadsFromHome(Layout, Analysis, *Run)) {
+    const int Distance = static_cast<int>(Target) - static_cast<int>(Run->LoadAt);
+    const std::string Load = RamBound(
+        static_cast<std::size_t>(Run - Analysis.Bytes.RunsInRam.data()), RamRun::Bound::Of::Load);
+    if (Distance == 0) return Load;
+    return Load + (Distance < 0 ? "-" : "+") + std::to_string(std::abs(Distance));
+  }
   if (!Labelled(Offset))
     if (const AddressTable* Table = Finds.TableHolding(Offset)) Offset = Table->At;
   const int Distance = static_cast<int>(Target) - static_cast<int>(CpuAddressOf(Offset));
@@ -680,6 +792,14 @@ WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
          std::to_string(Layout.BankCount) + std::string(", at ") + Hex4(Home) + std::string("-") +
          Hex4(Home + static_cast<unsigned>(Layout.BankSize) - 1) +
          (Layout.Fixed[Bank] ? " (fixed)" : " (switched)") + "; included by main.s\n\n";
+  // ld65 defines the bounds of the code that runs in RAM; the first bank imports them for all.
+  if (Bank == 0)
+    for (std::size_t Index = 0; Index < Analysis.Bytes.RunsInRam.size(); ++Index) {
+      using Of = RamRun::Bound::Of;
+      Out += std::string(".import ") + RamBound(Index, Of::Load) + ", " + RamBound(Index, Of::Run) +
+             ", " + RamBound(Index, Of::Size) + "\n";
+      if (Index + 1 == Analysis.Bytes.RunsInRam.size()) Out += "\n";
+    }
   Out += std::string(".segment \"") + BankSegment(Layout, Bank) + "\"\n\n";
   SourceForm Form;
   Form.Addresses = Addresses;
@@ -709,4 +829,11 @@ std::string VectorSegment(const PrgLayout& Layout, std::size_t Bank) {
 
 std::string BankFileName(const PrgLayout& Layout, std::size_t Bank) {
   return Lower(BankSegment(Layout, Bank)) + ".s";
+}
+
+std::string RamSegment(std::size_t Index) { return "RAMCODE" + std::to_string(Index); }
+
+std::string RamBound(std::size_t Index, RamRun::Bound::Of Which) {
+  static constexpr const char* Names[] = {"LOAD", "RUN", "SIZE"};
+  return "__" + RamSegment(Index) + "_" + Names[static_cast<int>(Which)] + "__";
 }

@@ -93,11 +93,23 @@ struct SourceForm {
 // written (unless a label stands on it): ld65 fills the memory area with its byte up to the
 // next segment, so an edit that
 // frees bytes is filled and one that overflows is refused.
+// A segment after the bank's own: placed at its CPU address (a fixed place, the vectors), or
+// following the one before it, as code that runs in RAM (Run: its memory area there, from RunAt
+// with RunRoom bytes to the end of that RAM) and the bank's bytes after it.
+struct PlacedSegment {
+  std::string Name;
+  unsigned At = 0;
+  bool Fixed = true;
+  std::string Run;
+  unsigned RunAt = 0;
+  std::size_t RunRoom = 0;
+};
+
 struct BankEnding {
   bool VectorsApart = false;
-  // The segments after the bank's own, in order, each with the CPU address it is placed at: the
-  // fixed places (FixedPlaces.h), then the vectors'.
-  std::vector<std::pair<std::string, unsigned>> Placed;
+  // The segments after the bank's own, in order: the fixed places (FixedPlaces.h), the code that
+  // runs in RAM and what follows it, then the vectors'.
+  std::vector<PlacedSegment> Placed;
   std::optional<std::uint8_t> Fill;  // the trailing filler's byte, where one was left out
   std::size_t FreeFrom = 0;          // where in the bank the filler began, or the body ended
   std::size_t Free = 0;              // the filler's bytes: what the bank may grow by
@@ -136,5 +148,10 @@ std::vector<std::string> NameVectorTargets(const Cartridge& Image, const PrgLayo
 std::string BankSegment(const PrgLayout& Layout, std::size_t Bank);
 // The segment of a bank's vectors, at $FFFA in its memory area: "PRG00_VECTORS".
 std::string VectorSegment(const PrgLayout& Layout, std::size_t Bank);
+// The segment of the bytes that run in RAM, the map's Index-th run (ByteMap::RunsInRam):
+// "RAMCODE0", with its memory area of the same name; ld65 defines its bounds, named by
+// RamBound: "__RAMCODE0_LOAD__", "__RAMCODE0_RUN__", "__RAMCODE0_SIZE__".
+std::string RamSegment(std::size_t Index);
+std::string RamBound(std::size_t Index, RamRun::Bound::Of Which);
 // The bank's file: "prg00.s".
 std::string BankFileName(const PrgLayout& Layout, std::size_t Bank);

@@ -3,8 +3,9 @@
 // banks from them); a refusal is one of the project's reasons; an accepted image is complete;
 // the layout's banks cover the PRG exactly and its windows tile $8000-$FFFF; the analysis ends
 // within its bound of instructions walked (VisitBound), instructions whole,
-// references inside ROM, the roles of the map of the bytes agreeing with its flags; the
-// code/data log has one byte per PRG and CHR byte, and a small image's project is made.
+// references inside ROM or into the code it copies to RAM, that code inside RAM, the roles of the
+// map of the bytes agreeing with its flags; the code/data log has one byte per PRG and CHR byte,
+// and a small image's project is made.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "OpcodeUse.h"
 #include "Pointers.h"
 #include "Project.h"
+#include "RamCode.h"
 
 namespace {
 bool KnownRefusal(const std::string& Error) {
@@ -73,9 +75,27 @@ void CheckAnalysis(const CartridgeAnalysis& Result, const Cartridge& Image,
       Require(Result.Bytes.Flags[Inside] & ByteFlag::Code,
               "an instruction's operand is not marked");
   }
+  // Code copied to RAM: runs in one bank each, in order and apart, wholly in RAM.
+  for (std::size_t Index = 0; Index < Result.Bytes.RunsInRam.size(); ++Index) {
+    const RamRun& Run = Result.Bytes.RunsInRam[Index];
+    Require(Run.Length >= 1 && Run.Offset + Run.Length <= Size &&
+                Run.Offset / Layout.BankSize == (Run.Offset + Run.Length - 1) / Layout.BankSize,
+            "code in RAM out of its bank");
+    Require(RunsInRam(Run.RunAt) && RunsInRam(Run.RunAt + static_cast<unsigned>(Run.Length) - 1u),
+            "code in RAM that runs outside RAM");
+    Require(Index == 0 || Result.Bytes.RunsInRam[Index - 1].Offset +
+                                  Result.Bytes.RunsInRam[Index - 1].Length <=
+                              Run.Offset,
+            "runs of code in RAM out of order or overlapping");
+  }
   for (const Reference& Each : Result.Bytes.References) {
-    Require(Each.From < Size && Each.To < Size && Each.Target >= RomStart,
-            "a reference outside ROM");
+    Require(Each.From < Size && Each.To < Size, "a reference outside the PRG");
+    if (Each.Target < RomStart) {
+      const RamRun* Run = Result.Bytes.RunHolding(Each.To);
+      Require(Run != nullptr && Each.Target == Run->RunAt + (Each.To - Run->Offset),
+              "a reference into RAM where no copy runs");
+      continue;
+    }
     const std::size_t Bank = Each.To / Layout.BankSize;
     const std::size_t Into = Each.To - Bank * Layout.BankSize;
     const PrgWindow& Window = Layout.WindowAt(Each.Target);
