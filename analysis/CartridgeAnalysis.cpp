@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,20 +14,25 @@
 #include "CpuState.h"
 #include "InlineData.h"
 #include "OpcodeUse.h"
+#include "RamState.h"
 
 namespace {
 constexpr unsigned VectorsAt = 0xFFFA;
+constexpr unsigned RamEnd = 0x2000;  // the console's RAM and its mirrors
 constexpr unsigned VectorCount = 3;
 constexpr std::size_t ResetVector = 1;  // of NMI, RESET, IRQ
 
-static_assert(WalkChanges == StateChanges + SlotCount + 2, "the CPU, the slots, the shift");
+static_assert(WalkChanges == StateChanges + RamChanges + SlotCount + 2,
+              "the CPU, RAM and the stack, the slots, the shift");
 
 using Place = RomPlace;
 
-// What the walk knows at an instruction: the CPU's flags and registers, and the board's
-// registers (nes/Board.h) as the code wrote them. All unknown is the default.
+// What the walk knows at an instruction: the CPU's flags and registers, RAM and the stack
+// (RamState.h), and the board's registers (nes/Board.h) as the code wrote them. All unknown is
+// the default.
 struct WalkState {
   CpuState Cpu;
+  RamState Ram;
   BoardSlots Slots{};
   MaybeByte Shift, ShiftCount;
   friend bool operator==(const WalkState&, const WalkState&) = default;
@@ -40,6 +46,7 @@ Value Agreed(const Value& One, const Value& Other) {
 WalkState JoinWalk(const WalkState& One, const WalkState& Other) {
   WalkState Both;
   Both.Cpu = Join(One.Cpu, Other.Cpu);
+  Both.Ram = Join(One.Ram, Other.Ram);
   for (std::size_t Slot = 0; Slot < SlotCount; ++Slot)
     Both.Slots[Slot] = Agreed(One.Slots[Slot], Other.Slots[Slot]);
   Both.Shift = Agreed(One.Shift, Other.Shift);
@@ -47,8 +54,10 @@ WalkState JoinWalk(const WalkState& One, const WalkState& Other) {
   return Both;
 }
 
+// Nor RAM: a caller the walk does not see may have stored anything.
 WalkState WithoutRegisters(WalkState State) {
   State.Cpu.A = State.Cpu.X = State.Cpu.Y = KnownByte{};
+  State.Ram = RamState{};
   return State;
 }
 
@@ -136,20 +145,20 @@ class Analyser {
   }
 
   CartridgeAnalysis Run() {
+    // The interrupt handlers first, so that the main code knows which RAM they store to (it
+    // may change under it at any instruction) before it trusts a byte it stored.
     StartFromVectors();
+    WalkingHandlers = true;
+    Drain(false);
+    WalkingHandlers = false;
+    for (const std::size_t Offset : ResetEntries)
+      Reach(ContextFor(Offset, false, PoweredOn), Offset, PoweredOn);
     for (const std::size_t Offset : Hints.CodeAt)
       if (Offset < Prg.size()) {
         Entered(Offset, false);
         Reach(NewContext(false), Offset, WalkState{});
       }
-    for (;;) {
-      while (!Work.empty()) {
-        const auto [In, Offset] = Work.back();
-        Work.pop_back();
-        Step(In, Offset);
-      }
-      if (!ContinueUnreturnedCalls() && !GuessDarkBanks()) break;
-    }
+    Drain(true);
     for (const auto& [At, Decided] : Decisions)
       if (Decided != BranchKnown::Either)
         Result.Decided.push_back({At, Decided == BranchKnown::Always});
@@ -164,7 +173,26 @@ class Analyser {
   // into the main code, so what it stores does not matter there.
   bool HandlerWroteBoard() const { return HandlerWrites && HandlerReturns; }
 
+  // The RAM interrupt handlers store to, per RAM address; and whether a handler's walk stored
+  // to more of it after the main code had been walked trusting it (then made again: Analyse).
+  const std::bitset<0x800>& HandlerStores() const { return HandlerRam; }
+  bool HandlerStoredLate() const { return HandlerRamLate && HandlerReturns; }
+  void TakeAsVolatile(const std::bitset<0x800>& Ram) { HandlerRam = Ram; }
+
  private:
+  // Walks until nothing is left, then the calls no routine returned from; and with
+  // Everything, the banks the walk never reached.
+  void Drain(bool Everything) {
+    for (;;) {
+      while (!Work.empty()) {
+        const auto [In, Offset] = Work.back();
+        Work.pop_back();
+        Step(In, Offset);
+      }
+      if (!ContinueUnreturnedCalls() && !(Everything && GuessDarkBanks())) break;
+    }
+  }
+
   std::size_t BankOf(std::size_t Offset) const { return Offset / Layout.BankSize; }
   std::size_t BankEnd(std::size_t Bank) const { return (Bank + 1) * Layout.BankSize; }
   unsigned CpuAt(std::size_t Offset) const {
@@ -395,8 +423,12 @@ class Analyser {
       for (std::size_t Word = First; Word < First + 2 * VectorCount; Word += 2) {
         const unsigned Target = WordOf(Prg, Word, Word + 1);
         const bool Interrupt = Target != WordOf(Prg, ResetAt, ResetAt + 1);
-        for (const std::size_t Offset : Targets(Word, Target, PoweredOn, ReferenceKind::Vector))
-          Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+        for (const std::size_t Offset : Targets(Word, Target, PoweredOn, ReferenceKind::Vector)) {
+          if (Interrupt)
+            Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+          else
+            ResetEntries.push_back(Offset);  // walked once the handlers have been
+        }
       }
     }
   }
@@ -429,9 +461,13 @@ class Analyser {
   // walk at most ContextVisitsPerByte instructions per PRG byte; past that every context is
   // merged into one, where calls go on knowing nothing after the JSR, walked at most
   // WalkChanges + 1 times per byte again. So VisitBound.
-  using ContextKey = std::array<std::uint8_t, 8 + 1 + 2 * SlotCount + 4 + 6>;
+  //
+  // The RAM bytes a routine reads near its entry (ReadsNearEntry) are a part of its way in:
+  // the bank and the address a far-call trampoline takes from zero page, the pointer a
+  // jmp (ptr) reads. The other bytes its callers know are joined over them.
+  using ContextKey = std::array<std::uint8_t, 8 + 1 + 2 * SlotCount + 4 + 6 + 3 * RamBytesKept>;
 
-  ContextKey KeyOf(std::size_t Entry, bool Interrupt, const WalkState& State) const {
+  ContextKey KeyOf(std::size_t Entry, bool Interrupt, const WalkState& State) {
     ContextKey Key{};
     std::size_t At = 0;
     for (int Shift = 56; Shift >= 0; Shift -= 8)
@@ -446,7 +482,69 @@ class Analyser {
     Put(State.ShiftCount);
     for (const KnownByte* Register : {&State.Cpu.A, &State.Cpu.X, &State.Cpu.Y})
       Put(ValueOf(*Register));
+    std::array<RamByte, RamBytesKept> Read{};
+    std::size_t Count = 0;
+    const std::vector<std::uint16_t>& Reads = ReadsNearEntry(Entry);
+    for (std::uint8_t Each = 0; Each < State.Ram.Count; ++Each) {
+      const RamByte& Stored = State.Ram.Bytes[Each];
+      if (!std::binary_search(Reads.begin(), Reads.end(), Stored.Address)) continue;
+      std::size_t Into = Count++;  // in address order, whatever order they were stored in
+      for (; Into > 0 && Read[Into - 1].Address > Stored.Address; --Into)
+        Read[Into] = Read[Into - 1];
+      Read[Into] = Stored;
+    }
+    for (std::size_t Each = 0; Each < Count; ++Each) {
+      Key[At++] = static_cast<std::uint8_t>(Read[Each].Address >> 8 | 0x80);
+      Key[At++] = static_cast<std::uint8_t>(Read[Each].Address);
+      Key[At++] = Read[Each].Value;
+    }
     return Key;
+  }
+
+  // The RAM addresses (folded to $0000-$07FF) the straight line of code from a routine's entry
+  // reads as a byte or a pointer, over at most RoutineSteps instructions, through its jumps:
+  // worked out once per entry.
+  const std::vector<std::uint16_t>& ReadsNearEntry(std::size_t Entry) {
+    const auto [Known, Made] = EntryReads.try_emplace(Entry);
+    if (!Made) return Known->second;
+    std::vector<std::uint16_t>& Reads = Known->second;
+    const auto Add = [&](unsigned Address) {
+      if (Address < 0x2000) Reads.push_back(static_cast<std::uint16_t>(Address % 0x800));
+    };
+    std::size_t Offset = Entry;
+    for (int Count = 0; Count < RoutineSteps; ++Count) {
+      const Byte Opcode = Prg[Offset];
+      const std::size_t Length = InstructionLengths[Opcode];
+      if (Offset + Length > BankEnd(BankOf(Offset))) break;
+      const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
+                               : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
+                                             : 0u;
+      const MemoryUse Use = MemoryUseOf(Opcode);
+      const OperandForm Form = FormOf(Opcode);
+      if ((Use == MemoryUse::Read || Use == MemoryUse::ReadWrite) &&
+          (Form == OperandForm::ZeroPage || Form == OperandForm::Absolute))
+        Add(Operand);
+      if (Form == OperandForm::IndirectY) {
+        Add(Operand);
+        Add((Operand + 1) & 0xFF);
+      }
+      const Flow Goes = CpuRows[Opcode].Goes;
+      if (Goes == Flow::JumpIndirect) {
+        Add(Operand);
+        Add((Operand & 0xFF00) | ((Operand + 1) & 0xFF));
+      }
+      if (Goes == Flow::Jump) {
+        const Place Where = Resolve(BankOf(Offset), Operand);
+        if (Where.Is != Place::Kind::Rom) break;
+        Offset = Where.Offset;
+        continue;
+      }
+      if (Goes != Flow::Continue && Goes != Flow::Branch && Goes != Flow::Call) break;
+      Offset += Length;
+    }
+    std::sort(Reads.begin(), Reads.end());
+    Reads.erase(std::unique(Reads.begin(), Reads.end()), Reads.end());
+    return Reads;
   }
 
   ContextId NewContext(bool Interrupt) {
@@ -488,26 +586,31 @@ class Analyser {
       return;
     }
     const bool Interrupt = Contexts[In].Interrupt;
+    WalkState Entering = State;  // the routine's own pushes on top of its return address
+    ForgetStack(Entering.Ram);
     for (const std::size_t Offset : Offsets) {
-      const WalkState Unknown = WithoutRegisters(State);
+      const WalkState Unknown = WithoutRegisters(Entering);
       Reach(ContextFor(Offset, Interrupt, Unknown), Offset, Unknown);
-      const ContextId Callee = ContextFor(Offset, Interrupt, State);
+      const ContextId Callee = ContextFor(Offset, Interrupt, Entering);
       std::vector<ContextId>& Callees = Sites[Site].Callees;
       if (std::find(Callees.begin(), Callees.end(), Callee) == Callees.end()) {
         Callees.push_back(Callee);
         Contexts[Callee].Sites.push_back(Site);
       }
-      Reach(Callee, Offset, State);
+      Reach(Callee, Offset, Entering);
       if (Contexts[Callee].Out) GoOnAfterCall(In, At, AfterCall(*Contexts[Callee].Out));
     }
   }
 
-  // What the caller knows after the call: the board as the routine returns it, and none of the
-  // CPU. Code the walk does not see may come back into the caller after a call (an RTI to an
-  // address pushed before jumping to RAM, as a test ROM's loop does), and a register kept
-  // across the call would decide a branch there that such a way in takes.
+  // What the caller knows after the call: the board and RAM as the routine returns them, and
+  // none of the CPU nor of the stack. Code the walk does not see may come back into the caller
+  // after a call (an RTI to an address pushed before jumping to RAM, as a test ROM's loop
+  // does), and a register kept across the call would decide a branch there that such a way in
+  // takes; such a routine leaves for code the walk does not see, which returns knowing nothing
+  // (Escape).
   static WalkState AfterCall(WalkState Out) {
     Out.Cpu = NothingKnown;
+    ForgetStack(Out.Ram);
     return Out;
   }
 
@@ -639,6 +742,7 @@ class Analyser {
     WalkState Entering = Known;
     if (Merged) {  // one context, and no board: its state there would be every context's join
       In = MergedContext;
+      Entering.Ram = {};
       Entering.Slots = {};
       Entering.Shift = Entering.ShiftCount = std::nullopt;
     }
@@ -745,6 +849,12 @@ class Analyser {
   // the walk knows.
   bool JumpThrough(ContextId In, std::size_t From, unsigned Pointer, const WalkState& Known) {
     const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
+    if (Pointer < RamEnd) {  // a pointer in RAM whose bytes the state knows
+      const KnownByte Low = ReadRam(Known.Ram, Pointer), High = ReadRam(Known.Ram, HighAt);
+      if (!Low.Known || !High.Known) return false;
+      return Follow(In, From, static_cast<unsigned>(Low.Value | High.Value << 8), Known,
+                    ReferenceKind::Through);
+    }
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
     if (Low.Is == Place::Kind::Rom && High.Is == Place::Kind::Rom) {
@@ -760,6 +870,42 @@ class Analyser {
     Result.Bytes.Mark(*LowHeld, ByteFlag::DataRead | ByteFlag::DataStart);
     Result.Bytes.Mark(*HighHeld, ByteFlag::DataRead);
     return Follow(In, From, WordOf(Prg, *LowHeld, *HighHeld), Known, ReferenceKind::Through);
+  }
+
+  // ---- RAM
+
+  // RTS to two bytes the code pushed and the state knows: a jump to the address after the word
+  // they make. False where RTS returns to whoever called.
+  bool ReturnThroughPushed(ContextId In, std::size_t From, const WalkState& Known) {
+    const KnownByte Low = Pushed(Known.Ram, 0), High = Pushed(Known.Ram, 1);
+    if (!Low.Known || !High.Known) return false;
+    WalkState After = Known;
+    Pull(After.Ram);
+    Pull(After.Ram);
+    const unsigned Target = ((Low.Value | High.Value << 8) + 1u) & 0xFFFF;
+    if (!Follow(In, From, Target, After, ReferenceKind::Through)) Escape(In);
+    return true;
+  }
+
+  // An interrupt may come between any two instructions of the main code, and its handler's
+  // stores with it: the main code keeps no RAM byte a handler stores to. The handlers' walks
+  // (and the routines they call) note each RAM byte they may store to.
+  void KeepRam(ContextId In, Byte Opcode, unsigned Operand, const WalkState& Before,
+               WalkState& After) {
+    if (!Contexts[In].Interrupt && !WalkingHandlers) {
+      ForgetVolatile(After.Ram, HandlerRam);
+      return;
+    }
+    const MemoryUse Use = MemoryUseOf(Opcode);
+    if (Use != MemoryUse::Write && Use != MemoryUse::ReadWrite) return;
+    const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
+    const std::size_t Had = HandlerRam.count();
+    if (Where.Is == Access::Kind::Anywhere) HandlerRam.set();
+    for (unsigned Each = 0; Where.Is != Access::Kind::Anywhere && Each < Where.Count; ++Each) {
+      const unsigned Address = (Where.First + Each) & 0xFFFF;
+      if (Address < RamEnd) HandlerRam.set(Address % HandlerRam.size());
+    }
+    if (!WalkingHandlers && HandlerRam.count() != Had) HandlerRamLate = true;
   }
 
   // A log saw an instruction run at At, seen from the code at From.
@@ -818,7 +964,8 @@ class Analyser {
                              : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
                                            : 0u;
     WalkState Known = Before;
-    Known.Cpu = Transfer(Before.Cpu, Opcode, Operand);
+    Execute(Known.Cpu, Known.Ram, Opcode, Operand);
+    KeepRam(In, Opcode, Operand, Before, Known);
     StoreToBoard(In, Offset, Opcode, Operand, Before, Known);
     const unsigned At = CpuAt(Offset);
     const unsigned Next = At + static_cast<unsigned>(Length);
@@ -858,8 +1005,10 @@ class Analyser {
         if (!JumpThrough(In, Offset, Operand, Known)) Escape(In);
         return;
       case Flow::Return:
-        // RTS goes back to an address on the stack: whoever called.
-        Returned(In, Known);
+        // RTS goes back to an address on the stack: to two bytes the code pushed, where it
+        // knows them (lda #>(T-1) / pha / lda #<(T-1) / pha / rts goes to T), else whoever
+        // called.
+        if (!ReturnThroughPushed(In, Offset, Known)) Returned(In, Known);
         return;
       case Flow::ReturnFromInterrupt:
         // RTI goes back to whatever the interrupt came in on.
@@ -896,6 +1045,11 @@ class Analyser {
   ContextId MergedContext = 0;
   bool HandlerWrites = false;   // a handler's walk stored to a board register
   bool HandlerReturns = false;  // a handler's walk reached an RTI
+  bool WalkingHandlers = false;  // the walk from the interrupt vectors, before the main code's
+  std::vector<std::size_t> ResetEntries;  // the reset code's offsets, walked after the handlers
+  std::bitset<0x800> HandlerRam;          // per RAM byte: a handler may store to it
+  bool HandlerRamLate = false;            // a handler stored to more after the main code's walk
+  std::unordered_map<std::size_t, std::vector<std::uint16_t>> EntryReads;  // ReadsNearEntry
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte
   std::vector<Context> Contexts;
   std::map<ContextKey, ContextId> Keys;
@@ -1047,9 +1201,11 @@ CartridgeAnalysis Analyse(const Cartridge& Image, const PrgLayout& Layout,
                           const AnalysisHints& Hints, const std::vector<CpuAddress>& Homes) {
   Analyser Trusting(Image, Layout, Hints, Homes, true);
   CartridgeAnalysis Result = Trusting.Run();
-  if (!Trusting.HandlerWroteBoard()) return Result;
+  if (!Trusting.HandlerWroteBoard() && !Trusting.HandlerStoredLate()) return Result;
   const std::size_t Visits = Result.Visits;
-  Result = Analyser(Image, Layout, Hints, Homes, false).Run();
+  Analyser Again(Image, Layout, Hints, Homes, !Trusting.HandlerWroteBoard());
+  Again.TakeAsVolatile(Trusting.HandlerStores());
+  Result = Again.Run();
   Result.Visits += Visits;
   return Result;
 }

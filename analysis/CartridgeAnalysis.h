@@ -18,9 +18,12 @@
 //   (JoinedEntries);
 // - what ends a walk (Step), that a walk ends where it leaves ROM, and what it does not decode
 //   (Decodes: over a bank's end, data by a hint, filler by IsFiller);
-// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; the
-//   board's registers): the join over every path into it (Reach), each branch edge knowing the
-//   flag it tested, so a branch is decided only where every way in decides it;
+// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; a few
+//   RAM bytes the code stored and the values it pushed: RamState.h; the board's registers): the
+//   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
+//   branch is decided only where every way in decides it; the interrupt handlers are walked
+//   first, and the main code keeps no RAM byte they store to (KeepRam);
+// - JMP (ptr) through RAM the state knows, and RTS to two bytes the code pushed, go there;
 // - calls in context: a routine is walked for each way in that matters, and the walk after a
 //   JSR goes on with the board as the routine returns it, knowing nothing of the CPU
 //   (Analyser's "Calls in context", with what interrupt handlers are taken to do to the board;
@@ -76,7 +79,8 @@ struct CartridgeAnalysis {
   std::vector<DecidedBranch> Decided;  // sorted by At
 };
 
-constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
+// CPU (CpuState.h), RAM and the stack (RamState.h), board slots, the shift
+constexpr std::size_t WalkChanges = 7 + 16 + 8 + 2;
 constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
 constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
 constexpr std::size_t DarkEntriesPerByte = 1;  // tries of a dark bank at one address
