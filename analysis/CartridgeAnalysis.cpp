@@ -887,25 +887,30 @@ class Analyser {
     return true;
   }
 
-  // An interrupt may come between any two instructions of the main code, and its handler's
-  // stores with it: the main code keeps no RAM byte a handler stores to. The handlers' walks
-  // (and the routines they call) note each RAM byte they may store to.
+  // An interrupt may come between any two instructions, and its handler's stores with it: no
+  // code keeps a RAM byte a handler stores to, not even a handler (one may wait for another's
+  // store: an NMI handler that enables IRQs). The handlers' walks (and the routines they call)
+  // note each RAM byte they may store to; a byte the main code trusted that a handler's walk
+  // found a store to only later makes the analysis again (Analyse).
   void KeepRam(ContextId In, Byte Opcode, unsigned Operand, const WalkState& Before,
                WalkState& After) {
-    if (!Contexts[In].Interrupt && !WalkingHandlers) {
-      ForgetVolatile(After.Ram, HandlerRam);
-      return;
-    }
     const MemoryUse Use = MemoryUseOf(Opcode);
-    if (Use != MemoryUse::Write && Use != MemoryUse::ReadWrite) return;
-    const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
-    const std::size_t Had = HandlerRam.count();
-    if (Where.Is == Access::Kind::Anywhere) HandlerRam.set();
-    for (unsigned Each = 0; Where.Is != Access::Kind::Anywhere && Each < Where.Count; ++Each) {
-      const unsigned Address = (Where.First + Each) & 0xFFFF;
-      if (Address < RamEnd) HandlerRam.set(Address % HandlerRam.size());
+    if ((Contexts[In].Interrupt || WalkingHandlers) &&
+        (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite)) {
+      const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
+      std::bitset<0x800> Hit;
+      if (Where.Is == Access::Kind::Anywhere) Hit.set();
+      for (unsigned Each = 0; Where.Is != Access::Kind::Anywhere && Each < Where.Count; ++Each) {
+        const unsigned Address = (Where.First + Each) & 0xFFFF;
+        if (Address < RamEnd) Hit.set(Address % Hit.size());
+      }
+      if (!WalkingHandlers && (Hit & ~HandlerRam & MainKnew).any()) HandlerRamLate = true;
+      HandlerRam |= Hit;
     }
-    if (!WalkingHandlers && HandlerRam.count() != Had) HandlerRamLate = true;
+    ForgetVolatile(After.Ram, HandlerRam);
+    if (!Contexts[In].Interrupt && !WalkingHandlers)
+      for (std::uint8_t Each = 0; Each < After.Ram.Count; ++Each)
+        MainKnew.set(After.Ram.Bytes[Each].Address);
   }
 
   // A log saw an instruction run at At, seen from the code at From.
@@ -1049,6 +1054,7 @@ class Analyser {
   std::vector<std::size_t> ResetEntries;  // the reset code's offsets, walked after the handlers
   std::bitset<0x800> HandlerRam;          // per RAM byte: a handler may store to it
   bool HandlerRamLate = false;            // a handler stored to more after the main code's walk
+  std::bitset<0x800> MainKnew;            // per RAM byte: the main code's walk knew its value
   std::unordered_map<std::size_t, std::vector<std::uint16_t>> EntryReads;  // ReadsNearEntry
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte
   std::vector<Context> Contexts;

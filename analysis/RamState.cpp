@@ -220,6 +220,17 @@ void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand) {
     Read = ReadRam(Ram, Where.First);
   const CpuState Before = Cpu;
   Cpu = Transfer(Before, Opcode, Operand, Row.Does == Operation::Plp ? KnownByte{} : Read);
+  if (Read.Known && Row.Does != Operation::Pla) {
+    // A byte read from RAM gives a known register, for the addresses and banks the code builds
+    // from it, but no flag: a test of a byte the code set is often of a default that code the
+    // walk does not see changes (another entry of a library routine), and a branch it decided
+    // would hide that code.
+    const CpuState Blind = Transfer(Before, Opcode, Operand);
+    Cpu.N = Blind.N;
+    Cpu.Z = Blind.Z;
+    Cpu.C = Blind.C;
+    Cpu.V = Blind.V;
+  }
   switch (Row.Does) {
     case Operation::Pha:
       Push(Ram, Before.A);
