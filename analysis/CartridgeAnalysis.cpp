@@ -189,7 +189,8 @@ class Analyser {
         Work.pop_back();
         Step(In, Offset);
       }
-      if (!ContinueUnreturnedCalls() && !(Everything && GuessDarkBanks())) break;
+      if (!ContinueUnreturnedCalls() && !EnterStoredPointers() && !(Everything && GuessDarkBanks()))
+        break;
     }
   }
 
@@ -851,7 +852,11 @@ class Analyser {
     const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
     if (Pointer < RamEnd) {  // a pointer in RAM whose bytes the state knows
       const KnownByte Low = ReadRam(Known.Ram, Pointer), High = ReadRam(Known.Ram, HighAt);
-      if (!Low.Known || !High.Known) return false;
+      if (!Low.Known || !High.Known) {
+        if (OpenJumpSeen.insert(From).second)
+          OpenJumps.push_back({Pointer % 0x800, HighAt % 0x800, From, Contexts[In].Interrupt});
+        return false;
+      }
       return Follow(In, From, static_cast<unsigned>(Low.Value | High.Value << 8), Known,
                     ReferenceKind::Through);
     }
@@ -913,6 +918,89 @@ class Analyser {
         MainKnew.set(After.Ram.Bytes[Each].Address);
   }
 
+  // ---- Addresses the code stores for later
+  //
+  // The last resort after the state: a store of a known byte to RAM (an immediate, or a
+  // register a caller set) is noted once per instruction and value, with the board as the
+  // store's state has it. Once the walk has ended, a JMP (ptr) through RAM the state did not
+  // know goes to each word stored at ptr and ptr+1 by two stores of one straight line (at most
+  // PairSpan bytes apart in one bank, in either order: lda #<L / sta ptr / lda #>L / sta ptr+1),
+  // wherever they are (a state machine's next state, set in one place and jumped through from
+  // the NMI): an entry walked knowing nothing, in the bank the store's state says, where the
+  // bytes there begin a routine, and no (zp),y or (zp,x) reads through the pointer. Each
+  // (jump, pair of stores) is entered once.
+  static constexpr std::size_t PairSpan = 12;
+  struct StoredByte {
+    std::size_t At = 0;  // PRG offset of the store
+    Byte Value = 0;
+    WalkState Banks;  // the board as the store's state has it (nothing else known)
+  };
+  struct OpenJump {
+    unsigned Low = 0, High = 0;  // the RAM bytes of its pointer
+    std::size_t From = 0;
+    bool Interrupt = false;
+  };
+
+  void NoteStore(std::size_t Offset, Byte Opcode, unsigned Operand, const WalkState& Before) {
+    const OperandForm Form = FormOf(Opcode);
+    if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) ReadThrough.set(Operand);
+    if (MemoryUseOf(Opcode) != MemoryUse::Write) return;
+    const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
+    const MaybeByte Value = StoredValue(Before.Cpu, Opcode);
+    if (Where.Is != Access::Kind::One || Where.First >= RamEnd || !Value) return;
+    WalkState Banks;
+    Banks.Slots = Before.Slots;
+    Banks.Shift = Before.Shift;
+    Banks.ShiftCount = Before.ShiftCount;
+    const unsigned Ram = Where.First % 0x800;
+    const auto [Known, Made] = StoreSeen.try_emplace(
+        static_cast<std::uint64_t>(Offset) << 19 | std::uint64_t{Ram} << 8 | *Value, 0);
+    std::vector<StoredByte>& Stores = StoredAt[Ram];
+    if (Made) {
+      Known->second = Stores.size();
+      Stores.push_back({Offset, *Value, Banks});
+    } else {
+      Stores[Known->second].Banks = JoinWalk(Stores[Known->second].Banks, Banks);
+    }
+  }
+
+  bool EnterStoredPointers() {
+    bool Any = false;
+    for (const OpenJump& Jump : OpenJumps) {
+      const auto Lows = StoredAt.find(Jump.Low), Highs = StoredAt.find(Jump.High);
+      // A pointer the code also reads data through holds the addresses of data too (a text
+      // to print), whatever else the code jumps through it to.
+      if (Lows == StoredAt.end() || Highs == StoredAt.end() || ReadThrough[Jump.Low]) continue;
+      for (const StoredByte& Low : Lows->second)
+        for (const StoredByte& High : Highs->second) {
+          const std::size_t Apart = std::max(Low.At, High.At) - std::min(Low.At, High.At);
+          if (BankOf(Low.At) != BankOf(High.At) || Apart > PairSpan) continue;
+          if (!PairsEntered.insert({Jump.From, Low.At, High.At, Low.Value, High.Value}).second)
+            continue;
+          Any |= EnterStored(Jump, Low, High);
+        }
+    }
+    return Any;
+  }
+
+  bool EnterStored(const OpenJump& Jump, const StoredByte& Low, const StoredByte& High) {
+    const unsigned Target = static_cast<unsigned>(Low.Value | High.Value << 8);
+    const Place Own = Resolve(BankOf(Low.At), Target);
+    std::vector<std::size_t> Offsets;
+    if (Own.Is == Place::Kind::Rom) {
+      if (!Starts.At(Own.Offset)) return false;
+      Result.Bytes.References.push_back(
+          {Jump.From, Own.Offset, static_cast<CpuAddress>(Target), ReferenceKind::Through, false});
+      Entered(Own.Offset, false);
+      Offsets.push_back(Own.Offset);
+    } else if (Own.Is == Place::Kind::Ambiguous) {
+      Offsets = Targets(Jump.From, Target, JoinWalk(Low.Banks, High.Banks), ReferenceKind::Through);
+    }
+    for (const std::size_t Offset : Offsets)
+      Reach(ContextFor(Offset, Jump.Interrupt, WalkState{}), Offset, WalkState{});
+    return !Offsets.empty();
+  }
+
   // A log saw an instruction run at At, seen from the code at From.
   bool Ran(std::size_t From, unsigned At) const {
     if (Hints.RanAsCode.empty()) return false;
@@ -970,6 +1058,7 @@ class Analyser {
                                            : 0u;
     WalkState Known = Before;
     Execute(Known.Cpu, Known.Ram, Opcode, Operand);
+    NoteStore(Offset, Opcode, Operand, Before);
     KeepRam(In, Opcode, Operand, Before, Known);
     StoreToBoard(In, Offset, Opcode, Operand, Before, Known);
     const unsigned At = CpuAt(Offset);
@@ -1055,6 +1144,12 @@ class Analyser {
   std::bitset<0x800> HandlerRam;          // per RAM byte: a handler may store to it
   bool HandlerRamLate = false;            // a handler stored to more after the main code's walk
   std::bitset<0x800> MainKnew;            // per RAM byte: the main code's walk knew its value
+  std::unordered_map<unsigned, std::vector<StoredByte>> StoredAt;  // per RAM byte: NoteStore
+  std::unordered_map<std::uint64_t, std::size_t> StoreSeen;        // per store, byte, value: index
+  std::vector<OpenJump> OpenJumps;
+  std::bitset<0x100> ReadThrough;  // per zero-page byte: the code reads (zp),y or (zp,x)
+  std::set<std::size_t> OpenJumpSeen;
+  std::set<std::array<std::size_t, 5>> PairsEntered;
   std::unordered_map<std::size_t, std::vector<std::uint16_t>> EntryReads;  // ReadsNearEntry
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte
   std::vector<Context> Contexts;
