@@ -857,8 +857,9 @@ class Analyser {
           OpenJumps.push_back({Pointer % 0x800, HighAt % 0x800, From, Contexts[In].Interrupt});
         return false;
       }
-      return Follow(In, From, static_cast<unsigned>(Low.Value | High.Value << 8), Known,
-                    ReferenceKind::Through);
+      const auto Target = static_cast<unsigned>(Low.Value | High.Value << 8);
+      KnownThrough.insert(static_cast<std::uint64_t>(From) << 16 | Target);
+      return Follow(In, From, Target, Known, ReferenceKind::Through);
     }
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
@@ -927,8 +928,8 @@ class Analyser {
   // PairSpan bytes apart in one bank, in either order: lda #<L / sta ptr / lda #>L / sta ptr+1),
   // wherever they are (a state machine's next state, set in one place and jumped through from
   // the NMI): an entry walked knowing nothing, in the bank the store's state says, where the
-  // bytes there begin a routine, and no (zp),y or (zp,x) reads through the pointer. Each
-  // (jump, pair of stores) is entered once.
+  // bytes there begin a routine, and no (zp),y or (zp,x) reads through the pointer; not where
+  // a walk of that jump knew the word. Each (jump, pair of stores) is entered once.
   static constexpr std::size_t PairSpan = 12;
   struct StoredByte {
     std::size_t At = 0;  // PRG offset of the store
@@ -985,6 +986,9 @@ class Analyser {
 
   bool EnterStored(const OpenJump& Jump, const StoredByte& Low, const StoredByte& High) {
     const unsigned Target = static_cast<unsigned>(Low.Value | High.Value << 8);
+    // Where a walk of the jump knew the pointer to be this word, it went there in the bank its
+    // state said: a walk that knew nothing (the routine called from anywhere) adds no guess.
+    if (KnownThrough.count(static_cast<std::uint64_t>(Jump.From) << 16 | Target)) return false;
     const Place Own = Resolve(BankOf(Low.At), Target);
     std::vector<std::size_t> Offsets;
     if (Own.Is == Place::Kind::Rom) {
@@ -1149,6 +1153,7 @@ class Analyser {
   std::vector<OpenJump> OpenJumps;
   std::bitset<0x100> ReadThrough;  // per zero-page byte: the code reads (zp),y or (zp,x)
   std::set<std::size_t> OpenJumpSeen;
+  std::set<std::uint64_t> KnownThrough;  // per JMP (ptr) and word: a walk's state knew it
   std::set<std::array<std::size_t, 5>> PairsEntered;
   std::unordered_map<std::size_t, std::vector<std::uint16_t>> EntryReads;  // ReadsNearEntry
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte

@@ -241,13 +241,20 @@ void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand) {
     case Operation::Txs:
       ForgetStack(Ram);
       return;
+    case Operation::Las:  // S = memory AND S
+    case Operation::Tas:  // S = A AND X, then a store
+      ForgetStack(Ram);
+      break;
     default:
       break;
   }
   if (Use != MemoryUse::Write && Use != MemoryUse::ReadWrite) return;
-  const KnownByte Value = Row.Unstable              ? KnownByte{}
-                          : Use == MemoryUse::Write ? StoredByte(Before, Row.Does)
-                                                    : RewrittenByte(Row.Does, Read, Before.C);
+  if (Row.Unstable) {  // SHA, SHX, SHY, TAS: a page crossing changes the address they store to
+    ForgetAllRam(Ram);
+    return;
+  }
+  const KnownByte Value = Use == MemoryUse::Write ? StoredByte(Before, Row.Does)
+                                                  : RewrittenByte(Row.Does, Read, Before.C);
   switch (Where.Is) {
     case Access::Kind::One:
       WriteRam(Ram, Where.First, Value);

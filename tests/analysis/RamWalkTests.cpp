@@ -1,0 +1,234 @@
+// RAM and the stack in the cartridge analysis's walk: the RTS-form dispatch, a far-call
+// trampoline that takes its bank and address from zero page (UxROM and MMC1), compiled C's
+// callax, a state machine whose next state is stored in one place and jumped through from the
+// NMI, and stores the walk cannot resolve to one byte, which must forget what they may hit.
+// Each program runs on the test support's 6502 over its board, the NMI taken where the program
+// has one, through every jump through RAM and every RTS: each instruction it runs from ROM must
+// be code in the analysis.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Board.h"
+#include "BoardBus.h"
+#include "CartridgeAnalysis.h"
+#include "CartridgeBytes.h"
+#include "CpuRows.h"
+#include "Nmos6502.h"
+#include "OpcodeMap.h"
+
+namespace {
+constexpr std::uint8_t Rts = 0x60;
+
+struct Walked {
+  CartridgeBytes Made;
+  Cartridge Image;
+  PrgLayout Layout;
+  CartridgeAnalysis Result;
+
+  explicit Walked(const CartridgeBytes& Bytes)
+      : Made(Bytes), Image(Made.Read()), Layout(LayoutOf(Image.Header)) {
+    Result = AnalyseCartridge(Image, Layout);
+  }
+  std::size_t Offset(std::size_t Bank, unsigned At) const {
+    return Bank * Layout.BankSize + (At - Layout.WindowAt(static_cast<CpuAddress>(At)).Base);
+  }
+  bool Code(std::size_t Bank, unsigned At) const {
+    return Result.Bytes.Has(Offset(Bank, At), ByteFlag::Start);
+  }
+  // In the fixed bank (the last), or the one bank of NROM.
+  bool Code(unsigned At) const { return Code(Layout.BankCount - 1, At); }
+  // The switchable banks walked at At.
+  std::vector<std::size_t> WalkedAt(unsigned At) const {
+    std::vector<std::size_t> Banks;
+    for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
+      if (!Layout.Fixed[Bank] && Code(Bank, At)) Banks.push_back(Bank);
+    return Banks;
+  }
+};
+
+using Banks = std::vector<std::size_t>;
+
+// Runs from RESET for Steps instructions, an NMI every NmiEvery (0: none): what the CPU runs
+// from ROM must be code. The run ends where the CPU leaves ROM or reads a bank the board model
+// cannot tell.
+std::string RunThrough(const Walked& Made, std::size_t Steps, std::size_t NmiEvery = 0,
+                       std::size_t* Ran = nullptr) {
+  BoardBus Bus(*FindBoard(Made.Layout.Mapper), Made.Made.Prg);
+  Nmos6502 Cpu(Bus);
+  Cpu.Reset();
+  std::size_t Count = 0;
+  for (std::size_t Step = 0; Step < Steps && !Cpu.Halted; ++Step) {
+    if (NmiEvery != 0 && Step % NmiEvery == NmiEvery - 1) Cpu.Nmi();
+    const std::uint16_t At = Cpu.Registers.PC;
+    const std::optional<std::size_t> Offset = PrgOffsetAt(Bus.State(), At);
+    if (At < RomStart || !Offset || Bus.ReadUnknownBank()) break;
+    if (!Made.Result.Bytes.Has(*Offset, ByteFlag::Start)) {
+      char Where[64];
+      std::snprintf(Where, sizeof Where, "$%04X (PRG $%05zX) after %zu steps", At, *Offset, Step);
+      return std::string("not code at ") + Where;
+    }
+    Cpu.Step();
+    ++Count;
+  }
+  if (Ran) *Ran = Count;
+  return "";
+}
+
+// UxROM, 128 KB, filled with RTS so that every switchable bank begins a routine wherever it is
+// entered: only the state keeps a jump to one bank. FarCall at $C100 maps the bank in $1A (a
+// latch with bus conflicts: stored over a table of 0-7 at $C200) and jumps through $001C.
+CartridgeBytes UxromFarCalls() {
+  CartridgeBytes Made(2, 128, Rts);
+  Made.Put(0x1C000, 0xC000, 0xC000,
+           {0xA9, 0x06, 0x85, 0x1A, 0xA9, 0xCC, 0x85, 0x1C,  // bank 6, $A3CC
+            0xA9, 0xA3, 0x85, 0x1D, 0x20, 0x00, 0xC1,        //   jsr FarCall
+            0xA9, 0x02, 0x85, 0x1A, 0xA9, 0x00, 0x85, 0x1C,  // bank 2, $8100
+            0xA9, 0x81, 0x85, 0x1D, 0x20, 0x00, 0xC1,        //   jsr FarCall
+            0x4C, 0x1E, 0xC0})                               // jmp *
+      .Put(0x1C000, 0xC000, 0xC100,
+           {0xA5, 0x1A, 0xA8, 0x99, 0x00, 0xC2,   // lda $1A / tay / sta $C200,y
+            0x6C, 0x1C, 0x00})                    // jmp ($001C)
+      .Put(0x18000, 0x8000, 0xA3CC, {0xE8, Rts})  // bank 6: inx / rts
+      .Put(0x08000, 0x8000, 0x8100, {0xC8, Rts})  // bank 2: iny / rts
+      .Vectors(0xC000, 0xC000, 0xC000);
+  for (unsigned Bank = 0; Bank < 8; ++Bank)
+    Made.Prg[0x1C200 + Bank] = static_cast<std::uint8_t>(Bank);
+  return Made;
+}
+
+TEST(RamWalk, AFarCallGoesToTheBankAndAddressItsCallerStored) {
+  const Walked Uxrom(UxromFarCalls());
+  EXPECT_EQ(Uxrom.WalkedAt(0xA3CC), Banks{6});
+  EXPECT_EQ(Uxrom.WalkedAt(0x8100), Banks{2});
+  EXPECT_TRUE(Uxrom.Code(0xC00F));  // the walk goes on after each call
+  EXPECT_TRUE(Uxrom.Code(0xC01E));
+  EXPECT_EQ(RunThrough(Uxrom, 200), "");
+
+  // MMC1: reset the shift register, then FarCall writes the bank in five serial writes.
+  CartridgeBytes Bytes(1, 256, Rts);
+  Bytes
+      .Put(0x3C000, 0xC000, 0xC000,
+           {0xA9, 0x80, 0x8D, 0x00, 0x80,                    // lda #$80 / sta $8000
+            0xA9, 0x06, 0x85, 0x1A, 0xA9, 0xCC, 0x85, 0x1C,  // bank 6, $A3CC
+            0xA9, 0xA3, 0x85, 0x1D, 0x20, 0x00, 0xC1,        //   jsr FarCall
+            0x4C, 0x14, 0xC0})                               // jmp *
+      .Put(0x3C000, 0xC000, 0xC100,
+           {0xA5, 0x1A,                                                              // lda $1A
+            0x8D, 0x00, 0xE0, 0x4A, 0x8D, 0x00, 0xE0, 0x4A, 0x8D, 0x00, 0xE0, 0x4A,  // sta / lsr
+            0x8D, 0x00, 0xE0, 0x4A, 0x8D, 0x00, 0xE0,                                //
+            0x6C, 0x1C, 0x00})                                                       // jmp ($1C)
+      .Put(0x18000, 0x8000, 0xA3CC, {0xE8, Rts})
+      .Vectors(0xC000, 0xC000, 0xC000);
+  const Walked Mmc1(Bytes);
+  EXPECT_EQ(Mmc1.WalkedAt(0xA3CC), Banks{6});
+  EXPECT_TRUE(Mmc1.Code(0xC014));
+  EXPECT_EQ(RunThrough(Mmc1, 200), "");
+}
+
+// lda #>(T-1) / pha / lda #<(T-1) / pha / rts goes to T: in NROM, and on UxROM in the bank the
+// state knows is in the switched window.
+TEST(RamWalk, RtsToTwoPushedBytesGoesToTheWordPlusOne) {
+  CartridgeBytes Nrom(0, 32, 0xFF);
+  Nrom.Put(0, 0x8000, 0xC000, {0xA9, 0xC1, 0x48, 0xA9, 0xFF, 0x48, Rts})  // to $C200
+      .Put(0, 0x8000, 0xC200, {0xE8, 0x4C, 0x01, 0xC2})                   // inx / jmp *
+      .Vectors(0xC000, 0xC000, 0xC000);
+  const Walked Flat(Nrom);
+  EXPECT_TRUE(Flat.Code(0xC200));
+  EXPECT_TRUE(Flat.Code(0xC201));
+  EXPECT_EQ(RunThrough(Flat, 100), "");
+
+  CartridgeBytes Banked = UxromFarCalls();
+  Banked.Put(0x1C000, 0xC000, 0xC000,
+             {0xA9, 0x03, 0xA8, 0x99, 0x00, 0xC2,         // bank 3
+              0xA9, 0x80, 0x48, 0xA9, 0x3F, 0x48, Rts});  // to $8040
+  const Walked Uxrom(Banked);
+  EXPECT_EQ(Uxrom.WalkedAt(0x8040), Banks{3});
+  EXPECT_EQ(RunThrough(Uxrom, 100), "");
+}
+
+// cc65's callax: lda #<fn / ldx #>fn / jsr callax, where callax stores A and X to a pointer and
+// jumps through it. Each call is its own way into callax, so each function is found.
+TEST(RamWalk, CallaxGoesToEachFunctionItsCallersName) {
+  CartridgeBytes Bytes(0, 32, 0xFF);
+  Bytes
+      .Put(0, 0x8000, 0xC000,
+           {0xA9, 0x00, 0xA2, 0xC2, 0x20, 0x00, 0xC1,  // lda #<$C200 / ldx #>$C200 / jsr callax
+            0xA9, 0x80, 0xA2, 0xC2, 0x20, 0x00, 0xC1,  // $C280
+            0x4C, 0x0E, 0xC0})                         // jmp *
+      .Put(0, 0x8000, 0xC100, {0x85, 0x10, 0x86, 0x11, 0x6C, 0x10, 0x00})  // sta / stx / jmp
+      .Put(0, 0x8000, 0xC200, {0xE8, Rts})
+      .Put(0, 0x8000, 0xC280, {0xC8, Rts})
+      .Vectors(0xC000, 0xC000, 0xC000);
+  const Walked Made(Bytes);
+  EXPECT_TRUE(Made.Code(0xC200));
+  EXPECT_TRUE(Made.Code(0xC280));
+  EXPECT_TRUE(Made.Code(0xC00E));
+  EXPECT_EQ(RunThrough(Made, 100), "");
+}
+
+// The reset code stores the first state's address; the NMI handler jumps through it, and each
+// state stores the next: none is known where the handler jumps, all are found from the stores.
+TEST(RamWalk, AStateMachineJumpedThroughFromTheNmiFindsEveryState) {
+  CartridgeBytes Bytes(0, 32, 0xFF);
+  Bytes
+      .Put(0, 0x8000, 0xC000,
+           {0xA9, 0x00, 0x85, 0x20, 0xA9, 0xC2, 0x85, 0x21,  // next = $C200
+            0x4C, 0x08, 0xC0})                               // jmp *
+      .Put(0, 0x8000, 0xC020, {0x6C, 0x20, 0x00})            // the NMI: jmp ($0020)
+      .Put(0, 0x8000, 0xC200,
+           {0xA2, 0xC2, 0x86, 0x21, 0xA2, 0x80, 0x86, 0x20, 0x40})  // next = $C280 / rti
+      .Put(0, 0x8000, 0xC280,
+           {0xA9, 0x00, 0x85, 0x20, 0xA9, 0xC2, 0x85, 0x21, 0xE8, 0x40})  // next = $C200 / rti
+      .Vectors(0xC020, 0xC000, 0xC000);
+  const Walked Made(Bytes);
+  EXPECT_TRUE(Made.Code(0xC200));
+  EXPECT_TRUE(Made.Code(0xC280));
+  std::size_t Ran = 0;
+  EXPECT_EQ(RunThrough(Made, 300, 10, &Ran), "");
+  EXPECT_GT(Ran, 250u);
+}
+
+// $0310 is 0, then a store the walk cannot resolve to one byte may set it to 1 (it does, at
+// run time): a branch on it must not be decided by the stale 0, or the code it guards is lost.
+TEST(RamWalk, AStoreOfUnknownReachForgetsWhatItMayHit) {
+  const struct {
+    const char* What;
+    std::vector<std::uint8_t> Store;  // with X and Y $10, unknown to the walk, and A 1
+  } Cases[] = {
+      {"sta $0300,x", {0x9D, 0x00, 0x03}},
+      {"sta $0300,y", {0x99, 0x00, 0x03}},
+      {"sta ($12),y through a known pointer",
+       {0xA9, 0x03, 0x85, 0x13, 0xA9, 0x00, 0x85, 0x12, 0xA9, 0x01, 0x91, 0x12}},
+      {"sta ($12),y through an unknown pointer",
+       {0x86, 0x12, 0xA9, 0x03, 0x85, 0x13, 0xA9, 0x01, 0xA0, 0x00, 0x91, 0x12}},
+      {"inc $0300,x", {0xFE, 0x00, 0x03}},
+  };
+  for (const auto& Case : Cases) {
+    std::vector<std::uint8_t> Code = {0xA9, 0x00, 0x8D, 0x10, 0x03,  // lda #0 / sta $0310
+                                      0xA2, 0x00, 0xE8, 0xE0, 0x10, 0xD0, 0xFB,  // X = $10
+                                      0x8A, 0xA8, 0xA9, 0x01};                   // Y = X, A = 1
+    Code.insert(Code.end(), Case.Store.begin(), Case.Store.end());
+    const unsigned Hidden = 0xC100;
+    const std::vector<std::uint8_t> Check = {0xAD, 0x10,          0x03,
+                                             0xC9, 0x01,  // lda $0310 / cmp #1
+                                             0xD0, 0x03,  // bne +3
+                                             0x4C, Hidden & 0xFF, Hidden >> 8};
+    Code.insert(Code.end(), Check.begin(), Check.end());
+    const unsigned Loop = 0xC000 + static_cast<unsigned>(Code.size());
+    Code.insert(Code.end(),
+                {0x4C, static_cast<std::uint8_t>(Loop), static_cast<std::uint8_t>(Loop >> 8)});
+    CartridgeBytes Bytes(0, 32, 0xFF);
+    std::copy(Code.begin(), Code.end(), Bytes.Prg.begin() + 0x4000);
+    Bytes.Put(0, 0x8000, Hidden, {0xE8, 0x4C, 0x01, 0xC1}).Vectors(0xC000, 0xC000, 0xC000);
+    const Walked Made(Bytes);
+    EXPECT_TRUE(Made.Code(Hidden)) << Case.What;
+    EXPECT_EQ(RunThrough(Made, 200), "") << Case.What;
+  }
+}
+}  // namespace
