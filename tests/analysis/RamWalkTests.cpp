@@ -231,4 +231,108 @@ TEST(RamWalk, AStoreOfUnknownReachForgetsWhatItMayHit) {
     EXPECT_EQ(RunThrough(Made, 200), "") << Case.What;
   }
 }
+// Random programs of snippets that store to RAM, load from it, index with what they loaded or
+// with a loop's count, push and pull, test RAM and skip an instruction on it, jump through RAM
+// words and RTS to pushed ones, and call routines and callax: what runs is code.
+TEST(RamWalk, RandomProgramsThatKeepStateInRamRunOnlyCode) {
+  std::uint32_t Seed = 1977;
+  const auto Next = [&] {
+    Seed = Seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(Seed >> 24);
+  };
+  const auto Var = [&] { return static_cast<std::uint8_t>(0x10 + Next() % 8); };
+  const auto Value = [&] {
+    const std::uint8_t Pick = Next();
+    return Pick % 4 == 0 ? std::uint8_t{0} : Pick % 4 == 1 ? std::uint8_t{1} : Next();
+  };
+  const auto Lo = [](unsigned Address) { return static_cast<std::uint8_t>(Address); };
+  const auto Hi = [](unsigned Address) { return static_cast<std::uint8_t>(Address >> 8); };
+  constexpr unsigned Subs = 0xF000, Callax = 0xF100, Functions = 0xF200, Rti = 0xF300;
+  std::size_t Ran = 0;
+  for (int Program = 0; Program < 150; ++Program) {
+    CartridgeBytes Bytes(0, 32, 0xFF);
+    std::vector<std::uint8_t> Code;
+    const auto Emit = [&](std::initializer_list<std::uint8_t> Part) {
+      Code.insert(Code.end(), Part.begin(), Part.end());
+    };
+    for (int Snippet = 0; Snippet < 40; ++Snippet) {
+      const unsigned Here = 0x8000 + static_cast<unsigned>(Code.size());
+      const unsigned Kind = Next() % 20u;  // tests of RAM and loop-indexed stores more often
+      switch (Kind < 14 ? Kind : Kind < 18 ? 6 : 13) {
+        case 0:
+          Emit({0xA9, Value(), 0x85, Var()});  // lda #v / sta zp
+          break;
+        case 1:
+          Emit({0xA2, Value(), 0x86, Var()});  // ldx #v / stx zp
+          break;
+        case 2:
+          Emit({0xA5, Var(), 0x85, Var()});  // lda zp / sta zp
+          break;
+        case 3:
+          Emit({0xA6, Var(), 0xA9, Value(), 0x95, Var()});  // ldx zp / lda #v / sta zp,x
+          break;
+        case 4:
+          Emit({0xA4, Var(), 0xA9, Value(), 0x99, 0x00, 0x03});  // ldy zp / lda #v / sta $300,y
+          break;
+        case 5:
+          Emit({Next() % 2 ? std::uint8_t{0xE6} : std::uint8_t{0xC6}, Var()});  // inc / dec zp
+          break;
+        case 6:  // lda zp / cmp #v / beq +3 / sta $0400
+          Emit({0xA5, Var(), 0xC9, Value(), 0xF0, 0x03, 0x8D, 0x00, 0x04});
+          break;
+        case 7: {  // the next snippet's address to $20/$21 in either order, then jmp ($0020)
+          const unsigned To = Here + 11;
+          if (Next() % 2)
+            Emit({0xA9, Lo(To), 0x85, 0x20, 0xA2, Hi(To), 0x86, 0x21, 0x6C, 0x20, 0x00});
+          else
+            Emit({0xA0, Hi(To), 0x84, 0x21, 0xA9, Lo(To), 0x85, 0x20, 0x6C, 0x20, 0x00});
+          break;
+        }
+        case 8: {  // RTS to the next snippet
+          const unsigned To = Here + 7 - 1;
+          Emit({0xA9, Hi(To), 0x48, 0xA9, Lo(To), 0x48, Rts});
+          break;
+        }
+        case 9:  // lda #v / pha / lda zp / pla / sta zp
+          Emit({0xA9, Value(), 0x48, 0xA5, Var(), 0x68, 0x85, Var()});
+          break;
+        case 10: {
+          const unsigned Sub = Subs + 0x10u * (Next() % 3);
+          Emit({0x20, Lo(Sub), Hi(Sub)});
+          break;
+        }
+        case 11: {  // lda #<F / ldx #>F / jsr Callax
+          const unsigned Function = Functions + 0x80u * (Next() % 2);
+          Emit({0xA9, Lo(Function), 0xA2, Hi(Function), 0x20, Lo(Callax), Hi(Callax)});
+          break;
+        }
+        case 12:  // a pointer into RAM from two variables, and a store through it
+          Emit({0xA5, Var(), 0x85, 0x30, 0xA5, Var(), 0x29, 0x07, 0x85, 0x31, 0xA4, Var(), 0xA9,
+                Value(), 0x91, 0x30});
+          break;
+        case 13:  // X from a loop (known to the CPU, not to the walk), then sta $10,x
+          Emit({0xA2, 0x00, 0xE8, 0xE0, static_cast<std::uint8_t>(1 + Next() % 7), 0xD0, 0xFB, 0xA9,
+                Value(), 0x95, 0x10});
+          break;
+      }
+    }
+    const unsigned End = 0x8000 + static_cast<unsigned>(Code.size());
+    Emit({0x4C, Lo(End), Hi(End)});
+    std::copy(Code.begin(), Code.end(), Bytes.Prg.begin());
+    Bytes
+        .Put(0, 0x8000, Subs, {0xA9, Value(), 0x85, Var(), Rts})  // store
+        .Put(0, 0x8000, Subs + 0x10, {0xE6, Var(), Rts})          // inc
+        .Put(0, 0x8000, Subs + 0x20, {0xA6, Var(), 0xA9, Value(), 0x9D, 0x00, 0x03, Rts})
+        .Put(0, 0x8000, Callax, {0x85, 0x22, 0x86, 0x23, 0x6C, 0x22, 0x00})
+        .Put(0, 0x8000, Functions, {0xE8, Rts})
+        .Put(0, 0x8000, Functions + 0x80, {0xA5, Var(), 0x85, Var(), Rts})
+        .Put(0, 0x8000, Rti, {0x40})
+        .Vectors(Rti, 0x8000, Rti);
+    const Walked Made(Bytes);
+    std::size_t Steps = 0;
+    EXPECT_EQ(RunThrough(Made, 3000, 0, &Steps), "") << "program " << Program;
+    Ran += Steps;
+  }
+  EXPECT_GT(Ran, 100000u);
+}
 }  // namespace
