@@ -31,6 +31,8 @@
 // - where the walk goes on after a call: after the data the routine takes from the bytes after
 //   its JSR, at a jump engine's entries, or nowhere where the routine's rule is not known
 //   (InlineData.h); decided once per call (AfterCallPlan), wherever the walk goes on there;
+// - a last resort for a JMP (ptr) through RAM no state knew (EnterStoredPointers): each word a
+//   pair of nearby stores of known bytes put at ptr, anywhere in the code, is an entry;
 // - a last resort for a switchable bank the walk found no code in (GuessDarkBanks): tried, as
 //   an inferred entry, where the calls and jumps into its window lead and its bytes begin a
 //   routine.
@@ -40,7 +42,8 @@
 // instructions are walked. Choosing where banks its vectors may place run takes two more
 // analyses (PlaceBanks), each as bounded. The last resort tries each PRG offset at most once
 // (DarkEntriesPerByte), and its walks share the same visits, so the analysis ends by itself on
-// any input.
+// any input. The stored pointers enter each (jump, pair of stores) once, the stores noted at
+// most once per walk of an instruction, so they too are bounded by the visits.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
