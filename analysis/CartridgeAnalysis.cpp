@@ -611,6 +611,7 @@ class Analyser {
   // (Escape).
   static WalkState AfterCall(WalkState Out) {
     Out.Cpu = NothingKnown;
+    Out.Ram.FromRam = 0;
     ForgetStack(Out.Ram);
     return Out;
   }

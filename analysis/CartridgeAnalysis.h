@@ -83,7 +83,7 @@ struct CartridgeAnalysis {
 };
 
 // CPU (CpuState.h), RAM and the stack (RamState.h), board slots, the shift
-constexpr std::size_t WalkChanges = 7 + 16 + 8 + 2;
+constexpr std::size_t WalkChanges = 7 + 19 + 8 + 2;
 constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
 constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
 constexpr std::size_t DarkEntriesPerByte = 1;  // tries of a dark bank at one address

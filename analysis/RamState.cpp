@@ -108,6 +108,7 @@ RamState Join(const RamState& One, const RamState& Other) {
   for (std::uint8_t Each = 0; Each < One.Count; ++Each)
     for (std::uint8_t Match = 0; Match < Other.Count; ++Match)
       if (One.Bytes[Each] == Other.Bytes[Match]) Both.Bytes[Both.Count++] = One.Bytes[Each];
+  Both.FromRam = One.FromRam | Other.FromRam;
   Both.Depth = std::min(One.Depth, Other.Depth);
   for (std::size_t Each = 0; Each < Both.Depth; ++Each) {
     const KnownByte& L = One.Stack[One.Depth - Both.Depth + Each];
@@ -220,16 +221,25 @@ void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand) {
     Read = ReadRam(Ram, Where.First);
   const CpuState Before = Cpu;
   Cpu = Transfer(Before, Opcode, Operand, Row.Does == Operation::Plp ? KnownByte{} : Read);
-  if (Read.Known && Row.Does != Operation::Pla) {
-    // A byte read from RAM gives a known register, for the addresses and banks the code builds
-    // from it, but no flag: a test of a byte the code set is often of a default that code the
-    // walk does not see changes (another entry of a library routine), and a branch it decided
-    // would hide that code.
-    const CpuState Blind = Transfer(Before, Opcode, Operand);
+  // A value read from RAM, and whatever the code computes from it, is known for the addresses
+  // and banks the code builds from it but decides no flag: a test of a byte the code stored is
+  // often of a default that code the walk does not see changes (another entry of a library
+  // routine), or a check that only fails on another machine (a CPU test's error paths), and a
+  // branch it decided would hide that code.
+  const Byte Writes = Row.Writes & (Register::A | Register::X | Register::Y);
+  if ((Read.Known && Row.Does != Operation::Pla) || (Row.Reads & Ram.FromRam) != 0) {
+    CpuState Blind = Before;
+    if (Ram.FromRam & Register::A) Blind.A = {};
+    if (Ram.FromRam & Register::X) Blind.X = {};
+    if (Ram.FromRam & Register::Y) Blind.Y = {};
+    Blind = Transfer(Blind, Opcode, Operand);
     Cpu.N = Blind.N;
     Cpu.Z = Blind.Z;
     Cpu.C = Blind.C;
     Cpu.V = Blind.V;
+    Ram.FromRam |= Writes;
+  } else {
+    Ram.FromRam &= static_cast<Byte>(~Writes);
   }
   switch (Row.Does) {
     case Operation::Pha:

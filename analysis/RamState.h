@@ -10,9 +10,14 @@
 // reads; PHA's push and PLA's pull, the pushes past StackKept dropped from the bottom. A store
 // into the stack page forgets the pushed values, as the stack pointer is not known.
 //
-// The bound: RamBytesKept bytes, each lost at most once, and a stack of at most StackKept
-// entries, whose depth and values are lost at most StackKept times each: a state at an
-// instruction, joined over every way in, changes at most RamChanges times through it.
+// A register read from RAM (or computed from such a register) is marked FromRam: its value is
+// known, for the addresses and banks the code builds, but the flags an instruction sets from it
+// are not (Execute).
+//
+// The bound: RamBytesKept bytes, each lost at most once, a stack of at most StackKept entries,
+// whose depth and values are lost at most StackKept times each, and three FromRam marks, each
+// set at most once: a state at an instruction, joined over every way in, changes at most
+// RamChanges times through it.
 
 #include <array>
 #include <cstddef>
@@ -28,13 +33,14 @@ struct RamByte {
 
 constexpr std::size_t RamBytesKept = 8;
 constexpr std::size_t StackKept = 4;
-constexpr std::size_t RamChanges = RamBytesKept + 2 * StackKept;
+constexpr std::size_t RamChanges = RamBytesKept + 2 * StackKept + 3;
 
 struct RamState {
   std::array<RamByte, RamBytesKept> Bytes{};  // the first Count, oldest store first
   std::uint8_t Count = 0;
   std::array<KnownByte, StackKept> Stack{};  // the first Depth, the top of the stack last
   std::uint8_t Depth = 0;
+  Byte FromRam = 0;  // of Register::A, X and Y: a value read from RAM or computed from one
   friend bool operator==(const RamState&, const RamState&) = default;
 };
 

@@ -108,9 +108,10 @@ TEST(RamState, EveryOpcodeKeepsWhatTheCpuStores) {
       }
       ASSERT_EQ(Wrong(Known, Ram, Cpu.Registers, Board), "") << "the set-up";
       const CpuRegisters Was = Cpu.Registers;
-      const unsigned Operand = InstructionLengths[Opcode] == 3
-                                   ? Board.High[At + 1] | Board.High[At + 2] << 8
-                                   : Board.High[At + 1];
+      const unsigned Operand =
+          InstructionLengths[Opcode] == 3
+              ? static_cast<unsigned>(Board.High[At + 1] | Board.High[At + 2] << 8)
+              : Board.High[At + 1];
       Execute(Known, Ram, static_cast<Byte>(Opcode), Operand);
       Cpu.Step();
       ASSERT_EQ(Wrong(Known, Ram, Cpu.Registers, Board), "")
@@ -194,15 +195,32 @@ TEST(RamState, WhatAStoreKeepsAndForgets) {
   EXPECT_TRUE(ReadRam(Full, 0x10 + RamBytesKept).Known);
 }
 
+// A value from RAM, and what is computed from it, is known but sets no flag; an immediate or a
+// pushed value sets them again.
 TEST(RamState, ALoadGivesTheRegisterButNoFlag) {
   CpuState Cpu;
   RamState Ram = Holding({{0x10, 0x00}}, {Is(0x80)});
-  Execute(Cpu, Ram, 0xA5, 0x10);  // lda $10
-  EXPECT_EQ(Cpu.A, Is(0x00));
-  EXPECT_EQ(Cpu.Z, FlagState::Unknown);
-  Execute(Cpu, Ram, 0x68, 0);  // pla: a value the code pushed itself
-  EXPECT_EQ(Cpu.A, Is(0x80));
-  EXPECT_EQ(Cpu.N, FlagState::Set);
+  const struct {
+    Byte Opcode;
+    unsigned Operand;
+    KnownByte A, X;
+    FlagState Z;
+  } Steps[] = {
+      {0xA5, 0x10, Is(0x00), Any, FlagState::Unknown},       // lda $10
+      {0xC9, 0x00, Is(0x00), Any, FlagState::Unknown},       // cmp #0
+      {0xAA, 0, Is(0x00), Is(0x00), FlagState::Unknown},     // tax
+      {0xE8, 0, Is(0x00), Is(0x01), FlagState::Unknown},     // inx
+      {0xA9, 0x00, Is(0x00), Is(0x01), FlagState::Set},      // lda #0
+      {0xE0, 0x01, Is(0x00), Is(0x01), FlagState::Unknown},  // cpx #1: X is still from RAM
+      {0xA2, 0x01, Is(0x00), Is(0x01), FlagState::Clear},    // ldx #1
+      {0x68, 0, Is(0x80), Is(0x01), FlagState::Clear},       // pla: what the code pushed
+  };
+  for (const auto& Each : Steps) {
+    Execute(Cpu, Ram, Each.Opcode, Each.Operand);
+    EXPECT_EQ(Cpu.A, Each.A) << "opcode $" << std::hex << +Each.Opcode;
+    EXPECT_EQ(Cpu.X, Each.X) << "opcode $" << std::hex << +Each.Opcode;
+    EXPECT_EQ(Cpu.Z, Each.Z) << "opcode $" << std::hex << +Each.Opcode;
+  }
 }
 
 // The join keeps what both ways in agree on: bytes in any order of their stores, the common top

@@ -195,7 +195,8 @@ TEST(RamWalk, AStateMachineJumpedThroughFromTheNmiFindsEveryState) {
 }
 
 // $0310 is 0, then a store the walk cannot resolve to one byte may set it to 1 (it does, at
-// run time): a branch on it must not be decided by the stale 0, or the code it guards is lost.
+// run time): a branch on it must not be decided by the stale 0, or the code it guards is lost;
+// nor may a far call go by a stale bank.
 TEST(RamWalk, AStoreOfUnknownReachForgetsWhatItMayHit) {
   const struct {
     const char* What;
@@ -230,6 +231,20 @@ TEST(RamWalk, AStoreOfUnknownReachForgetsWhatItMayHit) {
     EXPECT_TRUE(Made.Code(Hidden)) << Case.What;
     EXPECT_EQ(RunThrough(Made, 200), "") << Case.What;
   }
+
+  // A far call whose bank byte a store through an unknown index changes to 2: the walk must
+  // not go to bank 6 alone.
+  CartridgeBytes Banked = UxromFarCalls();
+  Banked
+      .Put(0x1C000, 0xC000, 0xC000, {0xA9, 0x06, 0x85, 0x1A,                          // bank 6
+                                     0xA9, 0xCC, 0x85, 0x1C, 0xA9, 0xA3, 0x85, 0x1D,  // $A3CC
+                                     0xA2, 0x00, 0xE8, 0xE0, 0x1A, 0xD0, 0xFB,        // X = $1A
+                                     0xA9, 0x02, 0x95, 0x00,               // lda #2 / sta $00,x
+                                     0x20, 0x00, 0xC1, 0x4C, 0x1A, 0xC0})  // jsr FarCall / jmp *
+      .Put(0x08000, 0x8000, 0xA3CC, {0xC8, 0x4C, 0xCD, 0xA3});             // bank 2: iny / jmp *
+  const Walked Uxrom(Banked);
+  EXPECT_TRUE(Uxrom.Code(2, 0xA3CD));
+  EXPECT_EQ(RunThrough(Uxrom, 200), "");
 }
 // Random programs of snippets that store to RAM, load from it, index with what they loaded or
 // with a loop's count, push and pull, test RAM and skip an instruction on it, jump through RAM
