@@ -221,13 +221,13 @@ void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand) {
     Read = ReadRam(Ram, Where.First);
   const CpuState Before = Cpu;
   Cpu = Transfer(Before, Opcode, Operand, Row.Does == Operation::Plp ? KnownByte{} : Read);
-  // A value read from RAM, and whatever the code computes from it, is known for the addresses
-  // and banks the code builds from it but decides no flag: a test of a byte the code stored is
-  // often of a default that code the walk does not see changes (another entry of a library
-  // routine), or a check that only fails on another machine (a CPU test's error paths), and a
-  // branch it decided would hide that code.
+  // A value read from RAM or pulled, and whatever the code computes from it, is known for the
+  // addresses and banks the code builds from it but decides no flag: a test of a byte the code
+  // stored is often of a default that code the walk does not see changes (another entry of a
+  // library routine), or a check that only fails on another machine (a CPU test's error paths: pha
+  // / pla / beq), and a branch it decided would hide that code.
   const Byte Writes = Row.Writes & (Register::A | Register::X | Register::Y);
-  if ((Read.Known && Row.Does != Operation::Pla) || (Row.Reads & Ram.FromRam) != 0) {
+  if (Read.Known || (Row.Reads & Ram.FromRam) != 0) {
     CpuState Blind = Before;
     if (Ram.FromRam & Register::A) Blind.A = {};
     if (Ram.FromRam & Register::X) Blind.X = {};

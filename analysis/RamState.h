@@ -10,9 +10,9 @@
 // reads; PHA's push and PLA's pull, the pushes past StackKept dropped from the bottom. A store
 // into the stack page forgets the pushed values, as the stack pointer is not known.
 //
-// A register read from RAM (or computed from such a register) is marked FromRam: its value is
-// known, for the addresses and banks the code builds, but the flags an instruction sets from it
-// are not (Execute).
+// A register read from RAM or pulled (or computed from such a register) is marked FromRam: its
+// value is known, for the addresses and banks the code builds, but the flags an instruction sets
+// from it are not (Execute).
 //
 // The bound: RamBytesKept bytes, each lost at most once, a stack of at most StackKept entries,
 // whose depth and values are lost at most StackKept times each, and three FromRam marks, each
@@ -40,7 +40,7 @@ struct RamState {
   std::uint8_t Count = 0;
   std::array<KnownByte, StackKept> Stack{};  // the first Depth, the top of the stack last
   std::uint8_t Depth = 0;
-  Byte FromRam = 0;  // of Register::A, X and Y: a value read from RAM or computed from one
+  Byte FromRam = 0;  // of Register::A, X and Y: a value read from RAM or pulled, or from one
   friend bool operator==(const RamState&, const RamState&) = default;
 };
 

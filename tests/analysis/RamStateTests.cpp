@@ -186,6 +186,7 @@ TEST(RamState, WhatAStoreKeepsAndForgets) {
     CpuState Cpu = Case.Cpu;
     RamState Ram = Case.Before;
     Execute(Cpu, Ram, Case.Opcode, Case.Operand);
+    Ram.FromRam = 0;  // the registers' marks: ALoadGivesTheRegisterButNoFlag
     EXPECT_EQ(Ram, Case.After) << Case.What;
   }
   // Only as many bytes as are kept: the oldest store goes first.
@@ -195,8 +196,8 @@ TEST(RamState, WhatAStoreKeepsAndForgets) {
   EXPECT_TRUE(ReadRam(Full, 0x10 + RamBytesKept).Known);
 }
 
-// A value from RAM, and what is computed from it, is known but sets no flag; an immediate or a
-// pushed value sets them again.
+// A value from RAM or the stack, and what is computed from it, is known but sets no flag; an
+// immediate sets them again.
 TEST(RamState, ALoadGivesTheRegisterButNoFlag) {
   CpuState Cpu;
   RamState Ram = Holding({{0x10, 0x00}}, {Is(0x80)});
@@ -213,7 +214,7 @@ TEST(RamState, ALoadGivesTheRegisterButNoFlag) {
       {0xA9, 0x00, Is(0x00), Is(0x01), FlagState::Set},      // lda #0
       {0xE0, 0x01, Is(0x00), Is(0x01), FlagState::Unknown},  // cpx #1: X is still from RAM
       {0xA2, 0x01, Is(0x00), Is(0x01), FlagState::Clear},    // ldx #1
-      {0x68, 0, Is(0x80), Is(0x01), FlagState::Clear},       // pla: what the code pushed
+      {0x68, 0, Is(0x80), Is(0x01), FlagState::Unknown},     // pla: pulled, no flag either
   };
   for (const auto& Each : Steps) {
     Execute(Cpu, Ram, Each.Opcode, Each.Operand);
