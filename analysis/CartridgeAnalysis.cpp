@@ -513,10 +513,11 @@ class Analyser {
       if (Address < 0x2000) Reads.push_back(static_cast<std::uint16_t>(Address % 0x800));
     };
     std::size_t Offset = Entry;
-    for (int Count = 0; Count < RoutineSteps; ++Count) {
+    std::size_t End = BankEnd(BankOf(Entry));
+    for (int Count = 0; Count < RoutineSteps && Offset < End; ++Count) {
       const Byte Opcode = Prg[Offset];
       const std::size_t Length = InstructionLengths[Opcode];
-      if (Offset + Length > BankEnd(BankOf(Offset))) break;
+      if (Offset + Length > End) break;
       const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
                                : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
                                              : 0u;
@@ -538,6 +539,7 @@ class Analyser {
         const Place Where = Resolve(BankOf(Offset), Operand);
         if (Where.Is != Place::Kind::Rom) break;
         Offset = Where.Offset;
+        End = BankEnd(BankOf(Offset));
         continue;
       }
       if (Goes != Flow::Continue && Goes != Flow::Branch && Goes != Flow::Call) break;
@@ -889,7 +891,7 @@ class Analyser {
     WalkState After = Known;
     Pull(After.Ram);
     Pull(After.Ram);
-    const unsigned Target = ((Low.Value | High.Value << 8) + 1u) & 0xFFFF;
+    const unsigned Target = (static_cast<unsigned>(Low.Value | High.Value << 8) + 1u) & 0xFFFF;
     if (!Follow(In, From, Target, After, ReferenceKind::Through)) Escape(In);
     return true;
   }
