@@ -351,3 +351,16 @@ TEST(RamWalk, RandomProgramsThatKeepStateInRamRunOnlyCode) {
   EXPECT_GT(Ran, 100000u);
 }
 }  // namespace
+
+namespace {
+// A routine in the last bytes of the PRG: the RAM bytes it reads near its entry are looked for
+// up to the bank's end and no further (the sanitizer build reads past the PRG otherwise).
+TEST(RamWalk, ARoutineAtThePrgsEndIsReadNoFurther) {
+  CartridgeBytes Bytes(0, 16, 0xFF);
+  Bytes
+      .Put(0, 0xC000, 0xC000, {0x20, 0xFE, 0xFF, 0x4C, 0x03, 0xC0})  // jsr $FFFE / jmp *
+      .Vectors(0xC000, 0xC000, 0xEAEA);                              // $FFFE: nop / nop
+  const Walked Made(Bytes);
+  EXPECT_TRUE(Made.Code(0xFFFF));
+}
+}  // namespace
