@@ -957,15 +957,13 @@ class Analyser {
     Banks.Shift = Before.Shift;
     Banks.ShiftCount = Before.ShiftCount;
     const unsigned Ram = Where.First % 0x800;
-    const auto [Known, Made] = StoreSeen.try_emplace(
-        static_cast<std::uint64_t>(Offset) << 19 | std::uint64_t{Ram} << 8 | *Value, 0);
-    std::vector<StoredByte>& Stores = StoredAt[Ram];
-    if (Made) {
-      Known->second = Stores.size();
-      Stores.push_back({Offset, *Value, Banks});
-    } else {
-      Stores[Known->second].Banks = JoinWalk(Stores[Known->second].Banks, Banks);
-    }
+    const std::uint64_t Key =
+        static_cast<std::uint64_t>(Offset) << 19 | std::uint64_t{Ram} << 8 | *Value;
+    const auto Known = StoreSeen.find(Key);
+    if (Known == StoreSeen.end())
+      StoreSeen.emplace(Key, StoredAt[Ram].emplace(Offset, StoredByte{Offset, *Value, Banks}));
+    else
+      Known->second->second.Banks = JoinWalk(Known->second->second.Banks, Banks);
   }
 
   bool EnterStoredPointers() {
@@ -975,14 +973,19 @@ class Analyser {
       // A pointer the code also reads data through holds the addresses of data too (a text
       // to print), whatever else the code jumps through it to.
       if (Lows == StoredAt.end() || Highs == StoredAt.end() || ReadThrough[Jump.Low]) continue;
-      for (const StoredByte& Low : Lows->second)
-        for (const StoredByte& High : Highs->second) {
-          const std::size_t Apart = std::max(Low.At, High.At) - std::min(Low.At, High.At);
-          if (BankOf(Low.At) != BankOf(High.At) || Apart > PairSpan) continue;
+      for (const auto& [LowAt, Low] : Lows->second) {
+        // Only the stores of the other byte within PairSpan: the work stays linear in the
+        // stores however many the code makes to one pointer.
+        const auto First = Highs->second.lower_bound(LowAt - std::min(LowAt, PairSpan));
+        const auto Last = Highs->second.upper_bound(LowAt + PairSpan);
+        for (auto Each = First; Each != Last; ++Each) {
+          const StoredByte& High = Each->second;
+          if (BankOf(Low.At) != BankOf(High.At)) continue;
           if (!PairsEntered.insert({Jump.From, Low.At, High.At, Low.Value, High.Value}).second)
             continue;
           Any |= EnterStored(Jump, Low, High);
         }
+      }
     }
     return Any;
   }
@@ -1151,8 +1154,10 @@ class Analyser {
   std::bitset<0x800> HandlerRam;          // per RAM byte: a handler may store to it
   bool HandlerRamLate = false;            // a handler stored to more after the main code's walk
   std::bitset<0x800> MainKnew;            // per RAM byte: the main code's walk knew its value
-  std::unordered_map<unsigned, std::vector<StoredByte>> StoredAt;  // per RAM byte: NoteStore
-  std::unordered_map<std::uint64_t, std::size_t> StoreSeen;        // per store, byte, value: index
+  // Per RAM byte: the stores of known bytes to it by their offset (NoteStore); and each one
+  // by its offset, RAM byte and value.
+  std::unordered_map<unsigned, std::multimap<std::size_t, StoredByte>> StoredAt;
+  std::unordered_map<std::uint64_t, std::multimap<std::size_t, StoredByte>::iterator> StoreSeen;
   std::vector<OpenJump> OpenJumps;
   std::bitset<0x100> ReadThrough;  // per zero-page byte: the code reads (zp),y or (zp,x)
   std::set<std::size_t> OpenJumpSeen;
