@@ -8,6 +8,8 @@
 //   begins a routine.
 // - CallHeavy: MMC3; every 8 KB bank thousands of jsr into the other switched window, at
 //   addresses where every bank placed there begins a routine.
+// - StoreHeavy: UxROM; every 16 KB bank over a thousand pairs of stores of an address to one
+//   zero-page pointer, each followed by a call of a routine that jumps through it.
 // The same size gives the same bytes. Each is a whole NES 2.0 file (16-byte header, no CHR).
 
 #include <cstddef>
@@ -15,7 +17,7 @@
 #include <string>
 #include <vector>
 
-enum class CraftedKind { TableHeavy, CallHeavy };
+enum class CraftedKind { TableHeavy, CallHeavy, StoreHeavy };
 
 std::vector<std::uint8_t> CraftedCartridge(CraftedKind Kind, std::size_t PrgBytes);
 std::string CraftedName(CraftedKind Kind, std::size_t PrgBytes);  // as "TableHeavy2M"
