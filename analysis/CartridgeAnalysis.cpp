@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,20 +15,25 @@
 #include "InlineData.h"
 #include "OpcodeUse.h"
 #include "RamCode.h"
+#include "RamState.h"
 
 namespace {
 constexpr unsigned VectorsAt = 0xFFFA;
+constexpr unsigned RamEnd = 0x2000;  // the console's RAM and its mirrors
 constexpr unsigned VectorCount = 3;
 constexpr std::size_t ResetVector = 1;  // of NMI, RESET, IRQ
 
-static_assert(WalkChanges == StateChanges + SlotCount + 2, "the CPU, the slots, the shift");
+static_assert(WalkChanges == StateChanges + RamChanges + SlotCount + 2,
+              "the CPU, RAM and the stack, the slots, the shift");
 
 using Place = RomPlace;
 
-// What the walk knows at an instruction: the CPU's flags and registers, and the board's
-// registers (nes/Board.h) as the code wrote them. All unknown is the default.
+// What the walk knows at an instruction: the CPU's flags and registers, RAM and the stack
+// (RamState.h), and the board's registers (nes/Board.h) as the code wrote them. All unknown is
+// the default.
 struct WalkState {
   CpuState Cpu;
+  RamState Ram;
   BoardSlots Slots{};
   MaybeByte Shift, ShiftCount;
   friend bool operator==(const WalkState&, const WalkState&) = default;
@@ -41,6 +47,7 @@ Value Agreed(const Value& One, const Value& Other) {
 WalkState JoinWalk(const WalkState& One, const WalkState& Other) {
   WalkState Both;
   Both.Cpu = Join(One.Cpu, Other.Cpu);
+  Both.Ram = Join(One.Ram, Other.Ram);
   for (std::size_t Slot = 0; Slot < SlotCount; ++Slot)
     Both.Slots[Slot] = Agreed(One.Slots[Slot], Other.Slots[Slot]);
   Both.Shift = Agreed(One.Shift, Other.Shift);
@@ -48,8 +55,10 @@ WalkState JoinWalk(const WalkState& One, const WalkState& Other) {
   return Both;
 }
 
+// Nor RAM: a caller the walk does not see may have stored anything.
 WalkState WithoutRegisters(WalkState State) {
   State.Cpu.A = State.Cpu.X = State.Cpu.Y = KnownByte{};
+  State.Ram = RamState{};
   return State;
 }
 
@@ -139,20 +148,21 @@ class Analyser {
   }
 
   CartridgeAnalysis Run() {
+    // The interrupt handlers first, so that the main code knows which RAM they store to (it
+    // may change under it at any instruction) before it trusts a byte it stored.
     StartFromVectors();
+    WalkingHandlers = true;
+    Drain(false);
+    WalkingHandlers = false;
+    ResetStarted = true;
+    for (const std::size_t Offset : ResetEntries)
+      Reach(ContextFor(Offset, false, PoweredOn), Offset, PoweredOn);
     for (const std::size_t Offset : Hints.CodeAt)
       if (Offset < Prg.size()) {
         Entered(Offset, false);
         Reach(NewContext(false), Offset, WalkState{});
       }
-    for (;;) {
-      while (!Work.empty()) {
-        const auto [In, Offset] = Work.back();
-        Work.pop_back();
-        Step(In, Offset);
-      }
-      if (!ContinueUnreturnedCalls() && !EnterLaterCopies() && !GuessDarkBanks()) break;
-    }
+    Drain(true);
     for (const auto& [At, Decided] : Decisions)
       if (Decided != BranchKnown::Either)
         Result.Decided.push_back({At, Decided == BranchKnown::Always});
@@ -171,7 +181,28 @@ class Analyser {
   // into the main code, so what it stores does not matter there.
   bool HandlerWroteBoard() const { return HandlerWrites && HandlerReturns; }
 
+  // The RAM interrupt handlers store to, per RAM address; and whether a handler's walk stored
+  // to more of it after the main code had been walked trusting it (then made again: Analyse).
+  const std::bitset<0x800>& HandlerStores() const { return HandlerRam; }
+  bool HandlerStoredLate() const { return HandlerRamLate && HandlerReturns; }
+  void TakeAsVolatile(const std::bitset<0x800>& Ram) { HandlerRam = Ram; }
+
  private:
+  // Walks until nothing is left, then the calls no routine returned from; and with
+  // Everything, the banks the walk never reached.
+  void Drain(bool Everything) {
+    for (;;) {
+      while (!Work.empty()) {
+        const auto [In, Offset] = Work.back();
+        Work.pop_back();
+        Step(In, Offset);
+      }
+      if (!ContinueUnreturnedCalls() && !EnterLaterCopies() && !EnterStoredPointers() &&
+          !(Everything && GuessDarkBanks()))
+        break;
+    }
+  }
+
   std::size_t BankOf(std::size_t Offset) const { return Offset / Layout.BankSize; }
   std::size_t BankEnd(std::size_t Bank) const { return (Bank + 1) * Layout.BankSize; }
   unsigned CpuAt(std::size_t Offset) const {
@@ -495,8 +526,12 @@ class Analyser {
   void EnterVector(std::size_t Word, unsigned Target, bool Interrupt) {
     const std::vector<std::size_t> Offsets =
         Targets(Word, Target, PoweredOn, ReferenceKind::Vector);
-    for (const std::size_t Offset : Offsets)
-      Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+    for (const std::size_t Offset : Offsets) {
+      if (Interrupt || ResetStarted)
+        Reach(ContextFor(Offset, Interrupt, PoweredOn), Offset, PoweredOn);
+      else
+        ResetEntries.push_back(Offset);  // walked once the handlers have been
+    }
     // A vector into RAM the reset code fills (a handler copied there) is entered once the copy
     // is found.
     if (Offsets.empty())
@@ -531,9 +566,13 @@ class Analyser {
   // walk at most ContextVisitsPerByte instructions per PRG byte; past that every context is
   // merged into one, where calls go on knowing nothing after the JSR, walked at most
   // WalkChanges + 1 times per byte again. So VisitBound.
-  using ContextKey = std::array<std::uint8_t, 8 + 1 + 2 * SlotCount + 4 + 6>;
+  //
+  // The RAM bytes a routine reads near its entry (ReadsNearEntry) are a part of its way in:
+  // the bank and the address a far-call trampoline takes from zero page, the pointer a
+  // jmp (ptr) reads. The other bytes its callers know are joined over them.
+  using ContextKey = std::array<std::uint8_t, 8 + 1 + 2 * SlotCount + 4 + 6 + 3 * RamBytesKept>;
 
-  ContextKey KeyOf(std::size_t Entry, bool Interrupt, const WalkState& State) const {
+  ContextKey KeyOf(std::size_t Entry, bool Interrupt, const WalkState& State) {
     ContextKey Key{};
     std::size_t At = 0;
     for (int Shift = 56; Shift >= 0; Shift -= 8)
@@ -548,7 +587,71 @@ class Analyser {
     Put(State.ShiftCount);
     for (const KnownByte* Register : {&State.Cpu.A, &State.Cpu.X, &State.Cpu.Y})
       Put(ValueOf(*Register));
+    std::array<RamByte, RamBytesKept> Read{};
+    std::size_t Count = 0;
+    const std::vector<std::uint16_t>& Reads = ReadsNearEntry(Entry);
+    for (std::uint8_t Each = 0; Each < State.Ram.Count; ++Each) {
+      const RamByte& Stored = State.Ram.Bytes[Each];
+      if (!std::binary_search(Reads.begin(), Reads.end(), Stored.Address)) continue;
+      std::size_t Into = Count++;  // in address order, whatever order they were stored in
+      for (; Into > 0 && Read[Into - 1].Address > Stored.Address; --Into)
+        Read[Into] = Read[Into - 1];
+      Read[Into] = Stored;
+    }
+    for (std::size_t Each = 0; Each < Count; ++Each) {
+      Key[At++] = static_cast<std::uint8_t>(Read[Each].Address >> 8 | 0x80);
+      Key[At++] = static_cast<std::uint8_t>(Read[Each].Address);
+      Key[At++] = Read[Each].Value;
+    }
     return Key;
+  }
+
+  // The RAM addresses (folded to $0000-$07FF) the straight line of code from a routine's entry
+  // reads as a byte or a pointer, over at most RoutineSteps instructions, through its jumps:
+  // worked out once per entry.
+  const std::vector<std::uint16_t>& ReadsNearEntry(std::size_t Entry) {
+    const auto [Known, Made] = EntryReads.try_emplace(Entry);
+    if (!Made) return Known->second;
+    std::vector<std::uint16_t>& Reads = Known->second;
+    const auto Add = [&](unsigned Address) {
+      if (Address < 0x2000) Reads.push_back(static_cast<std::uint16_t>(Address % 0x800));
+    };
+    std::size_t Offset = Entry;
+    std::size_t End = BankEnd(BankOf(Entry));
+    for (int Count = 0; Count < RoutineSteps && Offset < End; ++Count) {
+      const Byte Opcode = Prg[Offset];
+      const std::size_t Length = InstructionLengths[Opcode];
+      if (Offset + Length > End) break;
+      const unsigned Operand = Length == 3   ? WordOf(Prg, Offset + 1, Offset + 2)
+                               : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
+                                             : 0u;
+      const MemoryUse Use = MemoryUseOf(Opcode);
+      const OperandForm Form = FormOf(Opcode);
+      if ((Use == MemoryUse::Read || Use == MemoryUse::ReadWrite) &&
+          (Form == OperandForm::ZeroPage || Form == OperandForm::Absolute))
+        Add(Operand);
+      if (Form == OperandForm::IndirectY) {
+        Add(Operand);
+        Add((Operand + 1) & 0xFF);
+      }
+      const Flow Goes = CpuRows[Opcode].Goes;
+      if (Goes == Flow::JumpIndirect) {
+        Add(Operand);
+        Add((Operand & 0xFF00) | ((Operand + 1) & 0xFF));
+      }
+      if (Goes == Flow::Jump) {
+        const Place Where = Resolve(BankOf(Offset), Operand);
+        if (Where.Is != Place::Kind::Rom) break;
+        Offset = Where.Offset;
+        End = BankEnd(BankOf(Offset));
+        continue;
+      }
+      if (Goes != Flow::Continue && Goes != Flow::Branch && Goes != Flow::Call) break;
+      Offset += Length;
+    }
+    std::sort(Reads.begin(), Reads.end());
+    Reads.erase(std::unique(Reads.begin(), Reads.end()), Reads.end());
+    return Reads;
   }
 
   ContextId NewContext(bool Interrupt) {
@@ -591,26 +694,32 @@ class Analyser {
       return;
     }
     const bool Interrupt = Contexts[In].Interrupt;
+    WalkState Entering = State;  // the routine's own pushes on top of its return address
+    ForgetStack(Entering.Ram);
     for (const std::size_t Offset : Offsets) {
-      const WalkState Unknown = WithoutRegisters(State);
+      const WalkState Unknown = WithoutRegisters(Entering);
       Reach(ContextFor(Offset, Interrupt, Unknown), Offset, Unknown);
-      const ContextId Callee = ContextFor(Offset, Interrupt, State);
+      const ContextId Callee = ContextFor(Offset, Interrupt, Entering);
       std::vector<ContextId>& Callees = Sites[Site].Callees;
       if (std::find(Callees.begin(), Callees.end(), Callee) == Callees.end()) {
         Callees.push_back(Callee);
         Contexts[Callee].Sites.push_back(Site);
       }
-      Reach(Callee, Offset, State);
+      Reach(Callee, Offset, Entering);
       if (Contexts[Callee].Out) GoOnAfterCall(In, At, AfterCall(*Contexts[Callee].Out));
     }
   }
 
-  // What the caller knows after the call: the board as the routine returns it, and none of the
-  // CPU. Code the walk does not see may come back into the caller after a call (an RTI to an
-  // address pushed before jumping to RAM, as a test ROM's loop does), and a register kept
-  // across the call would decide a branch there that such a way in takes.
+  // What the caller knows after the call: the board and RAM as the routine returns them, and
+  // none of the CPU nor of the stack. Code the walk does not see may come back into the caller
+  // after a call (an RTI to an address pushed before jumping to RAM, as a test ROM's loop
+  // does), and a register kept across the call would decide a branch there that such a way in
+  // takes; such a routine leaves for code the walk does not see, which returns knowing nothing
+  // (Escape).
   static WalkState AfterCall(WalkState Out) {
     Out.Cpu = NothingKnown;
+    Out.Ram.FromRam = 0;
+    ForgetStack(Out.Ram);
     return Out;
   }
 
@@ -742,6 +851,7 @@ class Analyser {
     WalkState Entering = Known;
     if (Merged) {  // one context, and no board: its state there would be every context's join
       In = MergedContext;
+      Entering.Ram = {};
       Entering.Slots = {};
       Entering.Shift = Entering.ShiftCount = std::nullopt;
     }
@@ -876,6 +986,17 @@ class Analyser {
   // the walk knows.
   bool JumpThrough(ContextId In, std::size_t From, unsigned Pointer, const WalkState& Known) {
     const unsigned HighAt = (Pointer & 0xFF00) | ((Pointer + 1) & 0xFF);
+    if (Pointer < RamEnd) {  // a pointer in RAM whose bytes the state knows
+      const KnownByte Low = ReadRam(Known.Ram, Pointer), High = ReadRam(Known.Ram, HighAt);
+      if (!Low.Known || !High.Known) {
+        if (OpenJumpSeen.insert(From).second)
+          OpenJumps.push_back({Pointer % 0x800, HighAt % 0x800, From, Contexts[In].Interrupt});
+        return false;
+      }
+      const auto Target = static_cast<unsigned>(Low.Value | High.Value << 8);
+      KnownThrough.insert(static_cast<std::uint64_t>(From) << 16 | Target);
+      return Follow(In, From, Target, Known, ReferenceKind::Through);
+    }
     const Place Low = Resolve(BankOf(From), Pointer);
     const Place High = Resolve(BankOf(From), HighAt);
     if (Low.Is == Place::Kind::Rom && High.Is == Place::Kind::Rom) {
@@ -891,6 +1012,136 @@ class Analyser {
     Result.Bytes.Mark(*LowHeld, ByteFlag::DataRead | ByteFlag::DataStart);
     Result.Bytes.Mark(*HighHeld, ByteFlag::DataRead);
     return Follow(In, From, WordOf(Prg, *LowHeld, *HighHeld), Known, ReferenceKind::Through);
+  }
+
+  // ---- RAM
+
+  // RTS to two bytes the code pushed and the state knows: a jump to the address after the word
+  // they make. False where RTS returns to whoever called.
+  bool ReturnThroughPushed(ContextId In, std::size_t From, const WalkState& Known) {
+    const KnownByte Low = Pushed(Known.Ram, 0), High = Pushed(Known.Ram, 1);
+    if (!Low.Known || !High.Known) return false;
+    WalkState After = Known;
+    Pull(After.Ram);
+    Pull(After.Ram);
+    const unsigned Target = (static_cast<unsigned>(Low.Value | High.Value << 8) + 1u) & 0xFFFF;
+    if (!Follow(In, From, Target, After, ReferenceKind::Through)) Escape(In);
+    return true;
+  }
+
+  // An interrupt may come between any two instructions, and its handler's stores with it: no
+  // code keeps a RAM byte a handler stores to, not even a handler (one may wait for another's
+  // store: an NMI handler that enables IRQs). The handlers' walks (and the routines they call)
+  // note each RAM byte they may store to; a byte the main code trusted that a handler's walk
+  // found a store to only later makes the analysis again (Analyse).
+  void KeepRam(ContextId In, Byte Opcode, unsigned Operand, const WalkState& Before,
+               WalkState& After) {
+    const MemoryUse Use = MemoryUseOf(Opcode);
+    if ((Contexts[In].Interrupt || WalkingHandlers) &&
+        (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite)) {
+      const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
+      std::bitset<0x800> Hit;
+      if (Where.Is == Access::Kind::Anywhere) Hit.set();
+      for (unsigned Each = 0; Where.Is != Access::Kind::Anywhere && Each < Where.Count; ++Each) {
+        const unsigned Address = (Where.First + Each) & 0xFFFF;
+        if (Address < RamEnd) Hit.set(Address % Hit.size());
+      }
+      if (!WalkingHandlers && (Hit & ~HandlerRam & MainKnew).any()) HandlerRamLate = true;
+      HandlerRam |= Hit;
+    }
+    ForgetVolatile(After.Ram, HandlerRam);
+    if (!Contexts[In].Interrupt && !WalkingHandlers)
+      for (std::uint8_t Each = 0; Each < After.Ram.Count; ++Each)
+        MainKnew.set(After.Ram.Bytes[Each].Address);
+  }
+
+  // ---- Addresses the code stores for later
+  //
+  // The last resort after the state: a store of a known byte to RAM (an immediate, or a
+  // register a caller set) is noted once per instruction and value, with the board as the
+  // store's state has it. Once the walk has ended, a JMP (ptr) through RAM the state did not
+  // know goes to each word stored at ptr and ptr+1 by two stores of one straight line (at most
+  // PairSpan bytes apart in one bank, in either order: lda #<L / sta ptr / lda #>L / sta ptr+1),
+  // wherever they are (a state machine's next state, set in one place and jumped through from
+  // the NMI): an entry walked knowing nothing, in the bank the store's state says, where the
+  // bytes there begin a routine, and no (zp),y or (zp,x) reads through the pointer; not where
+  // a walk of that jump knew the word. Each (jump, pair of stores) is entered once.
+  static constexpr std::size_t PairSpan = 12;
+  struct StoredByte {
+    std::size_t At = 0;  // PRG offset of the store
+    Byte Value = 0;
+    WalkState Banks;  // the board as the store's state has it (nothing else known)
+  };
+  struct OpenJump {
+    unsigned Low = 0, High = 0;  // the RAM bytes of its pointer
+    std::size_t From = 0;
+    bool Interrupt = false;
+  };
+
+  void NoteStore(std::size_t Offset, Byte Opcode, unsigned Operand, const WalkState& Before) {
+    const OperandForm Form = FormOf(Opcode);
+    if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) ReadThrough.set(Operand);
+    if (MemoryUseOf(Opcode) != MemoryUse::Write) return;
+    const Access Where = AccessOf(Opcode, Operand, Before.Cpu, Before.Ram);
+    const MaybeByte Value = StoredValue(Before.Cpu, Opcode);
+    if (Where.Is != Access::Kind::One || Where.First >= RamEnd || !Value) return;
+    WalkState Banks;
+    Banks.Slots = Before.Slots;
+    Banks.Shift = Before.Shift;
+    Banks.ShiftCount = Before.ShiftCount;
+    const unsigned Ram = Where.First % 0x800;
+    const std::uint64_t Key =
+        static_cast<std::uint64_t>(Offset) << 19 | std::uint64_t{Ram} << 8 | *Value;
+    const auto Known = StoreSeen.find(Key);
+    if (Known == StoreSeen.end())
+      StoreSeen.emplace(Key, StoredAt[Ram].emplace(Offset, StoredByte{Offset, *Value, Banks}));
+    else
+      Known->second->second.Banks = JoinWalk(Known->second->second.Banks, Banks);
+  }
+
+  bool EnterStoredPointers() {
+    bool Any = false;
+    for (const OpenJump& Jump : OpenJumps) {
+      const auto Lows = StoredAt.find(Jump.Low), Highs = StoredAt.find(Jump.High);
+      // A pointer the code also reads data through holds the addresses of data too (a text
+      // to print), whatever else the code jumps through it to.
+      if (Lows == StoredAt.end() || Highs == StoredAt.end() || ReadThrough[Jump.Low]) continue;
+      for (const auto& [LowAt, Low] : Lows->second) {
+        // Only the stores of the other byte within PairSpan: the work stays linear in the
+        // stores however many the code makes to one pointer.
+        const auto First = Highs->second.lower_bound(LowAt - std::min(LowAt, PairSpan));
+        const auto Last = Highs->second.upper_bound(LowAt + PairSpan);
+        for (auto Each = First; Each != Last; ++Each) {
+          const StoredByte& High = Each->second;
+          if (BankOf(Low.At) != BankOf(High.At)) continue;
+          if (!PairsEntered.insert({Jump.From, Low.At, High.At, Low.Value, High.Value}).second)
+            continue;
+          Any |= EnterStored(Jump, Low, High);
+        }
+      }
+    }
+    return Any;
+  }
+
+  bool EnterStored(const OpenJump& Jump, const StoredByte& Low, const StoredByte& High) {
+    const unsigned Target = static_cast<unsigned>(Low.Value | High.Value << 8);
+    // Where a walk of the jump knew the pointer to be this word, it went there in the bank its
+    // state said: a walk that knew nothing (the routine called from anywhere) adds no guess.
+    if (KnownThrough.count(static_cast<std::uint64_t>(Jump.From) << 16 | Target)) return false;
+    const Place Own = Resolve(BankOf(Low.At), Target);
+    std::vector<std::size_t> Offsets;
+    if (Own.Is == Place::Kind::Rom) {
+      if (!Starts.At(Own.Offset)) return false;
+      Result.Bytes.References.push_back(
+          {Jump.From, Own.Offset, static_cast<CpuAddress>(Target), ReferenceKind::Through, false});
+      Entered(Own.Offset, false);
+      Offsets.push_back(Own.Offset);
+    } else if (Own.Is == Place::Kind::Ambiguous) {
+      Offsets = Targets(Jump.From, Target, JoinWalk(Low.Banks, High.Banks), ReferenceKind::Through);
+    }
+    for (const std::size_t Offset : Offsets)
+      Reach(ContextFor(Offset, Jump.Interrupt, WalkState{}), Offset, WalkState{});
+    return !Offsets.empty();
   }
 
   // A log saw an instruction run at At, seen from the code at From.
@@ -951,7 +1202,9 @@ class Analyser {
                              : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
                                            : 0u;
     WalkState Known = Before;
-    Known.Cpu = Transfer(Before.Cpu, Opcode, Operand);
+    Execute(Known.Cpu, Known.Ram, Opcode, Operand);
+    NoteStore(Offset, Opcode, Operand, Before);
+    KeepRam(In, Opcode, Operand, Before, Known);
     StoreToBoard(In, Offset, Opcode, Operand, Before, Known);
     const unsigned At = CpuAt(Offset);
     const unsigned Next = At + static_cast<unsigned>(Length);
@@ -991,8 +1244,10 @@ class Analyser {
         if (!JumpThrough(In, Offset, Operand, Known)) Escape(In);
         return;
       case Flow::Return:
-        // RTS goes back to an address on the stack: whoever called.
-        Returned(In, Known);
+        // RTS goes back to an address on the stack: to two bytes the code pushed, where it
+        // knows them (lda #>(T-1) / pha / lda #<(T-1) / pha / rts goes to T), else whoever
+        // called.
+        if (!ReturnThroughPushed(In, Offset, Known)) Returned(In, Known);
         return;
       case Flow::ReturnFromInterrupt:
         // RTI goes back to whatever the interrupt came in on.
@@ -1031,8 +1286,24 @@ class Analyser {
   std::size_t Budget = 0;           // visits before the contexts are merged
   bool Merged = false;
   ContextId MergedContext = 0;
-  bool HandlerWrites = false;   // a handler's walk stored to a board register
-  bool HandlerReturns = false;  // a handler's walk reached an RTI
+  bool HandlerWrites = false;    // a handler's walk stored to a board register
+  bool HandlerReturns = false;   // a handler's walk reached an RTI
+  bool WalkingHandlers = false;  // the walk from the interrupt vectors, before the main code's
+  std::vector<std::size_t> ResetEntries;  // the reset code's offsets, walked after the handlers
+  bool ResetStarted = false;              // the reset code's walk has begun
+  std::bitset<0x800> HandlerRam;          // per RAM byte: a handler may store to it
+  bool HandlerRamLate = false;            // a handler stored to more after the main code's walk
+  std::bitset<0x800> MainKnew;            // per RAM byte: the main code's walk knew its value
+  // Per RAM byte: the stores of known bytes to it by their offset (NoteStore); and each one
+  // by its offset, RAM byte and value.
+  std::unordered_map<unsigned, std::multimap<std::size_t, StoredByte>> StoredAt;
+  std::unordered_map<std::uint64_t, std::multimap<std::size_t, StoredByte>::iterator> StoreSeen;
+  std::vector<OpenJump> OpenJumps;
+  std::bitset<0x100> ReadThrough;  // per zero-page byte: the code reads (zp),y or (zp,x)
+  std::set<std::size_t> OpenJumpSeen;
+  std::set<std::uint64_t> KnownThrough;  // per JMP (ptr) and word: a walk's state knew it
+  std::set<std::array<std::size_t, 5>> PairsEntered;
+  std::unordered_map<std::size_t, std::vector<std::uint16_t>> EntryReads;  // ReadsNearEntry
   std::unordered_map<std::uint64_t, WalkState> States;  // per context and PRG byte
   std::vector<Context> Contexts;
   std::map<ContextKey, ContextId> Keys;
@@ -1188,9 +1459,11 @@ CartridgeAnalysis Analyse(const Cartridge& Image, const PrgLayout& Layout,
                           const AnalysisHints& Hints, const std::vector<CpuAddress>& Homes) {
   Analyser Trusting(Image, Layout, Hints, Homes, true);
   CartridgeAnalysis Result = Trusting.Run();
-  if (!Trusting.HandlerWroteBoard()) return Result;
+  if (!Trusting.HandlerWroteBoard() && !Trusting.HandlerStoredLate()) return Result;
   const std::size_t Visits = Result.Visits;
-  Result = Analyser(Image, Layout, Hints, Homes, false).Run();
+  Analyser Again(Image, Layout, Hints, Homes, !Trusting.HandlerWroteBoard());
+  Again.TakeAsVolatile(Trusting.HandlerStores());
+  Result = Again.Run();
   Result.Visits += Visits;
   return Result;
 }

@@ -22,9 +22,12 @@
 //   transfer into RAM enters (RamTargets); every other transfer below $8000 ends the walk;
 // - what ends a walk (Step), that a walk ends where it leaves ROM, and what it does not decode
 //   (Decodes: over a bank's end, data by a hint, filler by IsFiller);
-// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; the
-//   board's registers): the join over every path into it (Reach), each branch edge knowing the
-//   flag it tested, so a branch is decided only where every way in decides it;
+// - what the walk knows at an instruction (flags, A, X, Y: CpuState.h, from the CPU rows; a few
+//   RAM bytes the code stored and the values it pushed: RamState.h; the board's registers): the
+//   join over every path into it (Reach), each branch edge knowing the flag it tested, so a
+//   branch is decided only where every way in decides it; the interrupt handlers are walked
+//   first, and the main code keeps no RAM byte they store to (KeepRam);
+// - JMP (ptr) through RAM the state knows, and RTS to two bytes the code pushed, go there;
 // - calls in context: a routine is walked for each way in that matters, and the walk after a
 //   JSR goes on with the board as the routine returns it, knowing nothing of the CPU
 //   (Analyser's "Calls in context", with what interrupt handlers are taken to do to the board;
@@ -32,6 +35,8 @@
 // - where the walk goes on after a call: after the data the routine takes from the bytes after
 //   its JSR, at a jump engine's entries, or nowhere where the routine's rule is not known
 //   (InlineData.h); decided once per call (AfterCallPlan), wherever the walk goes on there;
+// - a last resort for a JMP (ptr) through RAM no state knew (EnterStoredPointers): each word a
+//   pair of nearby stores of known bytes put at ptr, anywhere in the code, is an entry;
 // - a last resort for a switchable bank the walk found no code in (GuessDarkBanks): tried, as
 //   an inferred entry, where the calls and jumps into its window lead and its bytes begin a
 //   routine.
@@ -44,7 +49,9 @@
 // takes two more analyses (PlaceBanks), and placing banks where the walk saw them one more on a
 // board of two or more switched windows (PlaceBanksInto), each as bounded. The last resort tries
 // each PRG offset at most once (DarkEntriesPerByte), and its walks share the same visits, so the
-// analysis ends by itself on any input.
+// analysis ends by itself on any input. The stored pointers enter each (jump, pair of stores)
+// once, the stores noted at most once per walk of an instruction, so they too are bounded by the
+// visits.
 // What the walk finds goes into the map of the bytes (ByteMap.h): flags and references as it
 // walks, the roles they settle into when it ends.
 
@@ -93,8 +100,9 @@ struct CartridgeAnalysis {
 // is placed at another window; or nullptr.
 const PlacedElsewhere* ElsewhereAt(const CartridgeAnalysis& Analysis, std::size_t From);
 
-constexpr std::size_t WalkChanges = 7 + 8 + 2;  // CPU (CpuState.h), board slots, the shift
-constexpr std::size_t ContextsPerRoutine = 8;   // distinct ways in; one more for the rest
+// CPU (CpuState.h), RAM and the stack (RamState.h), board slots, the shift
+constexpr std::size_t WalkChanges = 7 + 19 + 8 + 2;
+constexpr std::size_t ContextsPerRoutine = 8;  // distinct ways in; one more for the rest
 constexpr std::size_t ContextVisitsPerByte = 2 * (WalkChanges + 1);
 constexpr std::size_t DarkEntriesPerByte = 1;  // tries of a dark bank at one address
 constexpr std::size_t VisitBound(std::size_t PrgSize) {

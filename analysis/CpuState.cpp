@@ -138,10 +138,11 @@ FlagState& FlagOf(CpuState& State, Flag Which) {
   return State.N;
 }
 
-CpuState Transfer(const CpuState& Before, Byte Opcode, unsigned Operand) {
+CpuState Transfer(const CpuState& Before, Byte Opcode, unsigned Operand, KnownByte Read) {
   const CpuRow& Row = CpuRows[Opcode];
-  // The operand's value: an immediate is known; memory is not tracked.
-  const Bits Memory = OpcodeRows[Opcode].Form == OperandForm::Immediate ? Exactly(Operand) : Bits{};
+  // The operand's value: an immediate, or the byte read where the caller knows it.
+  const Bits Memory =
+      OpcodeRows[Opcode].Form == OperandForm::Immediate ? Exactly(Operand) : Of(Read);
   Bits A = Of(Before.A), X = Of(Before.X), Y = Of(Before.Y);
   const FlagState C = Before.C;
   // The shifts work on A in their accumulator forms, on memory otherwise.
@@ -180,7 +181,7 @@ CpuState Transfer(const CpuState& Before, Byte Opcode, unsigned Operand) {
       Done.Result = X = Bits{};
       break;
     case Operation::Pla:
-      Done.Result = A = Bits{};
+      Done.Result = A = Memory;  // the byte pulled
       break;
     case Operation::And:
       Done.Result = A = And(A, Memory);

@@ -8,10 +8,10 @@
 // flags) that can each be lost once, so the state at an instruction changes at most
 // StateChanges times and the instruction is walked at most StateChanges + 1 times.
 //
-// Where each rule is made (CpuState.cpp): the operand an instruction sees (only an immediate is
-// known: memory is not tracked), what each operation computes from what is known (bit by bit
-// for the logic and shifts, exactly when all its inputs are known), and how each flag column
-// turns that into flag knowledge.
+// Where each rule is made (CpuState.cpp): the operand an instruction sees (an immediate, or the
+// byte read where the caller knows it: RamState.h), what each operation computes from what is known
+// (bit by bit for the logic and shifts, exactly when all its inputs are known), and how each flag
+// column turns that into flag knowledge.
 
 #include <cstdint>
 
@@ -41,7 +41,8 @@ CpuState Join(const CpuState& One, const CpuState& Other);
 // The state after the instruction Opcode with its operand bytes (Operand: the byte, or the word,
 // after the opcode), before a branch learns which edge it took. For a call, a return, a break
 // or a halt it is the state as the instruction leaves it, not what the routine or handler leaves.
-CpuState Transfer(const CpuState& Before, Byte Opcode, unsigned Operand);
+// Read: the byte it reads from memory (or PLA pulls), where the caller knows it (RamState.h).
+CpuState Transfer(const CpuState& Before, Byte Opcode, unsigned Operand, KnownByte Read = {});
 
 // A conditional branch: whether its test is known, and the state on one of its edges.
 enum class BranchKnown : std::uint8_t { Either, Always, Never };

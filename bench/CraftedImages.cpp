@@ -187,6 +187,41 @@ Bytes CopyHeavy(std::size_t PrgBytes) {
   Fixed.Vectors(0xC000);
   return Image;
 }
+
+// Blocks of a switched bank, one after the other, each storing an address in the bank's last
+// 2 KB (all RTS) to the pointer at $10/$11 (in either order) and calling the fixed bank's
+// Dispatch, jmp ($0010): past the calls that make a context of their own, Dispatch's pointer is
+// not known where it jumps, and every pair of stores of the bank is an entry (the stored
+// pointers), so that their work shows.
+constexpr unsigned StoreBlock = 11;
+
+Bytes StoreHeavy(std::size_t PrgBytes) {
+  constexpr std::size_t BankSize = 16 * 1024;
+  constexpr unsigned Dispatch = 0xC000, Targets = 0xB800;
+  constexpr unsigned First = 0x8003;  // after a jmp there: every bank begins a routine at $8000
+  constexpr unsigned Blocks = (Targets - First) / StoreBlock;
+  Bytes Image = Header(2, PrgBytes);
+  Image.resize(HeaderSize + PrgBytes, 0x60);
+  const std::size_t Banks = PrgBytes / BankSize;
+  for (std::size_t Bank = 0; Bank + 1 < Banks; ++Bank) {
+    BankWriter Writer(Image, HeaderSize + Bank * BankSize, 0x8000);
+    Writer.Put(0x8000, {0x4C, Low(First), High(First)});
+    for (unsigned K = 0; K < Blocks; ++K) {
+      const unsigned At = First + StoreBlock * K;
+      const unsigned Target = Targets + (K * 7 + 3) % 0x800;
+      if (K % 2)
+        Writer.Put(At, {0xA9, Low(Target), 0x85, 0x10, 0xA9, High(Target), 0x85, 0x11});
+      else
+        Writer.Put(At, {0xA2, High(Target), 0x86, 0x11, 0xA2, Low(Target), 0x86, 0x10});
+      Writer.Put(At + 8, {0x20, Low(Dispatch), High(Dispatch)});  // jsr Dispatch
+    }
+  }
+  BankWriter Fixed(Image, HeaderSize + (Banks - 1) * BankSize, 0xC000);
+  Fixed.Put(Dispatch, {0x6C, 0x10, 0x00});
+  Fixed.Put(0xFF00, {0x20, 0x00, 0x80, 0x4C, 0x03, 0xFF});  // jsr $8000 / jmp *
+  Fixed.Vectors(0xFF00);
+  return Image;
+}
 }  // namespace
 
 std::vector<std::uint8_t> CraftedCartridge(CraftedKind Kind, std::size_t PrgBytes) {
@@ -198,9 +233,11 @@ std::vector<std::uint8_t> CraftedCartridge(CraftedKind Kind, std::size_t PrgByte
     case CraftedKind::CallHeavy:
       return CallHeavy(PrgBytes);
     case CraftedKind::CopyHeavy:
+      return CopyHeavy(PrgBytes);
+    case CraftedKind::StoreHeavy:
       break;
   }
-  return CopyHeavy(PrgBytes);
+  return StoreHeavy(PrgBytes);
 }
 
 std::string CraftedName(CraftedKind Kind, std::size_t PrgBytes) {
@@ -208,6 +245,7 @@ std::string CraftedName(CraftedKind Kind, std::size_t PrgBytes) {
                                                    : std::to_string(PrgBytes / 1024) + "K";
   return (Kind == CraftedKind::TableHeavy  ? "TableHeavy"
           : Kind == CraftedKind::CallHeavy ? "CallHeavy"
-                                           : "CopyHeavy") +
+          : Kind == CraftedKind::CopyHeavy ? "CopyHeavy"
+                                           : "StoreHeavy") +
          Size;
 }

@@ -10,6 +10,8 @@
 //   addresses where every bank placed there begins a routine.
 // - CopyHeavy: UxROM; every 16 KB bank 400 loops that each copy 8 KB of it into PRG RAM, and
 //   the code in PRG RAM called, so that the copy loops' share of the analysis is spent.
+// - StoreHeavy: UxROM; every 16 KB bank over a thousand pairs of stores of an address to one
+//   zero-page pointer, each followed by a call of a routine that jumps through it.
 // The same size gives the same bytes. Each is a whole NES 2.0 file (16-byte header, no CHR).
 
 #include <cstddef>
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-enum class CraftedKind { TableHeavy, CallHeavy, CopyHeavy };
+enum class CraftedKind { TableHeavy, CallHeavy, CopyHeavy, StoreHeavy };
 
 std::vector<std::uint8_t> CraftedCartridge(CraftedKind Kind, std::size_t PrgBytes);
 std::string CraftedName(CraftedKind Kind, std::size_t PrgBytes);  // as "TableHeavy2M"

@@ -272,8 +272,8 @@ int main(int ArgumentCount, char** Arguments) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Analysis/InlineCalls32K", InlineCallsAnalysis)
       ->Unit(benchmark::kMicrosecond);
-  for (const CraftedKind Kind :
-       {CraftedKind::TableHeavy, CraftedKind::CallHeavy, CraftedKind::CopyHeavy})
+  for (const CraftedKind Kind : {CraftedKind::TableHeavy, CraftedKind::CallHeavy,
+                                 CraftedKind::CopyHeavy, CraftedKind::StoreHeavy})
     for (const std::size_t Size : CraftedSizes)
       benchmark::RegisterBenchmark(("Crafted/" + CraftedName(Kind, Size)).c_str(), CraftedAnalysis,
                                    Kind, Size)

@@ -12,8 +12,8 @@ int main(int ArgumentCount, char** Arguments) {
     std::fprintf(stderr, "usage: %s FOLDER\n", Arguments[0]);
     return 2;
   }
-  for (const CraftedKind Kind :
-       {CraftedKind::TableHeavy, CraftedKind::CallHeavy, CraftedKind::CopyHeavy})
+  for (const CraftedKind Kind : {CraftedKind::TableHeavy, CraftedKind::CallHeavy,
+                                 CraftedKind::CopyHeavy, CraftedKind::StoreHeavy})
     for (const std::size_t Size : CraftedSizes) {
       const std::vector<std::uint8_t> Image = CraftedCartridge(Kind, Size);
       const std::string Path = std::string(Arguments[1]) + "/" + CraftedName(Kind, Size) + ".nes";

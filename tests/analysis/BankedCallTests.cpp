@@ -259,8 +259,8 @@ TEST(BankedCalls, ABankNoCallReachesIsTriedLastWhereTheCallsGo) {
                                      0xAE, 0x00, 0x03,                    // ldx $0300
                                      0xBD, 0x10, 0xC2,                    // lda FarBanks,x
                                      0x20, 0x00, 0xC1,                    // jsr SetBank
-                                     0xA9, 0x7F, 0x48, 0xA9, 0xFF, 0x48,  // push $7FFF
-                                     0x60,                                // rts: to $8000
+                                     0xB5, 0x01, 0x48, 0xB5, 0x02, 0x48,  // push $01,x $02,x
+                                     0x60,                                // rts: not known
                                      0x40})                               // the handlers: rti
       .Put(0x1C000, 0xC000, 0xC100, {0xAA, 0x9D, 0x00, 0xC2, 0x60})       // SetBank
       .Put(0x1C000, 0xC000, 0xC210, {0x02})                               // FarBanks
