@@ -796,6 +796,14 @@ class Analyser {
     return Logged || !IsFiller(Prg, Offset, End);
   }
 
+  // The table entries a dispatch at Offset goes to (AnalysisHints::TableJumps, sorted).
+  void FollowTableJumps(ContextId In, std::size_t Offset, const WalkState& Known) {
+    const auto First = std::lower_bound(Hints.TableJumps.begin(), Hints.TableJumps.end(),
+                                        AnalysisHints::TableJump{Offset, 0});
+    for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It)
+      Follow(In, Offset, It->Target, Known, ReferenceKind::Through);
+  }
+
   void Step(ContextId In, std::size_t Offset) {
     const WalkState Before = States.at(Key64(In, Offset));
     if (!Merged && Result.Visits >= Budget) {
@@ -855,10 +863,12 @@ class Analyser {
         if (!Follow(In, Offset, Operand, Known, ReferenceKind::Jump)) Escape(In);
         return;
       case Flow::JumpIndirect:  // the walk goes on at the pointer's target
+        FollowTableJumps(In, Offset, Known);
         if (!JumpThrough(In, Offset, Operand, Known)) Escape(In);
         return;
       case Flow::Return:
         // RTS goes back to an address on the stack: whoever called.
+        FollowTableJumps(In, Offset, Known);
         Returned(In, Known);
         return;
       case Flow::ReturnFromInterrupt:
@@ -1068,6 +1078,7 @@ std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layo
   if (Moves.empty()) return Chosen;
   AnalysisHints Bare = Hints;
   Bare.CodeAt.clear();
+  Bare.TableJumps.clear();
   std::vector<CpuAddress> Moved = Layout.Homes;
   for (const VectorHome& Move : Moves) Moved[Move.Bank] = Move.Home;
   const CartridgeAnalysis AtVectors = Analyse(Image, Layout, Bare, Moved);

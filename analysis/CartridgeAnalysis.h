@@ -60,6 +60,15 @@ struct AnalysisHints {
     std::size_t Bank;      // goes to this bank
   };
   std::vector<WindowBank> CallBanks;
+  // An entry of a table of addresses that the instruction at From (its RTS or JMP (ind)) goes
+  // to, in a switched window: the walk there follows it with the board's state it knows, so the
+  // bank is the one switched in, or where that is not known the candidates a call there has.
+  struct TableJump {
+    std::size_t From;      // PRG offset of the dispatching instruction
+    std::uint16_t Target;  // the CPU address it goes to
+    friend auto operator<=>(const TableJump&, const TableJump&) = default;
+  };
+  std::vector<TableJump> TableJumps;  // sorted
   std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
 };
 

@@ -53,12 +53,16 @@ struct TableUse {
   bool Code = false;
   unsigned Guard = 0;
   std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
+  std::size_t Dispatch = None;  // the RTS or JMP (ind) that goes to its entries, if it does
 };
 
 class Finder {
  public:
   Finder(const Cartridge& Image, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
-      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {}
+      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {
+    for (const Reference& Each : Analysis.Bytes.References)
+      if (Each.Kind == ReferenceKind::Through) Walked[{Each.From, Each.Target}].push_back(Each.To);
+  }
 
   // One pass over the code for the pointers it reads through, one per bank for what it builds,
   // then the tables measured (MeasureTables): linear in the PRG, with at most 256 entries a table.
@@ -68,6 +72,9 @@ class Finder {
     for (auto& [Key, Half] : Immediates)
       if (!Conflicted.count(Key)) Found.Immediates.push_back(Half);
     MeasureTables();
+    std::sort(Found.TableJumps.begin(), Found.TableJumps.end());
+    Found.TableJumps.erase(std::unique(Found.TableJumps.begin(), Found.TableJumps.end()),
+                           Found.TableJumps.end());
     std::sort(Found.Entries.begin(), Found.Entries.end());
     Found.Entries.erase(std::unique(Found.Entries.begin(), Found.Entries.end()),
                         Found.Entries.end());
@@ -110,6 +117,7 @@ class Finder {
     const Byte Opcode = Prg[Offset];
     const OperandForm Form = FormOf(Opcode);
     const CpuRow& Row = CpuRows[Opcode];
+    Here = Offset;
     const Operation Does = Row.Does;
     const unsigned Operand = InstructionLengths[Opcode] == 3
                                  ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
@@ -267,7 +275,7 @@ class Finder {
     if ((Pointer & 0xFF) == 0xFF) return;
     const Place Where = SeenFrom(Layout, Analysis, Bank, Pointer);
     if (Where.Is == Place::Kind::Rom)
-      Tables.push_back({Where.Offset, Where.Offset + 1, false, true, 2, Bank});
+      Tables.push_back({Where.Offset, Where.Offset + 1, false, true, 2, Bank, Here});
   }
 
   // RTS pops the low byte, then the high byte, and goes on one byte after what they hold. Two
@@ -286,9 +294,13 @@ class Finder {
              Low.Index == High.Index) {
       const Place LowAt = SeenFrom(Layout, Analysis, Bank, Low.Value);
       const Place HighAt = SeenFrom(Layout, Analysis, Bank, High.Value);
+      // The instruction that goes to the entries: an RTS for pushed ones, a JMP (ind) for a
+      // pointer (pushes before a jump return through the routine jumped to, not known here).
+      const Flow Goes = CpuRows[Prg[Here]].Goes;
+      const bool Dispatches = Code && (Rts ? Goes == Flow::Return : Goes == Flow::JumpIndirect);
       if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
-        Tables.push_back(
-            {LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard), Bank});
+        Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard),
+                          Bank, Dispatches ? Here : None});
     }
   }
 
@@ -327,15 +339,47 @@ class Finder {
 
   // Whether an entry's address is a plausible target: in ROM of a known bank, and for a jump
   // table where code is (an instruction's start) or where the bytes begin code (BeginsCode).
-  bool Plausible(const TableUse& Use, unsigned Value, std::size_t& Target) const {
-    const Place Where = SeenFrom(Layout, Analysis, Use.Bank, (Value + (Use.Rts ? 1 : 0)) & 0xFFFF);
+  // An entry of a jump table into a switched window is judged in the banks the walk reached
+  // from the dispatch (the board's state there, or the routine rule's candidates: CodeThere),
+  // and before the walk has been there in any bank that can sit in the window; it is Jumped,
+  // its Target Unknown unless one bank was reached.
+  bool Plausible(const TableUse& Use, unsigned Value, std::size_t& Target, bool& Jumped) {
+    const unsigned At = (Value + (Use.Rts ? 1 : 0)) & 0xFFFF;
+    const Place Where = SeenFrom(Layout, Analysis, Use.Bank, At);
+    Jumped = false;
+    if (Where.Is == Place::Kind::Ambiguous && Use.Code && Use.Dispatch != None) {
+      Jumped = true;
+      Target = AddressTable::Unknown;
+      const auto Reached = Walked.find({Use.Dispatch, At});
+      if (Reached == Walked.end()) return CouldRun(At);
+      if (Reached->second.size() == 1) Target = Reached->second.front();
+      return std::any_of(Reached->second.begin(), Reached->second.end(),
+                         [&](std::size_t Each) { return CodeThere(Each); });
+    }
     if (Where.Is != Place::Kind::Rom) return false;
     Target = Where.Offset;
-    if (!Use.Code) return true;
+    return !Use.Code || CodeThere(Target);
+  }
+
+  // An instruction found there, or bytes that begin code and are not filler nor inside an
+  // instruction.
+  bool CodeThere(std::size_t Target) const {
     if (Analysis.Bytes.Has(Target, ByteFlag::Start)) return true;
     if (Analysis.Bytes.Has(Target, ByteFlag::Code)) return false;  // inside an instruction
     const std::size_t BankEnd = (Target / Layout.BankSize + 1) * Layout.BankSize;
-    return BeginsCode(Target, BankEnd);
+    return !IsFiller(Prg, Target, BankEnd) && BeginsCode(Target, BankEnd);
+  }
+
+  // Whether some bank that can be switched into At's window has code there: asked once per
+  // address, so a table's cost does not grow with the banks.
+  bool CouldRun(unsigned At) {
+    const auto [Known, New] = Runnable.try_emplace(At, false);
+    if (!New) return Known->second;
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+    for (std::size_t Each = 0; Each < Layout.BankCount && !Known->second; ++Each)
+      if (!Layout.Fixed[Each] && Analysis.Homes[Each] == Window.Base)
+        Known->second = CodeThere(Each * Layout.BankSize + (At - Window.Base));
+    return Known->second;
   }
 
   // The code that reads the table says its entries are code, so the bar is lower than the
@@ -368,7 +412,7 @@ class Finder {
   // - for split tables, the start of the other half;
   // - an entry that is not a plausible target (Plausible).
   // Entries are collected only where Keep; the count is the table's length either way.
-  std::size_t Measure(const TableUse& Use, AddressTable* Keep) const {
+  std::size_t Measure(const TableUse& Use, AddressTable* Keep) {
     const bool Words = Use.High == Use.Low + 1;
     const std::size_t Stride = Words ? 2 : 1;
     std::size_t Limit = Words ? 128 : 256;
@@ -383,10 +427,16 @@ class Finder {
       if (!Words && Entry > 0 && (LowAt == Use.High || HighAt == Use.Low)) break;
       const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
       std::size_t Target = 0;
-      if (!Plausible(Use, Value, Target)) break;
+      bool Jumped = false;
+      if (!Plausible(Use, Value, Target, Jumped)) break;
       if (Keep) {
         Keep->Targets.push_back(Target);
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
+        if (Jumped)
+          Found.TableJumps.push_back(
+              {Use.Dispatch, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF)});
+        else if (Use.Code)
+          Found.Entries.push_back(Target);
       }
     }
     return Entry;
@@ -433,8 +483,6 @@ class Finder {
       Table.Rts = Use.Rts;
       Table.Code = Use.Code;
       Measure(Use, &Table);
-      if (Table.Code)
-        Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
       Free = Table.At + Table.Size();
       Found.Tables.push_back(std::move(Table));
     }
@@ -444,6 +492,7 @@ class Finder {
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
   std::size_t Bank = 0;
+  std::size_t Here = 0;  // the instruction Step is at
   Held A, X, Y;
   unsigned GuardX = 0, GuardY = 0;
   unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
@@ -455,6 +504,9 @@ class Finder {
   std::vector<TableUse> Tables;
   PointerFinds Found;
   mutable RoutineStarts Routines;
+  // Where the walk went from each dispatch (its Through references), by target address.
+  std::map<std::pair<std::size_t, unsigned>, std::vector<std::size_t>> Walked;
+  std::map<unsigned, bool> Runnable;  // CouldRun's answers
 };
 
 }  // namespace
@@ -475,7 +527,8 @@ void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds) 
     }
   }
   for (const AddressTable& Table : Finds.Tables)
-    for (const std::size_t Target : Table.Targets) Name(Target);
+    for (const std::size_t Target : Table.Targets)
+      if (Target != AddressTable::Unknown) Name(Target);
   for (const AddressByte& Half : Finds.Immediates)
     if (Half.Known) Name(Half.To);
 }
@@ -505,6 +558,7 @@ PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Lay
                                     const AnalysisHints& Hints) {
   AnalysisHints Fed = Hints;
   if (Fed.Homes.empty()) Fed.Homes = PlaceBanks(Image, Layout, Fed);  // the same every round
+  std::sort(Fed.TableJumps.begin(), Fed.TableJumps.end());
   std::set<std::size_t> Seen(Fed.CodeAt.begin(), Fed.CodeAt.end());
   PointerAnalysis Made;
   for (int Round = 1;; ++Round) {
@@ -512,6 +566,13 @@ PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Lay
     Made.Finds = FindPointers(Image, Layout, Made.Analysis);
     Made.Finds.Rounds = Round;
     bool Grew = false;
+    const std::size_t JumpsBefore = Fed.TableJumps.size();
+    Fed.TableJumps.insert(Fed.TableJumps.end(), Made.Finds.TableJumps.begin(),
+                          Made.Finds.TableJumps.end());
+    std::sort(Fed.TableJumps.begin(), Fed.TableJumps.end());
+    Fed.TableJumps.erase(std::unique(Fed.TableJumps.begin(), Fed.TableJumps.end()),
+                         Fed.TableJumps.end());
+    if (Fed.TableJumps.size() != JumpsBefore) Grew = true;
     for (const std::size_t Entry : Made.Finds.Entries)
       if (Seen.insert(Entry).second) {
         Fed.CodeAt.push_back(Entry);

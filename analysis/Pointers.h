@@ -40,8 +40,11 @@ struct AddressTable {
   Shape Form = Shape::Words;
   bool Rts = false;                   // entries hold the target minus one
   bool Code = false;                  // its targets are jumped to: entries of the analysis
-  std::vector<std::size_t> Targets;   // PRG offset of each entry's target
+  std::vector<std::size_t> Targets;   // PRG offset of each entry's target, or Unknown
   std::vector<std::uint16_t> Values;  // each entry's address as stored (target minus Bias)
+  // An entry into a switched window whose bank neither the board's state at the dispatch nor
+  // the routine rule tells apart: its number stays.
+  static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
   std::size_t Size() const { return Targets.size() * (Form == Shape::Words ? 2 : 1); }
 };
 
@@ -49,6 +52,8 @@ struct PointerFinds {
   std::vector<AddressByte> Immediates;  // sorted by From
   std::vector<AddressTable> Tables;     // sorted by At, none overlapping
   std::vector<std::size_t> Entries;     // PRG offsets the code jumps to through them, sorted
+  // Entries into a switched window, followed from their dispatch by the walk, sorted.
+  std::vector<AnalysisHints::TableJump> TableJumps;
   int Rounds = 0;                       // analyses run
 
   const AddressByte* ImmediateAt(std::size_t From) const;

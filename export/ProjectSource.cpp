@@ -188,9 +188,11 @@ class BankWriter {
         PadTo(Line, CodeColumn);
       }
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
-      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) +
-              (Table.Rts ? "-1" : "");
-      const char* Comment = Entry != 0 ? ""
+      const bool Known = Table.Targets[Entry] != AddressTable::Unknown;
+      Line += std::string(Directive) +
+              (Known ? Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "")
+                     : Hex4(Table.Values[Entry]));
+      const char* Comment = Entry != 0 ? (Known ? "" : UnknownBankNote)
                             : Table.Code
                                 ? (Table.Rts ? "jump table: pushed, entered by rts" : "jump table")
                                 : "table of addresses";
