@@ -796,12 +796,15 @@ class Analyser {
     return Logged || !IsFiller(Prg, Offset, End);
   }
 
-  // The table entries a dispatch at Offset goes to (AnalysisHints::TableJumps, sorted).
-  void FollowTableJumps(ContextId In, std::size_t Offset, const WalkState& Known) {
+  // The table entries a dispatch at Offset goes to (AnalysisHints::TableJumps, sorted), walked
+  // on in its context: false where it has none.
+  bool FollowTableJumps(ContextId In, std::size_t Offset, const WalkState& Known) {
     const auto First = std::lower_bound(Hints.TableJumps.begin(), Hints.TableJumps.end(),
                                         AnalysisHints::TableJump{Offset, 0});
+    bool Any = false;
     for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It)
-      Follow(In, Offset, It->Target, Known, ReferenceKind::Through);
+      Any = Follow(In, Offset, It->Target, Known, ReferenceKind::Through) || Any;
+    return Any;
   }
 
   void Step(ContextId In, std::size_t Offset) {
@@ -863,8 +866,8 @@ class Analyser {
         if (!Follow(In, Offset, Operand, Known, ReferenceKind::Jump)) Escape(In);
         return;
       case Flow::JumpIndirect:  // the walk goes on at the pointer's target
-        FollowTableJumps(In, Offset, Known);
-        if (!JumpThrough(In, Offset, Operand, Known)) Escape(In);
+        if (!JumpThrough(In, Offset, Operand, Known) && !FollowTableJumps(In, Offset, Known))
+          Escape(In);
         return;
       case Flow::Return:
         // RTS goes back to an address on the stack: whoever called.

@@ -432,11 +432,12 @@ class Finder {
       if (Keep) {
         Keep->Targets.push_back(Target);
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
-        if (Jumped)
+        // Every entry is followed from its dispatch, with the board's state there; one in ROM
+        // whose bank is known is also walked knowing nothing, as from any other way in.
+        if (Use.Code && Use.Dispatch != None)
           Found.TableJumps.push_back(
               {Use.Dispatch, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF)});
-        else if (Use.Code)
-          Found.Entries.push_back(Target);
+        if (Use.Code && !Jumped) Found.Entries.push_back(Target);
       }
     }
     return Entry;
