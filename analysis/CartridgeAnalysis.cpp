@@ -802,8 +802,13 @@ class Analyser {
     const auto First = std::lower_bound(Hints.TableJumps.begin(), Hints.TableJumps.end(),
                                         AnalysisHints::TableJump{Offset, 0});
     bool Any = false;
-    for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It)
+    for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It) {
+      const KnownByte Index = It->Register == 'X'   ? Known.Cpu.X
+                              : It->Register == 'Y' ? Known.Cpu.Y
+                                                    : KnownByte{};
+      if (Index.Known && Index.Value != It->Index) continue;  // another row's entry
       Any = Follow(In, Offset, It->Target, Known, ReferenceKind::Through) || Any;
+    }
     return Any;
   }
 

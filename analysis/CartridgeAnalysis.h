@@ -63,9 +63,14 @@ struct AnalysisHints {
   // An entry of a table of addresses that the instruction at From (its RTS or JMP (ind)) goes
   // to, in a switched window: the walk there follows it with the board's state it knows, so the
   // bank is the one switched in, or where that is not known the candidates a call there has.
+  // Where the dispatch still holds the index that read the entry, the entry is taken only where
+  // that register is not known to select another one (a table of banks and addresses read
+  // with one index: each entry goes with the bank of its own row).
   struct TableJump {
-    std::size_t From;      // PRG offset of the dispatching instruction
-    std::uint16_t Target;  // the CPU address it goes to
+    std::size_t From;        // PRG offset of the dispatching instruction
+    std::uint16_t Target;    // the CPU address it goes to
+    char Register = 0;       // 'X' or 'Y': the index the entry was read with, held to the dispatch
+    std::uint8_t Index = 0;  // the index's value that reads this entry
     friend auto operator<=>(const TableJump&, const TableJump&) = default;
   };
   std::vector<TableJump> TableJumps;  // sorted

@@ -33,6 +33,7 @@ struct Held {
   char Index = 0;        // the register the table read is indexed by
   unsigned Guard = 0;    // entries the index was checked against (cpx/cpy #N), 0 if none
   unsigned Run = 0;      // the run of loads and stores it was loaded in (Finder::Runs)
+  unsigned Indexing = 0;  // Finder::IndexChanges when it was loaded
 };
 
 // The instructions of the pattern that builds an address: loads, stores, transfers, pushes.
@@ -54,6 +55,7 @@ struct TableUse {
   unsigned Guard = 0;
   std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
   std::size_t Dispatch = None;  // the RTS or JMP (ind) that goes to its entries, if it does
+  char Index = 0;               // the index register, where the dispatch still holds it
 };
 
 class Finder {
@@ -108,6 +110,7 @@ class Finder {
     Stored.clear();
     Pushed.clear();
     GuardX = GuardY = 0;
+    ++IndexChanges;
   }
 
   Held& Register(char Name) { return Name == 'X' ? X : Name == 'Y' ? Y : A; }
@@ -118,6 +121,7 @@ class Finder {
     const OperandForm Form = FormOf(Opcode);
     const CpuRow& Row = CpuRows[Opcode];
     Here = Offset;
+    if (Row.Writes & (Register::X | Register::Y)) ++IndexChanges;
     const Operation Does = Row.Does;
     const unsigned Operand = InstructionLengths[Opcode] == 3
                                  ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
@@ -160,7 +164,7 @@ class Finder {
                                                             : 0;
         if (Does == Operation::Lda && Index && Operand >= RomStart)
           Into = {Held::Kind::TableByte,          Offset, Operand, Index,
-                  Index == 'X' ? GuardX : GuardY, Runs};
+                  Index == 'X' ? GuardX : GuardY, Runs,    IndexChanges};
         return true;
       }
       case Operation::Cpx:
@@ -297,10 +301,11 @@ class Finder {
       // The instruction that goes to the entries: an RTS for pushed ones, a JMP (ind) for a
       // pointer (pushes before a jump return through the routine jumped to, not known here).
       const Flow Goes = CpuRows[Prg[Here]].Goes;
-      const bool Dispatches = Code && (Rts ? Goes == Flow::Return : Goes == Flow::JumpIndirect);
+      const bool Dispatched = Code && (Rts ? Goes == Flow::Return : Goes == Flow::JumpIndirect);
+      const bool Held = Low.Indexing == IndexChanges && High.Indexing == IndexChanges;
       if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
         Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard),
-                          Bank, Dispatches ? Here : None});
+                          Bank, Dispatched ? Here : None, Held ? Low.Index : '\0'});
     }
   }
 
@@ -434,9 +439,12 @@ class Finder {
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
         // Every entry is followed from its dispatch, with the board's state there; one in ROM
         // whose bank is known is also walked knowing nothing, as from any other way in.
-        if (Use.Code && Use.Dispatch != None)
-          Found.TableJumps.push_back(
-              {Use.Dispatch, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF)});
+        const auto Ways = Dispatches.find(KeyOf(Use));
+        if (Use.Code && Ways != Dispatches.end())
+          for (const auto& [From, Index] : Ways->second)
+            Found.TableJumps.push_back(
+                {From, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF), Index,
+                 static_cast<std::uint8_t>(Entry * Stride)});
         if (Use.Code && !Jumped) Found.Entries.push_back(Target);
       }
     }
@@ -446,6 +454,10 @@ class Finder {
   // Every use measured; one table per place, the first found kept where two overlap. Uses are
   // first only counted, then the kept ones measured again for their entries, so that memory
   // holds the tables shown, not every use's (up to 256 entries each).
+  using UseKey = std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>;
+  static UseKey KeyOf(const TableUse& Use) {
+    return {Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank};
+  }
   struct Counted {
     std::size_t At = 0;
     bool Code = false;
@@ -457,11 +469,17 @@ class Finder {
     std::vector<Counted> Measured;
     // A table read the same way from many places is measured once (the copies would be
     // dropped as overlapping).
-    std::set<std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>> Seen;
+    // Each of its dispatches is kept, for the entries to be followed from each.
+    std::set<UseKey> Seen;
+    for (const TableUse& Use : Tables)
+      if (Use.Dispatch != None) Dispatches[KeyOf(Use)].push_back({Use.Dispatch, Use.Index});
+    for (auto& [Key, Ways] : Dispatches) {
+      std::sort(Ways.begin(), Ways.end());
+      Ways.erase(std::unique(Ways.begin(), Ways.end()), Ways.end());
+    }
     for (std::size_t Index = 0; Index < Tables.size(); ++Index) {
       const TableUse& Use = Tables[Index];
-      if (!Seen.insert({Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank}).second)
-        continue;
+      if (!Seen.insert(KeyOf(Use)).second) continue;
       const std::size_t Entries = Measure(Use, nullptr);
       if (Entries == 0) continue;
       const bool Words = Use.High == Use.Low + 1;
@@ -497,6 +515,7 @@ class Finder {
   Held A, X, Y;
   unsigned GuardX = 0, GuardY = 0;
   unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
+  unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;
   std::map<unsigned, Held> Stored;
   std::vector<Held> Pushed;
@@ -508,6 +527,10 @@ class Finder {
   // Where the walk went from each dispatch (its Through references), by target address.
   std::map<std::pair<std::size_t, unsigned>, std::vector<std::size_t>> Walked;
   std::map<unsigned, bool> Runnable;  // CouldRun's answers
+  // Per table read the same way: the dispatches that go to its entries, and their index.
+  std::map<std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>,
+           std::vector<std::pair<std::size_t, char>>>
+      Dispatches;
 };
 
 }  // namespace
