@@ -86,6 +86,19 @@ class BankWriter {
       if (const AddressTable* Table = WholeTableAt(Offset)) {
         TableRows(Out, Line, *Table);
         Offset += Table->Size();
+      } else if (Role == ByteRole::Opcode && SkipsNext(Offset)) {
+        Line += ".byte " + Hex2(Prg[Offset]);
+        AddComment(Line, CommentColumn, Offset, 1, "skips the next instruction");
+        WriteLine(Out, Line, Offset, 1);
+        Offset += 1;
+        if (Map.Has(Offset, ByteFlag::Inferred))
+          Out += "; an inferred entry: called from another bank into this window, not proven\n";
+        WriteComment(Out, Offset);
+        Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+        Line += Instruction(Offset);
+        WriteLine(Out, Line, Offset, Length - 1);
+        Offset += Length - 1;
       } else if (Role == ByteRole::Opcode) {
         Line += Instruction(Offset);
         WriteLine(Out, Line, Offset, Length);
@@ -107,6 +120,17 @@ class BankWriter {
 
  private:
   static constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
+
+  // BIT abs or BIT zp whose operand is an instruction the code also runs, of the operand's
+  // length: lda #1 / .byte $2C / lda #2 runs BIT $02A9 after lda #1, lda #2 when jumped into.
+  // The BIT is written as its opcode byte, the instruction it skips as code after it.
+  bool SkipsNext(std::size_t Offset) const {
+    const Byte Opcode = Prg[Offset];
+    const std::size_t Length = InstructionLengths[Opcode];
+    return (Opcode == 0x2C || Opcode == 0x24) && Offset + Length <= End &&
+           Map.Has(Offset + 1, ByteFlag::Start) &&
+           InstructionLengths[Prg[Offset + 1]] == Length - 1 && PinAt(Offset + 1) == Pins.size();
+  }
 
   // The index of the segment placed at Offset, or Pins.size().
   std::size_t PinAt(std::size_t Offset) const {
