@@ -56,6 +56,7 @@ struct TableUse {
   std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
   std::size_t Dispatch = None;  // the RTS or JMP (ind) that goes to its entries, if it does
   char Index = 0;               // the index register, where the dispatch still holds it
+  std::size_t Banks = None;     // a far call's: the bank byte of the first entry, read likewise
 };
 
 class Finder {
@@ -98,7 +99,10 @@ class Finder {
         Expected = None;
         continue;
       }
-      if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) Forget();
+      if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) {
+        Forget();
+        BankRead = {};
+      }
       Expected = Step(Offset) ? Offset + Length : None;
       Offset += Length;
     }
@@ -129,9 +133,13 @@ class Finder {
                                                                : 0u;
     if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Does) == BuildsAddress.end()) ++Runs;
     switch (Row.Goes) {
-      case Flow::Call:  // the routine may change anything
+      case Flow::Call: {  // the routine may change anything
+        // A table byte it is handed is a bank that a trampoline maps (lda Bank,x / jsr SetBank).
+        const Held Passed = A;
         Forget();
+        if (Passed.Is == Held::Kind::TableByte) BankRead = Passed;
         return true;
+      }
       case Flow::Return:
         ReturnThrough();
         return false;
@@ -206,6 +214,11 @@ class Finder {
         break;
     }
     const MemoryUse Use = MemoryUseOf(Opcode);
+    // A table byte stored over ROM goes to the board's register: a bank.
+    if (Does == Operation::Sta && Operand >= RomStart && A.Is == Held::Kind::TableByte &&
+        (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+         Form == OperandForm::AbsoluteY))
+      BankRead = A;
     if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Row, Form, Operand);
     // What the CPU rows say the instruction writes of A, X and Y, it may change: all three are
     // forgotten, as a value built from one of them is not tracked.
@@ -303,9 +316,15 @@ class Finder {
       const Flow Goes = CpuRows[Prg[Here]].Goes;
       const bool Dispatched = Code && (Rts ? Goes == Flow::Return : Goes == Flow::JumpIndirect);
       const bool Held = Low.Indexing == IndexChanges && High.Indexing == IndexChanges;
+      // A bank read with the same index on the way: the entries are far calls.
+      std::size_t Banks = None;
+      if (Code && BankRead.Is == Held::Kind::TableByte && BankRead.Index == Low.Index) {
+        const Place BanksAt = SeenFrom(Layout, Analysis, Bank, BankRead.Value);
+        if (BanksAt.Is == Place::Kind::Rom) Banks = BanksAt.Offset;
+      }
       if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
         Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard),
-                          Bank, Dispatched ? Here : None, Held ? Low.Index : '\0'});
+                          Bank, Dispatched ? Here : None, Held ? Low.Index : '\0', Banks});
     }
   }
 
@@ -348,10 +367,21 @@ class Finder {
   // from the dispatch (the board's state there, or the routine rule's candidates: CodeThere),
   // and before the walk has been there in any bank that can sit in the window; it is Jumped,
   // its Target Unknown unless one bank was reached.
-  bool Plausible(const TableUse& Use, unsigned Value, std::size_t& Target, bool& Jumped) {
+  bool Plausible(const TableUse& Use, unsigned Value, std::size_t BankByte, std::size_t& Target,
+                 bool& Jumped) {
     const unsigned At = (Value + (Use.Rts ? 1 : 0)) & 0xFFFF;
     const Place Where = SeenFrom(Layout, Analysis, Use.Bank, At);
     Jumped = false;
+    if (Where.Is == Place::Kind::Ambiguous && BankByte != None) {
+      // A far call's entry: in the bank its row names, where that bank can run.
+      const std::size_t Number = Prg[BankByte];
+      const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+      if (Number >= Layout.BankCount || Layout.Fixed[Number] ||
+          Analysis.Homes[Number] != Window.Base)
+        return false;
+      Target = Number * Layout.BankSize + (At - Window.Base);
+      return CodeThere(Target);
+    }
     if (Where.Is == Place::Kind::Ambiguous && Use.Code && Use.Dispatch != None) {
       Jumped = true;
       Target = AddressTable::Unknown;
@@ -419,8 +449,8 @@ class Finder {
   // Entries are collected only where Keep; the count is the table's length either way.
   std::size_t Measure(const TableUse& Use, AddressTable* Keep) {
     const bool Words = Use.High == Use.Low + 1;
-    const std::size_t Stride = Words ? 2 : 1;
-    std::size_t Limit = Words ? 128 : 256;
+    const std::size_t Stride = StrideOf(Use);
+    std::size_t Limit = 256 / Stride;
     if (Use.Guard) Limit = std::min<std::size_t>(Limit, (Use.Guard + Stride - 1) / Stride);
     std::size_t Entry = 0;
     for (; Entry < Limit; ++Entry) {
@@ -430,17 +460,20 @@ class Finder {
           !FreeTableByte(HighAt, Use.High, Words ? Use.High : Use.High))
         break;
       if (!Words && Entry > 0 && (LowAt == Use.High || HighAt == Use.Low)) break;
+      const std::size_t BankByte = Use.Banks == None ? None : Use.Banks + Entry * Stride;
+      if (BankByte != None && !FreeTableByte(BankByte, Use.Banks, Use.Banks)) break;
       const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
       std::size_t Target = 0;
       bool Jumped = false;
-      if (!Plausible(Use, Value, Target, Jumped)) break;
+      if (!Plausible(Use, Value, BankByte, Target, Jumped)) break;
       if (Keep) {
         Keep->Targets.push_back(Target);
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
         // Every entry is followed from its dispatch, with the board's state there; one in ROM
         // whose bank is known is also walked knowing nothing, as from any other way in.
+        // A far call's entries each go with their own bank, not the one at the dispatch.
         const auto Ways = Dispatches.find(KeyOf(Use));
-        if (Use.Code && Ways != Dispatches.end())
+        if (Use.Code && Use.Banks == None && Ways != Dispatches.end())
           for (const auto& [From, Index] : Ways->second)
             Found.TableJumps.push_back(
                 {From, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF), Index,
@@ -454,9 +487,22 @@ class Finder {
   // Every use measured; one table per place, the first found kept where two overlap. Uses are
   // first only counted, then the kept ones measured again for their entries, so that memory
   // holds the tables shown, not every use's (up to 256 entries each).
-  using UseKey = std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>;
+  // Words read as T,x and T+1,x; a far call's rows with the bank read as T+2,x; else halves.
+  static AddressTable::Shape ShapeOf(const TableUse& Use, bool HighHalf) {
+    if (Use.High != Use.Low + 1)
+      return HighHalf ? AddressTable::Shape::High : AddressTable::Shape::Low;
+    return Use.Banks == Use.Low + 2 ? AddressTable::Shape::Records : AddressTable::Shape::Words;
+  }
+  static std::size_t StrideOf(const TableUse& Use) {
+    AddressTable Shaped;
+    Shaped.Form = ShapeOf(Use, false);
+    return Shaped.Stride();
+  }
+
+  using UseKey =
+      std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t, std::size_t>;
   static UseKey KeyOf(const TableUse& Use) {
-    return {Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank};
+    return {Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank, Use.Banks};
   }
   struct Counted {
     std::size_t At = 0;
@@ -483,7 +529,7 @@ class Finder {
       const std::size_t Entries = Measure(Use, nullptr);
       if (Entries == 0) continue;
       const bool Words = Use.High == Use.Low + 1;
-      const std::size_t Size = Entries * (Words ? 2 : 1);
+      const std::size_t Size = Entries * StrideOf(Use);
       if (!Words) Measured.push_back({Use.High, Use.Code, Size, Index, true});
       Measured.push_back({Use.Low, Use.Code, Size, Index, false});
     }
@@ -496,9 +542,7 @@ class Finder {
       const TableUse& Use = Tables[Each.Use];
       AddressTable Table;
       Table.At = Each.At;
-      Table.Form = Use.High == Use.Low + 1 ? AddressTable::Shape::Words
-                   : Each.HighHalf         ? AddressTable::Shape::High
-                                           : AddressTable::Shape::Low;
+      Table.Form = ShapeOf(Use, Each.HighHalf);
       Table.Rts = Use.Rts;
       Table.Code = Use.Code;
       Measure(Use, &Table);
@@ -519,6 +563,7 @@ class Finder {
   std::set<unsigned> PointerUses;
   std::map<unsigned, Held> Stored;
   std::vector<Held> Pushed;
+  Held BankRead;  // a table byte handed to a call or the board on this line: a bank
   std::map<std::size_t, AddressByte> Immediates;
   std::set<std::size_t> Conflicted;
   std::vector<TableUse> Tables;
@@ -528,9 +573,7 @@ class Finder {
   std::map<std::pair<std::size_t, unsigned>, std::vector<std::size_t>> Walked;
   std::map<unsigned, bool> Runnable;  // CouldRun's answers
   // Per table read the same way: the dispatches that go to its entries, and their index.
-  std::map<std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>,
-           std::vector<std::pair<std::size_t, char>>>
-      Dispatches;
+  std::map<UseKey, std::vector<std::pair<std::size_t, char>>> Dispatches;
 };
 
 }  // namespace

@@ -35,7 +35,9 @@ struct AddressByte {
 };
 
 struct AddressTable {
-  enum class Shape : std::uint8_t { Words, Low, High };
+  // Words: .word rows; Low, High: the halves of a split table; Records: a word and the bank
+  // byte of a far call's table (a trampoline maps the bank and enters the address).
+  enum class Shape : std::uint8_t { Words, Low, High, Records };
   std::size_t At = 0;  // PRG offset of the first entry
   Shape Form = Shape::Words;
   bool Rts = false;                   // entries hold the target minus one
@@ -45,7 +47,8 @@ struct AddressTable {
   // An entry into a switched window whose bank neither the board's state at the dispatch nor
   // the routine rule tells apart: its number stays.
   static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
-  std::size_t Size() const { return Targets.size() * (Form == Shape::Words ? 2 : 1); }
+  std::size_t Stride() const { return Form == Shape::Records ? 3 : Form == Shape::Words ? 2 : 1; }
+  std::size_t Size() const { return Targets.size() * Stride(); }
 };
 
 struct PointerFinds {

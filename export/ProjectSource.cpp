@@ -201,9 +201,10 @@ class BankWriter {
   // table holds each target minus one. Line holds the first row's label; a later entry's label
   // begins its row, and one on an entry's second byte is defined from the row.
   void TableRows(std::string& Out, std::string Line, const AddressTable& Table) const {
-    static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes "};
+    static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes ", ".word "};
     const char* Directive = Directives[static_cast<int>(Table.Form)];
-    const std::size_t Stride = Table.Form == AddressTable::Shape::Words ? 2 : 1;
+    const std::size_t Stride = Table.Stride();
+    const bool Records = Table.Form == AddressTable::Shape::Records;
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       const std::size_t At = Table.At + Entry * Stride;
       if (Entry != 0) {
@@ -220,8 +221,18 @@ class BankWriter {
                             : Table.Code
                                 ? (Table.Rts ? "jump table: pushed, entered by rts" : "jump table")
                                 : "table of addresses";
-      AddComment(Line, CommentColumn, At, Stride, Comment);
-      WriteLine(Out, Line, At, Stride);
+      AddComment(Line, CommentColumn, At, Records ? 2 : Stride,
+                 Records && Entry == 0 ? (Table.Rts ? "far calls: pushed address, then bank"
+                                                    : "far calls: address, then bank")
+                                       : Comment);
+      WriteLine(Out, Line, At, Records ? 2 : Stride);
+      if (Records) {  // the bank byte: a number, as the banks stay where they are
+        Line = Labels.Labelled(At + 2) ? Labels.Name(At + 2) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+        Line += ".byte " + Hex2(Prg[At + 2]);
+        AddComment(Line, CommentColumn, At + 2, 1, "");
+        WriteLine(Out, Line, At + 2, 1);
+      }
     }
   }
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "Board.h"
 #include "BoardBus.h"
@@ -22,8 +24,9 @@
 
 namespace {
 constexpr std::size_t BankSize = 0x4000;
-constexpr std::size_t Switched(std::size_t Bank, unsigned At) { return Bank * BankSize + At - 0x8000; }
-constexpr std::size_t Fixed(unsigned At) { return 3 * BankSize + At - 0xC000; }
+constexpr std::size_t Switched(std::size_t Bank, unsigned At) {
+  return Bank * BankSize + At - 0x8000;
+}
 
 class SwitchedTables : public FolderTest {
  protected:
@@ -59,9 +62,10 @@ TEST_F(SwitchedTables, EveryInstructionTheProgramRunsIsCode) {
   EXPECT_EQ(RunsOnlyCode(*Made, Bytes()), "");
 }
 
-// The bank the code selected before the dispatch is the only one entered there; bank 0 (all
-// RTS) begins a routine at every address, so the routine rule alone would take it too. Where
-// the bank comes from RAM, the candidates are entered, inferred.
+// The bank the code selected before the dispatch is the only one entered there, and a far
+// call's entry goes to the bank of its row; bank 0 (all RTS) begins a routine at every
+// address, so the routine rule alone would take it too. Where the bank comes from RAM, the
+// candidates are entered, inferred.
 TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
   ASSERT_TRUE(Made);
   struct Case {
@@ -76,6 +80,10 @@ TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
       {"not bank 0 at PushedOne",        Switched(0, 0x8100), false, false},
       {"SplitOne in bank 2",             Switched(2, 0x8200), true,  false},
       {"not bank 0 at SplitOne",         Switched(0, 0x8200), false, false},
+      {"FarOne in bank 1, its row's",    Switched(1, 0x8110), true,  false},
+      {"not bank 0 at FarOne",           Switched(0, 0x8110), false, false},
+      {"FarTwo in bank 2, its row's",    Switched(2, 0x8210), true,  false},
+      {"not bank 0 at FarTwo",           Switched(0, 0x8210), false, false},
       {"Guessed: bank 1, a candidate",   Switched(1, 0x8103), true,  true},
       {"Guessed: bank 0, a candidate",   Switched(0, 0x8103), true,  true},
       // clang-format on
@@ -87,22 +95,27 @@ TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
   }
 }
 
-// Each row names its target; the guessed entry's bank is not known, so its number stays and
-// says why. The table bytes are data, and the project rebuilds byte for byte.
+// Each row names its target (a fixed-bank label, LCxxx, where the fixture puts it); the guessed
+// entry's bank is not known, so its number stays and says why; a far call's row writes its
+// bank as the number it is; a skipping BIT is its opcode byte with the skipped instruction
+// labelled after it. The table bytes are data, and the project rebuilds byte for byte.
 TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
   ASSERT_TRUE(Made);
   const std::string& Source = Made->Source("prg03.s");
-  for (const char* Row : {
-           ".word LC062-1               ; jump table: pushed, entered by rts",
-           ".word B01_8100-1",
-           ".word LC065-1",
-           ".word B01_8103-1",
-           ".lobytes LC068              ; jump table",
-           ".lobytes B02_8200",
-           ".hibytes B02_8200",
-           ".word $8102                 ; jump table: pushed, entered by rts",
+  const std::string Fixed = "LC[0-9A-F]{3}";  // a label of the fixed bank
+  for (const std::string& Rows : std::vector<std::string>{
+           // clang-format off
+           "(\\.word " + Fixed + "-1 +; jump table: pushed, entered by rts\n"
+           " +\\.word B01_8100-1\n +\\.word " + Fixed + "-1\n +\\.word B01_8103-1\n)",
+           "(\\.lobytes " + Fixed + " +; jump table\n +\\.lobytes B02_8200\n +\\.lobytes " + Fixed + "\n)",
+           "(\\.hibytes " + Fixed + " +; jump table\n +\\.hibytes B02_8200\n +\\.hibytes " + Fixed + "\n)",
+           "(\\.word \\$8102 +; jump table: pushed, entered by rts\n)",
+           "(\\.word B01_8110-1 +; far calls: pushed address, then bank\n +\\.byte \\$01\n"
+           " +\\.word B02_8210-1\n +\\.byte \\$02\n)",
+           "(\\.byte \\$2C +; skips the next instruction\n" + Fixed + ": +lda #\\$02\n)",
+           // clang-format on
        })
-    EXPECT_NE(Source.find(Row), std::string::npos) << Row << "\n" << Source;
+    EXPECT_TRUE(std::regex_search(Source, std::regex(Rows))) << Rows << "\n" << Source;
   for (const AddressTable& Table : Made->Analysed.Finds.Tables)
     for (std::size_t Each = Table.At; Each < Table.At + Table.Size(); ++Each)
       EXPECT_EQ(Bytes().Roles[Each], ByteRole::Data) << Each;
