@@ -171,8 +171,8 @@ class Finder {
                            : Form == OperandForm::AbsoluteY ? 'Y'
                                                             : 0;
         if (Does == Operation::Lda && Index && Operand >= RomStart)
-          Into = {Held::Kind::TableByte,          Offset, Operand, Index,
-                  Index == 'X' ? GuardX : GuardY, Runs,    IndexChanges};
+          Into = {Held::Kind::TableByte,          Offset, Operand,     Index,
+                  Index == 'X' ? GuardX : GuardY, Runs,   IndexChanges};
         return true;
       }
       case Operation::Cpx:

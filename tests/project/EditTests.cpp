@@ -196,7 +196,8 @@ class Comparison {
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       // An entry whose bank is not known stays a number.
       const std::size_t Target = Table.Targets[Entry];
-      const unsigned Value = Table.Values[Entry] + (Target == AddressTable::Unknown ? 0 : Delta(Target));
+      const unsigned Value =
+          Table.Values[Entry] + (Target == AddressTable::Unknown ? 0 : Delta(Target));
       const std::size_t At = Table.At + Entry * Stride;
       if (Table.Form == AddressTable::Shape::Words || Table.Form == AddressTable::Shape::Records)
         Word(At, Value, "table entry");
