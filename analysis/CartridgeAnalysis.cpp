@@ -803,11 +803,12 @@ class Analyser {
                                         AnalysisHints::TableJump{Offset, 0});
     bool Any = false;
     for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It) {
+      Any = true;
       const KnownByte Index = It->Register == 'X'   ? Known.Cpu.X
                               : It->Register == 'Y' ? Known.Cpu.Y
                                                     : KnownByte{};
       if (Index.Known && Index.Value != It->Index) continue;  // another row's entry
-      Any = Follow(In, Offset, It->Target, Known, ReferenceKind::Through) || Any;
+      Follow(In, Offset, It->Target, Known, ReferenceKind::Through);
     }
     return Any;
   }
@@ -871,8 +872,14 @@ class Analyser {
         if (!Follow(In, Offset, Operand, Known, ReferenceKind::Jump)) Escape(In);
         return;
       case Flow::JumpIndirect:  // the walk goes on at the pointer's target
-        if (!JumpThrough(In, Offset, Operand, Known) && !FollowTableJumps(In, Offset, Known))
-          Escape(In);
+        // Through a table: its other entries, walked from entries of their own, are taken to
+        // return with the board as here, as for the RTS of a pushed one.
+        if (!JumpThrough(In, Offset, Operand, Known)) {
+          if (FollowTableJumps(In, Offset, Known))
+            Returned(In, Known);
+          else
+            Escape(In);
+        }
         return;
       case Flow::Return:
         // RTS goes back to an address on the stack: whoever called.

@@ -469,11 +469,11 @@ class Finder {
       if (Keep) {
         Keep->Targets.push_back(Target);
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
-        // Every entry is followed from its dispatch, with the board's state there; one in ROM
-        // whose bank is known is also walked knowing nothing, as from any other way in.
-        // A far call's entries each go with their own bank, not the one at the dispatch.
+        // An entry into a switched window is followed from each dispatch, with the board's
+        // state there (only these: the walk's work at a dispatch grows with what it follows);
+        // one whose bank is known is walked knowing nothing, as from any other way in.
         const auto Ways = Dispatches.find(KeyOf(Use));
-        if (Use.Code && Use.Banks == None && Ways != Dispatches.end())
+        if (Jumped && Ways != Dispatches.end())
           for (const auto& [From, Index] : Ways->second)
             Found.TableJumps.push_back(
                 {From, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF), Index,
