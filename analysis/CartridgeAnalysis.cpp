@@ -575,7 +575,7 @@ class Analyser {
                                               BankEnd(BankOf(After.Offset)) - After.Offset);
     if (Known->second.Is == InlineRule::Kind::JumpEngine) {
       Plan.GoesOn = false;
-      EnterTable(In, From, After.Offset);
+      EnterTable(In, From, After.Offset, Known->second.Pushed);
       return Plan;
     }
     const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
@@ -606,15 +606,16 @@ class Analyser {
     return Result.Bytes.Has(Offset, ByteFlag::Code) && !Result.Bytes.Has(Offset, ByteFlag::Start);
   }
 
-  void EnterTable(ContextId In, std::size_t From, std::size_t Table) {
-    CallData Found{CallData::Shape::Table, Table, 0, {}};
+  void EnterTable(ContextId In, std::size_t From, std::size_t Table, bool Pushed) {
+    CallData Found{CallData::Shape::Table, Table, 0, {}, Pushed};
     const bool Interrupt = Contexts[In].Interrupt;
     for (std::size_t Entry = 0; Entry < JumpEngineEntriesMaximum; ++Entry) {
       const std::size_t Word = Table + 2 * Entry;
       if (Word + 2 > BankEnd(BankOf(Table)) || Result.Bytes.Has(Word, ByteFlag::Start) ||
           Result.Bytes.Has(Word + 1, ByteFlag::Start))
         break;
-      const Place Target = Resolve(BankOf(From), WordOf(Prg, Word, Word + 1));
+      const Place Target =
+          Resolve(BankOf(From), (WordOf(Prg, Word, Word + 1) + (Pushed ? 1 : 0)) & 0xFFFF);
       if (Target.Is != Place::Kind::Rom || InsideInstruction(Target.Offset) ||
           !BeginsRoutine(Prg, Target.Offset, BankEnd(BankOf(Target.Offset))))
         break;

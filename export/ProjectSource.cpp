@@ -284,10 +284,13 @@ class BankWriter {
         const std::size_t Word = After.Offset + 2 * Entry;
         Line += (Entry == 0 ? "" : ", ") +
                 Labels.Operand(After.Entries[Entry],
-                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1)));
+                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1) +
+                                                          (After.Pushed ? 1 : 0))) +
+                (After.Pushed ? "-1" : "");
       }
       PadTo(Line, CommentColumn);
-      Out += Line + "; jump engine's table\n";
+      Out += Line + (After.Pushed ? "; jump engine's table: pushed, entered by rts\n"
+                                  : "; jump engine's table\n");
       return;
     }
     const auto All = [](std::size_t) { return true; };

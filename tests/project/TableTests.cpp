@@ -98,7 +98,8 @@ TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
 // Each row names its target (a fixed-bank label, LCxxx, where the fixture puts it); the guessed
 // entry's bank is not known, so its number stays and says why; a far call's row writes its
 // bank as the number it is; a skipping BIT is its opcode byte with the skipped instruction
-// labelled after it. The table bytes are data, and the project rebuilds byte for byte.
+// labelled after it; a jump engine's table, pushed, is its entries less one. The table bytes
+// are data, and the project rebuilds byte for byte.
 TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
   ASSERT_TRUE(Made);
   const std::string& Source = Made->Source("prg03.s");
@@ -113,6 +114,7 @@ TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
            "(\\.word B01_8110-1 +; far calls: pushed address, then bank\n +\\.byte \\$01\n"
            " +\\.word B02_8210-1\n +\\.byte \\$02\n)",
            "(\\.byte \\$2C +; skips the next instruction\n" + Fixed + ": +lda #\\$02\n)",
+           "(\\.addr " + Fixed + "-1, " + Fixed + "-1 +; jump engine's table: pushed, entered by rts\n)",
            // clang-format on
        })
     EXPECT_TRUE(std::regex_search(Source, std::regex(Rows))) << Rows << "\n" << Source;
