@@ -3,17 +3,24 @@
 // labels: immediates stored as the two halves of a pointer (lda #<T / sta ptr / lda #>T /
 // sta ptr+1), the RTS trick (lda #>(T-1) / pha / lda #<(T-1) / pha / rts), and tables of
 // addresses (.word tables read by lda T,x / lda T+1,x, split low/high tables, RTS-trick tables,
-// the pointer of jmp (T)). Targets that are jumped to become entries of the cartridge analysis,
-// which is run again until no new entry turns up (AnalyseWithPointers).
+// the pointer of jmp (T), far calls' rows of an address and a bank byte). Targets that are
+// jumped to become entries of the cartridge analysis, which is run again until no new entry
+// turns up (AnalyseWithPointers).
 //
 // Where each decision is made (Pointers.cpp): what a straight line of code keeps track of and
 // when it forgets (Finder::Step: registers, RAM bytes and pushes holding an immediate or a
 // table byte, forgotten at every entry, call and unknown write); when two stored bytes are an
 // address (Finder::PairAt); how long a table is (Finder::Measure: the rule is stated there);
-// how many rounds (MaxRounds). Its cost on any input: a round is one analysis (each PRG byte
+// how many rounds (MaxRounds); which bank an entry into a switched window goes to
+// (Finder::Plausible: the bank the walk reached from the dispatch, which it follows with the
+// board's state there through AnalysisHints::TableJumps, or for a far call's table the bank
+// byte read beside the address with the same index, a table byte handed to a call or stored
+// over ROM on the same line). Its cost on any input: a round is one analysis (each PRG byte
 // walked at most StateChanges + 1 times, CartridgeAnalysis.h) and one finder's pass over the
 // code found, each distinct table it reads measured over at most 256 entries with a constant
-// cost each (RoutineStarts), only the tables kept holding their entries; at most MaxRounds
+// cost each (RoutineStarts, and CouldRun's answer once per address), only the tables kept
+// holding their entries; only entries into a switched window are followed from a dispatch, so
+// the walk's work there grows with them alone; at most MaxRounds
 // rounds, so time and memory stay within a constant times the PRG size. Which bank an address names
 // is the analysis's own rule (SeenFrom, CartridgeAnalysis.h): a switched window is known only from
 // the bank in it.
