@@ -100,7 +100,12 @@ class Finder {
         continue;
       }
       if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) {
+        // An RTS that a bounds check also branches to (cmp #N / bcs Out / ... / pha / Out: rts)
+        // still returns through what the line before it pushed.
+        const bool PushedOn = Offset == Expected && CpuRows[Prg[Offset]].Goes == Flow::Return;
+        std::vector<Held> Kept = PushedOn ? Pushed : std::vector<Held>{};
         Forget();
+        Pushed = std::move(Kept);
         BankRead = {};
       }
       Expected = Step(Offset) ? Offset + Length : None;
@@ -113,7 +118,7 @@ class Finder {
     A = X = Y = Held{};
     Stored.clear();
     Pushed.clear();
-    GuardX = GuardY = 0;
+    GuardA = GuardX = GuardY = 0;
     ++IndexChanges;
   }
 
@@ -173,8 +178,19 @@ class Finder {
         if (Does == Operation::Lda && Index && Operand >= RomStart)
           Into = {Held::Kind::TableByte,          Offset, Operand,     Index,
                   Index == 'X' ? GuardX : GuardY, Runs,   IndexChanges};
+        if (&Into == &A) GuardA = 0;
         return true;
       }
+      case Operation::Cmp:
+        // cmp #N / bcs (or bcc): A is an index below N; asl doubles it into a word table's.
+        if (Form != OperandForm::Immediate) break;
+        GuardA = TestsCarry(Offset + 2) ? Operand : 0;
+        return true;
+      case Operation::Asl:
+        if (Form != OperandForm::Implied) break;
+        A = {};
+        GuardA = std::min(2 * GuardA, 256u);
+        return true;
       case Operation::Cpx:
       case Operation::Cpy:
         if (Form != OperandForm::Immediate) break;
@@ -183,10 +199,12 @@ class Finder {
       case Operation::Tax:
       case Operation::Tay:
         Register(RegisterIn(Row.Writes)) = A;
+        (Does == Operation::Tax ? GuardX : GuardY) = GuardA;
         return true;
       case Operation::Txa:
       case Operation::Tya:
         A = Register(RegisterIn(Row.Reads));
+        GuardA = Does == Operation::Txa ? GuardX : GuardY;
         return true;
       case Operation::Inx:
       case Operation::Dex:
@@ -206,6 +224,7 @@ class Finder {
       case Operation::Plp:
         if (!Pushed.empty()) Pushed.pop_back();
         if (Does == Operation::Pla) A = {};
+        GuardA = 0;
         return true;
       case Operation::Txs:
         Pushed.clear();
@@ -224,9 +243,16 @@ class Finder {
     // forgotten, as a value built from one of them is not tracked.
     if (Row.Writes & (Register::A | Register::X | Register::Y)) {
       A = X = Y = {};
-      GuardX = GuardY = 0;
+      GuardA = GuardX = GuardY = 0;
     }
     return true;
+  }
+
+  // The instruction at Offset is a branch on the carry (bcc, bcs).
+  bool TestsCarry(std::size_t Offset) const {
+    if (Offset >= Prg.size() || !Analysis.Bytes.Has(Offset, ByteFlag::Start)) return false;
+    const CpuRow& Row = CpuRows[Prg[Offset]];
+    return Row.Goes == Flow::Branch && Row.Test.Tested == Flag::C;
   }
 
   // A store of a register to one RAM byte is remembered; any other write forgets what it may
@@ -557,7 +583,7 @@ class Finder {
   std::size_t Bank = 0;
   std::size_t Here = 0;  // the instruction Step is at
   Held A, X, Y;
-  unsigned GuardX = 0, GuardY = 0;
+  unsigned GuardA = 0, GuardX = 0, GuardY = 0;  // cpx/cpy #N, or cmp #N doubled by asl
   unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
   unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;

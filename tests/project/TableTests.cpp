@@ -98,7 +98,8 @@ TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
 // Each row names its target (a fixed-bank label, LCxxx, where the fixture puts it); the guessed
 // entry's bank is not known, so its number stays and says why; a far call's row writes its
 // bank as the number it is; a skipping BIT is its opcode byte with the skipped instruction
-// labelled after it; a jump engine's table, pushed, is its entries less one. The table bytes
+// labelled after it; a jump engine's table, pushed, is its entries less one; a table ends at
+// the bound cmp #N checks before the asl that makes the index. The table bytes
 // are data, and the project rebuilds byte for byte.
 TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
   ASSERT_TRUE(Made);
@@ -115,6 +116,8 @@ TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
            " +\\.word B02_8210-1\n +\\.byte \\$02\n)",
            "(\\.byte \\$2C +; skips the next instruction\n" + Fixed + ": +lda #\\$02\n)",
            "(\\.addr " + Fixed + "-1, " + Fixed + "-1 +; jump engine's table: pushed, entered by rts\n)",
+           "(\\.word " + Fixed + "-1 +; jump table: pushed, entered by rts\n +\\.word " + Fixed +
+           "-1\n +\\.byte \\$[0-9A-F]{2},\\$C0\n)",
            // clang-format on
        })
     EXPECT_TRUE(std::regex_search(Source, std::regex(Rows))) << Rows << "\n" << Source;
