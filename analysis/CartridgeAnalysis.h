@@ -64,8 +64,8 @@ struct AnalysisHints {
   // to, in a switched window: the walk there follows it with the board's state it knows, so the
   // bank is the one switched in, or where that is not known the candidates a call there has.
   // Where the dispatch still holds the index that read the entry, the entry is taken only where
-  // that register is not known to select another one (a table of banks and addresses read
-  // with one index: each entry goes with the bank of its own row).
+  // that register is not known to select another one: a context that knows the index enters
+  // its own row alone.
   struct TableJump {
     std::size_t From;        // PRG offset of the dispatching instruction
     std::uint16_t Target;    // the CPU address it goes to
