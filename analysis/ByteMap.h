@@ -85,6 +85,7 @@ struct CallData {
   std::size_t Offset = 0;            // PRG offset of the first byte after the JSR
   std::size_t Length = 0;            // bytes
   std::vector<std::size_t> Entries;  // a table's: the PRG offset each word names, in order
+  bool Pushed = false;               // a table's words hold their targets minus one
 };
 
 // Bytes a copy loop puts into RAM and code there runs (analysis/RamCode.h): in their bank in the

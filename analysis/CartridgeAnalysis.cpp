@@ -787,7 +787,7 @@ class Analyser {
                                               BankEnd(BankOf(After.Offset)) - After.Offset);
     if (Known->second.Is == InlineRule::Kind::JumpEngine) {
       Plan.GoesOn = false;
-      EnterTable(In, From, After.Offset);
+      EnterTable(In, From, After.Offset, Known->second.Pushed);
       return Plan;
     }
     const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
@@ -818,15 +818,16 @@ class Analyser {
     return Result.Bytes.Has(Offset, ByteFlag::Code) && !Result.Bytes.Has(Offset, ByteFlag::Start);
   }
 
-  void EnterTable(ContextId In, std::size_t From, std::size_t Table) {
-    CallData Found{CallData::Shape::Table, Table, 0, {}};
+  void EnterTable(ContextId In, std::size_t From, std::size_t Table, bool Pushed) {
+    CallData Found{CallData::Shape::Table, Table, 0, {}, Pushed};
     const bool Interrupt = Contexts[In].Interrupt;
     for (std::size_t Entry = 0; Entry < JumpEngineEntriesMaximum; ++Entry) {
       const std::size_t Word = Table + 2 * Entry;
       if (Word + 2 > BankEnd(BankOf(Table)) || Result.Bytes.Has(Word, ByteFlag::Start) ||
           Result.Bytes.Has(Word + 1, ByteFlag::Start))
         break;
-      const Place Target = Resolve(BankOf(From), WordOf(Prg, Word, Word + 1));
+      const Place Target =
+          Resolve(BankOf(From), (WordOf(Prg, Word, Word + 1) + (Pushed ? 1 : 0)) & 0xFFFF);
       if (Target.Is != Place::Kind::Rom || InsideInstruction(Target.Offset) ||
           !BeginsRoutine(Prg, Target.Offset, BankEnd(BankOf(Target.Offset))))
         break;
@@ -1180,6 +1181,23 @@ class Analyser {
     return Logged || !IsFiller(Prg, Offset, End);
   }
 
+  // The table entries a dispatch at Offset goes to (AnalysisHints::TableJumps, sorted), walked
+  // on in its context: false where it has none.
+  bool FollowTableJumps(ContextId In, std::size_t Offset, const WalkState& Known) {
+    const auto First = std::lower_bound(Hints.TableJumps.begin(), Hints.TableJumps.end(),
+                                        AnalysisHints::TableJump{Offset, 0});
+    bool Any = false;
+    for (auto It = First; It != Hints.TableJumps.end() && It->From == Offset; ++It) {
+      Any = true;
+      const KnownByte Index = It->Register == 'X'   ? Known.Cpu.X
+                              : It->Register == 'Y' ? Known.Cpu.Y
+                                                    : KnownByte{};
+      if (Index.Known && Index.Value != It->Index) continue;  // another row's entry
+      Follow(In, Offset, It->Target, Known, ReferenceKind::Through);
+    }
+    return Any;
+  }
+
   void Step(ContextId In, std::size_t Offset) {
     const WalkState Before = States.at(Key64(In, Offset));
     if (!Merged && Result.Visits >= Budget) {
@@ -1241,13 +1259,23 @@ class Analyser {
         if (!Follow(In, Offset, Operand, Known, ReferenceKind::Jump)) Escape(In);
         return;
       case Flow::JumpIndirect:  // the walk goes on at the pointer's target
-        if (!JumpThrough(In, Offset, Operand, Known)) Escape(In);
+        // Through a table: its other entries, walked from entries of their own, are taken to
+        // return with the board as here, as for the RTS of a pushed one.
+        if (!JumpThrough(In, Offset, Operand, Known)) {
+          if (FollowTableJumps(In, Offset, Known))
+            Returned(In, Known);
+          else
+            Escape(In);
+        }
         return;
       case Flow::Return:
         // RTS goes back to an address on the stack: to two bytes the code pushed, where it
-        // knows them (lda #>(T-1) / pha / lda #<(T-1) / pha / rts goes to T), else whoever
-        // called.
-        if (!ReturnThroughPushed(In, Offset, Known)) Returned(In, Known);
+        // knows them (lda #>(T-1) / pha / lda #<(T-1) / pha / rts goes to T), else to the
+        // entries of a table the line before pushed, and whoever called.
+        if (!ReturnThroughPushed(In, Offset, Known)) {
+          FollowTableJumps(In, Offset, Known);
+          Returned(In, Known);
+        }
         return;
       case Flow::ReturnFromInterrupt:
         // RTI goes back to whatever the interrupt came in on.
@@ -1482,6 +1510,7 @@ std::vector<CpuAddress> PlaceBanks(const Cartridge& Image, const PrgLayout& Layo
   if (Moves.empty()) return Chosen;
   AnalysisHints Bare = Hints;
   Bare.CodeAt.clear();
+  Bare.TableJumps.clear();
   std::vector<CpuAddress> Moved = Layout.Homes;
   for (const VectorHome& Move : Moves) Moved[Move.Bank] = Move.Home;
   const CartridgeAnalysis AtVectors = Analyse(Image, Layout, Bare, Moved);

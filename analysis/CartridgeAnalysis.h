@@ -75,6 +75,20 @@ struct AnalysisHints {
     std::size_t Bank;      // goes to this bank
   };
   std::vector<WindowBank> CallBanks;
+  // An entry of a table of addresses that the instruction at From (its RTS or JMP (ind)) goes
+  // to, in a switched window: the walk there follows it with the board's state it knows, so the
+  // bank is the one switched in, or where that is not known the candidates a call there has.
+  // Where the dispatch still holds the index that read the entry, the entry is taken only where
+  // that register is not known to select another one: a context that knows the index enters
+  // its own row alone.
+  struct TableJump {
+    std::size_t From;        // PRG offset of the dispatching instruction
+    std::uint16_t Target;    // the CPU address it goes to
+    char Register = 0;       // 'X' or 'Y': the index the entry was read with, held to the dispatch
+    std::uint8_t Index = 0;  // the index's value that reads this entry
+    friend auto operator<=>(const TableJump&, const TableJump&) = default;
+  };
+  std::vector<TableJump> TableJumps;  // sorted
   std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
   std::vector<bool> Settled;      // per bank, or empty: its home is not to move (BankWindows.h)
   std::vector<std::uint8_t> LogWindows;  // per PRG byte, or empty: the 8 KB window (0-3) a log

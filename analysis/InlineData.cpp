@@ -47,6 +47,8 @@ class RoutineScan {
     Read(*After, 0);
     using Kind = InlineRule::Kind;
     if (Doubled && ExitOther && ReadsThrough) return {Kind::JumpEngine, 0};
+    // lda (ptr),y / pha twice, then RTS: the entry A picks, less one, pushed and entered.
+    if (Doubled && ExitRts && PushedReads >= 2) return {Kind::JumpEngine, 0, true};
     if (ZeroTest) return {Kind::ZeroTerminated, 0};
     if (AddsRead) return {Kind::CountFirst, 0};
     // The pulled address is the JSR's last byte: RTS adds one, JMP (pointer) does not.
@@ -117,7 +119,10 @@ class RoutineScan {
       const CpuRow& Row = CpuRows[Now->Opcode];
       const unsigned Next = At + static_cast<unsigned>(Now->Length);
       Note(*Now, Row, Next);
-      if (Depth == 0 && Row.Does == Operation::Pha) ++Pushes;
+      if (Depth == 0 && Row.Does == Operation::Pha) {
+        ++Pushes;
+        if (ReadInA) ++PushedReads;
+      }
       switch (Row.Goes) {
         case Flow::Call:
           if (Depth < CallDepth) Read(Now->Word, Depth + 1);
@@ -171,8 +176,11 @@ class RoutineScan {
     if (Now.Opcode == AdcImmediate && LoadedPointer) Added += Now.Low;
     if (Now.Opcode == (OnStack ? AdcAbsoluteX : AdcZeroPage) && OnReturn && ReadsThrough)
       AddsRead = true;
-    if (Writes(Row, Register::A))
+    if (Writes(Row, Register::A)) {
       LoadedPointer = Now.Opcode == (OnStack ? LdaAbsoluteX : LdaZeroPage) && OnReturn;
+      ReadInA = FormOf(Now.Opcode) == OperandForm::IndirectY && OnPointer &&
+                MemoryUseOf(Now.Opcode) == MemoryUse::Read;
+    }
   }
 
   const RomByte& Rom;
@@ -185,6 +193,8 @@ class RoutineScan {
   std::size_t Added = 0;       // added to the pointer in increments and immediates
   bool ExitRts = false, ExitPointer = false, ExitOther = false;
   int Pushes = 0;        // PHAs at the top, after the pull
+  bool ReadInA = false;  // A holds a byte read through the pointer
+  int PushedReads = 0;   // PHAs at the top of such a byte
   int Pushed = 0;        // bytes pushed before the TSX
   bool OnStack = false;  // the return address stays on the stack (the TSX opening)
   int Steps = 0;

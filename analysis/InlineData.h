@@ -27,9 +27,11 @@ struct InlineRule {
     FixedCount,      // skips Count bytes
     CountFirst,      // the first byte is a count; skips it and that many bytes more
     JumpEngine,      // a table of addresses; goes to the entry A selects, never returns here
+                     // (through a pointer, or Pushed: the entry pushed and entered by RTS)
     Undecided,       // reads through its return address, by a rule not recognised
   } Is = Kind::None;
   std::size_t Count = 0;  // for FixedCount
+  bool Pushed = false;    // for JumpEngine: each entry holds its target minus one
   friend bool operator==(const InlineRule&, const InlineRule&) = default;
 };
 

@@ -33,6 +33,7 @@ struct Held {
   char Index = 0;        // the register the table read is indexed by
   unsigned Guard = 0;    // entries the index was checked against (cpx/cpy #N), 0 if none
   unsigned Run = 0;      // the run of loads and stores it was loaded in (Finder::Runs)
+  unsigned Indexing = 0;  // Finder::IndexChanges when it was loaded
 };
 
 // The instructions of the pattern that builds an address: loads, stores, transfers, pushes.
@@ -53,12 +54,18 @@ struct TableUse {
   bool Code = false;
   unsigned Guard = 0;
   std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
+  std::size_t Dispatch = None;  // the RTS or JMP (ind) that goes to its entries, if it does
+  char Index = 0;               // the index register, where the dispatch still holds it
+  std::size_t Banks = None;     // a far call's: the bank byte of the first entry, read likewise
 };
 
 class Finder {
  public:
   Finder(const Cartridge& Image, const PrgLayout& Layout_, const CartridgeAnalysis& Analysis_)
-      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {}
+      : Prg(Image.Prg), Layout(Layout_), Analysis(Analysis_), Routines(Prg, Layout_.BankSize) {
+    for (const Reference& Each : Analysis.Bytes.References)
+      if (Each.Kind == ReferenceKind::Through) Walked[{Each.From, Each.Target}].push_back(Each.To);
+  }
 
   // One pass over the code for the pointers it reads through, one per bank for what it builds,
   // then the tables measured (MeasureTables): linear in the PRG, with at most 256 entries a table.
@@ -68,6 +75,9 @@ class Finder {
     for (auto& [Key, Half] : Immediates)
       if (!Conflicted.count(Key)) Found.Immediates.push_back(Half);
     MeasureTables();
+    std::sort(Found.TableJumps.begin(), Found.TableJumps.end());
+    Found.TableJumps.erase(std::unique(Found.TableJumps.begin(), Found.TableJumps.end()),
+                           Found.TableJumps.end());
     std::sort(Found.Entries.begin(), Found.Entries.end());
     Found.Entries.erase(std::unique(Found.Entries.begin(), Found.Entries.end()),
                         Found.Entries.end());
@@ -89,7 +99,15 @@ class Finder {
         Expected = None;
         continue;
       }
-      if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) Forget();
+      if (Offset != Expected || Analysis.Bytes.Has(Offset, ByteFlag::Entry)) {
+        // An RTS that a bounds check also branches to (cmp #N / bcs Out / ... / pha / Out: rts)
+        // still returns through what the line before it pushed.
+        const bool PushedOn = Offset == Expected && CpuRows[Prg[Offset]].Goes == Flow::Return;
+        std::vector<Held> Kept = PushedOn ? Pushed : std::vector<Held>{};
+        Forget();
+        Pushed = std::move(Kept);
+        BankRead = {};
+      }
       Expected = Step(Offset) ? Offset + Length : None;
       Offset += Length;
     }
@@ -100,7 +118,8 @@ class Finder {
     A = X = Y = Held{};
     Stored.clear();
     Pushed.clear();
-    GuardX = GuardY = 0;
+    GuardA = GuardX = GuardY = 0;
+    ++IndexChanges;
   }
 
   Held& Register(char Name) { return Name == 'X' ? X : Name == 'Y' ? Y : A; }
@@ -110,6 +129,8 @@ class Finder {
     const Byte Opcode = Prg[Offset];
     const OperandForm Form = FormOf(Opcode);
     const CpuRow& Row = CpuRows[Opcode];
+    Here = Offset;
+    if (Row.Writes & (Register::X | Register::Y)) ++IndexChanges;
     const Operation Does = Row.Does;
     const unsigned Operand = InstructionLengths[Opcode] == 3
                                  ? WordOf(Prg[Offset + 1], Prg[Offset + 2])
@@ -117,9 +138,13 @@ class Finder {
                                                                : 0u;
     if (std::find(BuildsAddress.begin(), BuildsAddress.end(), Does) == BuildsAddress.end()) ++Runs;
     switch (Row.Goes) {
-      case Flow::Call:  // the routine may change anything
+      case Flow::Call: {  // the routine may change anything
+        // A table byte it is handed is a bank that a trampoline maps (lda Bank,x / jsr SetBank).
+        const Held Passed = A;
         Forget();
+        if (Passed.Is == Held::Kind::TableByte) BankRead = Passed;
         return true;
+      }
       case Flow::Return:
         ReturnThrough();
         return false;
@@ -151,10 +176,21 @@ class Finder {
                            : Form == OperandForm::AbsoluteY ? 'Y'
                                                             : 0;
         if (Does == Operation::Lda && Index && Operand >= RomStart)
-          Into = {Held::Kind::TableByte,          Offset, Operand, Index,
-                  Index == 'X' ? GuardX : GuardY, Runs};
+          Into = {Held::Kind::TableByte,          Offset, Operand,     Index,
+                  Index == 'X' ? GuardX : GuardY, Runs,   IndexChanges};
+        if (&Into == &A) GuardA = 0;
         return true;
       }
+      case Operation::Cmp:
+        // cmp #N / bcs (or bcc): A is an index below N; asl doubles it into a word table's.
+        if (Form != OperandForm::Immediate) break;
+        GuardA = TestsCarry(Offset + 2) ? Operand : 0;
+        return true;
+      case Operation::Asl:
+        if (Form != OperandForm::Implied) break;
+        A = {};
+        GuardA = std::min(2 * GuardA, 256u);
+        return true;
       case Operation::Cpx:
       case Operation::Cpy:
         if (Form != OperandForm::Immediate) break;
@@ -163,10 +199,12 @@ class Finder {
       case Operation::Tax:
       case Operation::Tay:
         Register(RegisterIn(Row.Writes)) = A;
+        (Does == Operation::Tax ? GuardX : GuardY) = GuardA;
         return true;
       case Operation::Txa:
       case Operation::Tya:
         A = Register(RegisterIn(Row.Reads));
+        GuardA = Does == Operation::Txa ? GuardX : GuardY;
         return true;
       case Operation::Inx:
       case Operation::Dex:
@@ -186,6 +224,7 @@ class Finder {
       case Operation::Plp:
         if (!Pushed.empty()) Pushed.pop_back();
         if (Does == Operation::Pla) A = {};
+        GuardA = 0;
         return true;
       case Operation::Txs:
         Pushed.clear();
@@ -194,14 +233,26 @@ class Finder {
         break;
     }
     const MemoryUse Use = MemoryUseOf(Opcode);
+    // A table byte stored over ROM goes to the board's register: a bank.
+    if (Does == Operation::Sta && Operand >= RomStart && A.Is == Held::Kind::TableByte &&
+        (Form == OperandForm::Absolute || Form == OperandForm::AbsoluteX ||
+         Form == OperandForm::AbsoluteY))
+      BankRead = A;
     if (Use == MemoryUse::Write || Use == MemoryUse::ReadWrite) Written(Row, Form, Operand);
     // What the CPU rows say the instruction writes of A, X and Y, it may change: all three are
     // forgotten, as a value built from one of them is not tracked.
     if (Row.Writes & (Register::A | Register::X | Register::Y)) {
       A = X = Y = {};
-      GuardX = GuardY = 0;
+      GuardA = GuardX = GuardY = 0;
     }
     return true;
+  }
+
+  // The instruction at Offset is a branch on the carry (bcc, bcs).
+  bool TestsCarry(std::size_t Offset) const {
+    if (Offset >= Prg.size() || !Analysis.Bytes.Has(Offset, ByteFlag::Start)) return false;
+    const CpuRow& Row = CpuRows[Prg[Offset]];
+    return Row.Goes == Flow::Branch && Row.Test.Tested == Flag::C;
   }
 
   // A store of a register to one RAM byte is remembered; any other write forgets what it may
@@ -267,7 +318,7 @@ class Finder {
     if ((Pointer & 0xFF) == 0xFF) return;
     const Place Where = SeenFrom(Layout, Analysis, Bank, Pointer);
     if (Where.Is == Place::Kind::Rom)
-      Tables.push_back({Where.Offset, Where.Offset + 1, false, true, 2, Bank});
+      Tables.push_back({Where.Offset, Where.Offset + 1, false, true, 2, Bank, Here});
   }
 
   // RTS pops the low byte, then the high byte, and goes on one byte after what they hold. Two
@@ -286,9 +337,20 @@ class Finder {
              Low.Index == High.Index) {
       const Place LowAt = SeenFrom(Layout, Analysis, Bank, Low.Value);
       const Place HighAt = SeenFrom(Layout, Analysis, Bank, High.Value);
+      // The instruction that goes to the entries: an RTS for pushed ones, a JMP (ind) for a
+      // pointer (pushes before a jump return through the routine jumped to, not known here).
+      const Flow Goes = CpuRows[Prg[Here]].Goes;
+      const bool Dispatched = Code && (Rts ? Goes == Flow::Return : Goes == Flow::JumpIndirect);
+      const bool Held = Low.Indexing == IndexChanges && High.Indexing == IndexChanges;
+      // A bank read with the same index on the way: the entries are far calls.
+      std::size_t Banks = None;
+      if (Code && BankRead.Is == Held::Kind::TableByte && BankRead.Index == Low.Index) {
+        const Place BanksAt = SeenFrom(Layout, Analysis, Bank, BankRead.Value);
+        if (BanksAt.Is == Place::Kind::Rom) Banks = BanksAt.Offset;
+      }
       if (LowAt.Is == Place::Kind::Rom && HighAt.Is == Place::Kind::Rom)
-        Tables.push_back(
-            {LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard), Bank});
+        Tables.push_back({LowAt.Offset, HighAt.Offset, Rts, Code, std::max(Low.Guard, High.Guard),
+                          Bank, Dispatched ? Here : None, Held ? Low.Index : '\0', Banks});
     }
   }
 
@@ -327,15 +389,58 @@ class Finder {
 
   // Whether an entry's address is a plausible target: in ROM of a known bank, and for a jump
   // table where code is (an instruction's start) or where the bytes begin code (BeginsCode).
-  bool Plausible(const TableUse& Use, unsigned Value, std::size_t& Target) const {
-    const Place Where = SeenFrom(Layout, Analysis, Use.Bank, (Value + (Use.Rts ? 1 : 0)) & 0xFFFF);
+  // An entry of a jump table into a switched window is judged in the banks the walk reached
+  // from the dispatch (the board's state there, or the routine rule's candidates: CodeThere),
+  // and before the walk has been there in any bank that can sit in the window; it is Jumped,
+  // its Target Unknown unless one bank was reached.
+  bool Plausible(const TableUse& Use, unsigned Value, std::size_t BankByte, std::size_t& Target,
+                 bool& Jumped) {
+    const unsigned At = (Value + (Use.Rts ? 1 : 0)) & 0xFFFF;
+    const Place Where = SeenFrom(Layout, Analysis, Use.Bank, At);
+    Jumped = false;
+    if (Where.Is == Place::Kind::Ambiguous && BankByte != None) {
+      // A far call's entry: in the bank its row names, where that bank can run.
+      const std::size_t Number = Prg[BankByte];
+      const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+      if (Number >= Layout.BankCount || Layout.Fixed[Number] ||
+          Analysis.Homes[Number] != Window.Base)
+        return false;
+      Target = Number * Layout.BankSize + (At - Window.Base);
+      return CodeThere(Target);
+    }
+    if (Where.Is == Place::Kind::Ambiguous && Use.Code && Use.Dispatch != None) {
+      Jumped = true;
+      Target = AddressTable::Unknown;
+      const auto Reached = Walked.find({Use.Dispatch, At});
+      if (Reached == Walked.end()) return CouldRun(At);
+      if (Reached->second.size() == 1) Target = Reached->second.front();
+      return std::any_of(Reached->second.begin(), Reached->second.end(),
+                         [&](std::size_t Each) { return CodeThere(Each); });
+    }
     if (Where.Is != Place::Kind::Rom) return false;
     Target = Where.Offset;
-    if (!Use.Code) return true;
+    return !Use.Code || CodeThere(Target);
+  }
+
+  // An instruction found there, or bytes that begin code and are not filler nor inside an
+  // instruction.
+  bool CodeThere(std::size_t Target) const {
     if (Analysis.Bytes.Has(Target, ByteFlag::Start)) return true;
     if (Analysis.Bytes.Has(Target, ByteFlag::Code)) return false;  // inside an instruction
     const std::size_t BankEnd = (Target / Layout.BankSize + 1) * Layout.BankSize;
-    return BeginsCode(Target, BankEnd);
+    return !IsFiller(Prg, Target, BankEnd) && BeginsCode(Target, BankEnd);
+  }
+
+  // Whether some bank that can be switched into At's window has code there: asked once per
+  // address, so a table's cost does not grow with the banks.
+  bool CouldRun(unsigned At) {
+    const auto [Known, New] = Runnable.try_emplace(At, false);
+    if (!New) return Known->second;
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+    for (std::size_t Each = 0; Each < Layout.BankCount && !Known->second; ++Each)
+      if (!Layout.Fixed[Each] && Analysis.Homes[Each] == Window.Base)
+        Known->second = CodeThere(Each * Layout.BankSize + (At - Window.Base));
+    return Known->second;
   }
 
   // The code that reads the table says its entries are code, so the bar is lower than the
@@ -368,10 +473,10 @@ class Finder {
   // - for split tables, the start of the other half;
   // - an entry that is not a plausible target (Plausible).
   // Entries are collected only where Keep; the count is the table's length either way.
-  std::size_t Measure(const TableUse& Use, AddressTable* Keep) const {
+  std::size_t Measure(const TableUse& Use, AddressTable* Keep) {
     const bool Words = Use.High == Use.Low + 1;
-    const std::size_t Stride = Words ? 2 : 1;
-    std::size_t Limit = Words ? 128 : 256;
+    const std::size_t Stride = StrideOf(Use);
+    std::size_t Limit = 256 / Stride;
     if (Use.Guard) Limit = std::min<std::size_t>(Limit, (Use.Guard + Stride - 1) / Stride);
     std::size_t Entry = 0;
     for (; Entry < Limit; ++Entry) {
@@ -381,12 +486,25 @@ class Finder {
           !FreeTableByte(HighAt, Use.High, Words ? Use.High : Use.High))
         break;
       if (!Words && Entry > 0 && (LowAt == Use.High || HighAt == Use.Low)) break;
+      const std::size_t BankByte = Use.Banks == None ? None : Use.Banks + Entry * Stride;
+      if (BankByte != None && !FreeTableByte(BankByte, Use.Banks, Use.Banks)) break;
       const unsigned Value = WordOf(Prg[LowAt], Prg[HighAt]);
       std::size_t Target = 0;
-      if (!Plausible(Use, Value, Target)) break;
+      bool Jumped = false;
+      if (!Plausible(Use, Value, BankByte, Target, Jumped)) break;
       if (Keep) {
         Keep->Targets.push_back(Target);
         Keep->Values.push_back(static_cast<std::uint16_t>(Value));
+        // An entry into a switched window is followed from each dispatch, with the board's
+        // state there (only these: the walk's work at a dispatch grows with what it follows);
+        // one whose bank is known is walked knowing nothing, as from any other way in.
+        const auto Ways = Dispatches.find(KeyOf(Use));
+        if (Jumped && Ways != Dispatches.end())
+          for (const auto& [From, Index] : Ways->second)
+            Found.TableJumps.push_back(
+                {From, static_cast<std::uint16_t>((Value + (Use.Rts ? 1 : 0)) & 0xFFFF), Index,
+                 static_cast<std::uint8_t>(Entry * Stride)});
+        if (Use.Code && !Jumped) Found.Entries.push_back(Target);
       }
     }
     return Entry;
@@ -395,6 +513,23 @@ class Finder {
   // Every use measured; one table per place, the first found kept where two overlap. Uses are
   // first only counted, then the kept ones measured again for their entries, so that memory
   // holds the tables shown, not every use's (up to 256 entries each).
+  // Words read as T,x and T+1,x; a far call's rows with the bank read as T+2,x; else halves.
+  static AddressTable::Shape ShapeOf(const TableUse& Use, bool HighHalf) {
+    if (Use.High != Use.Low + 1)
+      return HighHalf ? AddressTable::Shape::High : AddressTable::Shape::Low;
+    return Use.Banks == Use.Low + 2 ? AddressTable::Shape::Records : AddressTable::Shape::Words;
+  }
+  static std::size_t StrideOf(const TableUse& Use) {
+    AddressTable Shaped;
+    Shaped.Form = ShapeOf(Use, false);
+    return Shaped.Stride();
+  }
+
+  using UseKey =
+      std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t, std::size_t>;
+  static UseKey KeyOf(const TableUse& Use) {
+    return {Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank, Use.Banks};
+  }
   struct Counted {
     std::size_t At = 0;
     bool Code = false;
@@ -406,15 +541,21 @@ class Finder {
     std::vector<Counted> Measured;
     // A table read the same way from many places is measured once (the copies would be
     // dropped as overlapping).
-    std::set<std::tuple<std::size_t, std::size_t, bool, bool, unsigned, std::size_t>> Seen;
+    // Each of its dispatches is kept, for the entries to be followed from each.
+    std::set<UseKey> Seen;
+    for (const TableUse& Use : Tables)
+      if (Use.Dispatch != None) Dispatches[KeyOf(Use)].push_back({Use.Dispatch, Use.Index});
+    for (auto& [Key, Ways] : Dispatches) {
+      std::sort(Ways.begin(), Ways.end());
+      Ways.erase(std::unique(Ways.begin(), Ways.end()), Ways.end());
+    }
     for (std::size_t Index = 0; Index < Tables.size(); ++Index) {
       const TableUse& Use = Tables[Index];
-      if (!Seen.insert({Use.Low, Use.High, Use.Rts, Use.Code, Use.Guard, Use.Bank}).second)
-        continue;
+      if (!Seen.insert(KeyOf(Use)).second) continue;
       const std::size_t Entries = Measure(Use, nullptr);
       if (Entries == 0) continue;
       const bool Words = Use.High == Use.Low + 1;
-      const std::size_t Size = Entries * (Words ? 2 : 1);
+      const std::size_t Size = Entries * StrideOf(Use);
       if (!Words) Measured.push_back({Use.High, Use.Code, Size, Index, true});
       Measured.push_back({Use.Low, Use.Code, Size, Index, false});
     }
@@ -427,14 +568,10 @@ class Finder {
       const TableUse& Use = Tables[Each.Use];
       AddressTable Table;
       Table.At = Each.At;
-      Table.Form = Use.High == Use.Low + 1 ? AddressTable::Shape::Words
-                   : Each.HighHalf         ? AddressTable::Shape::High
-                                           : AddressTable::Shape::Low;
+      Table.Form = ShapeOf(Use, Each.HighHalf);
       Table.Rts = Use.Rts;
       Table.Code = Use.Code;
       Measure(Use, &Table);
-      if (Table.Code)
-        Found.Entries.insert(Found.Entries.end(), Table.Targets.begin(), Table.Targets.end());
       Free = Table.At + Table.Size();
       Found.Tables.push_back(std::move(Table));
     }
@@ -444,17 +581,25 @@ class Finder {
   const PrgLayout& Layout;
   const CartridgeAnalysis& Analysis;
   std::size_t Bank = 0;
+  std::size_t Here = 0;  // the instruction Step is at
   Held A, X, Y;
-  unsigned GuardX = 0, GuardY = 0;
+  unsigned GuardA = 0, GuardX = 0, GuardY = 0;  // cpx/cpy #N, or cmp #N doubled by asl
   unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
+  unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;
   std::map<unsigned, Held> Stored;
   std::vector<Held> Pushed;
+  Held BankRead;  // a table byte handed to a call or the board on this line: a bank
   std::map<std::size_t, AddressByte> Immediates;
   std::set<std::size_t> Conflicted;
   std::vector<TableUse> Tables;
   PointerFinds Found;
   mutable RoutineStarts Routines;
+  // Where the walk went from each dispatch (its Through references), by target address.
+  std::map<std::pair<std::size_t, unsigned>, std::vector<std::size_t>> Walked;
+  std::map<unsigned, bool> Runnable;  // CouldRun's answers
+  // Per table read the same way: the dispatches that go to its entries, and their index.
+  std::map<UseKey, std::vector<std::pair<std::size_t, char>>> Dispatches;
 };
 
 }  // namespace
@@ -475,7 +620,8 @@ void MarkPointerTargets(CartridgeAnalysis& Analysis, const PointerFinds& Finds) 
     }
   }
   for (const AddressTable& Table : Finds.Tables)
-    for (const std::size_t Target : Table.Targets) Name(Target);
+    for (const std::size_t Target : Table.Targets)
+      if (Target != AddressTable::Unknown) Name(Target);
   for (const AddressByte& Half : Finds.Immediates)
     if (Half.Known) Name(Half.To);
 }
@@ -505,6 +651,7 @@ PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Lay
                                     const AnalysisHints& Hints) {
   AnalysisHints Fed = Hints;
   if (Fed.Homes.empty()) PlaceBanksInto(Image, Layout, Fed);  // the same every round
+  std::sort(Fed.TableJumps.begin(), Fed.TableJumps.end());
   std::set<std::size_t> Seen(Fed.CodeAt.begin(), Fed.CodeAt.end());
   PointerAnalysis Made;
   for (int Round = 1;; ++Round) {
@@ -512,6 +659,13 @@ PointerAnalysis AnalyseWithPointers(const Cartridge& Image, const PrgLayout& Lay
     Made.Finds = FindPointers(Image, Layout, Made.Analysis);
     Made.Finds.Rounds = Round;
     bool Grew = false;
+    const std::size_t JumpsBefore = Fed.TableJumps.size();
+    Fed.TableJumps.insert(Fed.TableJumps.end(), Made.Finds.TableJumps.begin(),
+                          Made.Finds.TableJumps.end());
+    std::sort(Fed.TableJumps.begin(), Fed.TableJumps.end());
+    Fed.TableJumps.erase(std::unique(Fed.TableJumps.begin(), Fed.TableJumps.end()),
+                         Fed.TableJumps.end());
+    if (Fed.TableJumps.size() != JumpsBefore) Grew = true;
     for (const std::size_t Entry : Made.Finds.Entries)
       if (Seen.insert(Entry).second) {
         Fed.CodeAt.push_back(Entry);

@@ -118,6 +118,19 @@ class BankWriter {
       if (const AddressTable* Table = WholeTableAt(Offset)) {
         TableRows(Out, Line, *Table);
         Offset += Table->Size();
+      } else if (Role == ByteRole::Opcode && SkipsNext(Offset)) {
+        Line += ".byte " + Hex2(Prg[Offset]);
+        AddComment(Line, CommentColumn, Offset, 1, "skips the next instruction");
+        WriteLine(Out, Line, Offset, 1);
+        Offset += 1;
+        if (Map.Has(Offset, ByteFlag::Inferred))
+          Out += "; an inferred entry: called from another bank into this window, not proven\n";
+        WriteComment(Out, Offset);
+        Line = Labels.Labelled(Offset) ? Labels.Name(Offset) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+        Line += Instruction(Offset);
+        WriteLine(Out, Line, Offset, Length - 1);
+        Offset += Length - 1;
       } else if (Role == ByteRole::Opcode) {
         Line += Instruction(Offset);
         WriteLine(Out, Line, Offset, Length);
@@ -139,6 +152,17 @@ class BankWriter {
 
  private:
   static constexpr const char* VectorNames[] = {"NMI", "RESET", "IRQ"};
+
+  // BIT abs or BIT zp whose operand is an instruction the code also runs, of the operand's
+  // length: lda #1 / .byte $2C / lda #2 runs BIT $02A9 after lda #1, lda #2 when jumped into.
+  // The BIT is written as its opcode byte, the instruction it skips as code after it.
+  bool SkipsNext(std::size_t Offset) const {
+    const Byte Opcode = Prg[Offset];
+    const std::size_t Length = InstructionLengths[Opcode];
+    return (Opcode == 0x2C || Opcode == 0x24) && Offset + Length <= End &&
+           Map.Has(Offset + 1, ByteFlag::Start) &&
+           InstructionLengths[Prg[Offset + 1]] == Length - 1 && PinAt(Offset + 1) == Pins.size();
+  }
 
   // The index of the segment placed at Offset, or Pins.size().
   std::size_t PinAt(std::size_t Offset) const {
@@ -268,9 +292,10 @@ class BankWriter {
   // table holds each target minus one. Line holds the first row's label; a later entry's label
   // begins its row, and one on an entry's second byte is defined from the row.
   void TableRows(std::string& Out, std::string Line, const AddressTable& Table) const {
-    static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes "};
+    static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes ", ".word "};
     const char* Directive = Directives[static_cast<int>(Table.Form)];
-    const std::size_t Stride = Table.Form == AddressTable::Shape::Words ? 2 : 1;
+    const std::size_t Stride = Table.Stride();
+    const bool Records = Table.Form == AddressTable::Shape::Records;
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
       const std::size_t At = Table.At + Entry * Stride;
       if (Entry != 0) {
@@ -279,14 +304,26 @@ class BankWriter {
         PadTo(Line, CodeColumn);
       }
       const auto Target = static_cast<std::uint16_t>(Table.Values[Entry] + (Table.Rts ? 1 : 0));
-      Line += std::string(Directive) + Labels.Operand(Table.Targets[Entry], Target) +
-              (Table.Rts ? "-1" : "");
-      const char* Comment = Entry != 0 ? ""
+      const bool Known = Table.Targets[Entry] != AddressTable::Unknown;
+      Line += std::string(Directive) +
+              (Known ? Labels.Operand(Table.Targets[Entry], Target) + (Table.Rts ? "-1" : "")
+                     : Hex4(Table.Values[Entry]));
+      const char* Comment = Entry != 0 ? (Known ? "" : UnknownBankNote)
                             : Table.Code
                                 ? (Table.Rts ? "jump table: pushed, entered by rts" : "jump table")
                                 : "table of addresses";
-      AddComment(Line, CommentColumn, At, Stride, Comment);
-      WriteLine(Out, Line, At, Stride);
+      AddComment(Line, CommentColumn, At, Records ? 2 : Stride,
+                 Records && Entry == 0 ? (Table.Rts ? "far calls: pushed address, then bank"
+                                                    : "far calls: address, then bank")
+                                       : Comment);
+      WriteLine(Out, Line, At, Records ? 2 : Stride);
+      if (Records) {  // the bank byte: a number, as the banks stay where they are
+        Line = Labels.Labelled(At + 2) ? Labels.Name(At + 2) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+        Line += ".byte " + Hex2(Prg[At + 2]);
+        AddComment(Line, CommentColumn, At + 2, 1, "");
+        WriteLine(Out, Line, At + 2, 1);
+      }
     }
   }
 
@@ -338,10 +375,13 @@ class BankWriter {
         const std::size_t Word = After.Offset + 2 * Entry;
         Line += (Entry == 0 ? "" : ", ") +
                 Labels.Operand(After.Entries[Entry],
-                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1)));
+                               static_cast<std::uint16_t>(WordOf(Prg, Word, Word + 1) +
+                                                          (After.Pushed ? 1 : 0))) +
+                (After.Pushed ? "-1" : "");
       }
       PadTo(Line, CommentColumn);
-      Out += Line + "; jump engine's table\n";
+      Out += Line + (After.Pushed ? "; jump engine's table: pushed, entered by rts\n"
+                                  : "; jump engine's table\n");
       return;
     }
     const auto All = [](std::size_t) { return true; };

@@ -176,9 +176,17 @@ void CheckPointers(const PointerAnalysis& Analysed, const Cartridge& Image,
     Require(Free <= Size && (Free - 1) / Layout.BankSize == Table.At / Layout.BankSize,
             "a table leaves its bank");
     for (const std::size_t Target : Table.Targets)
-      Require(Target < Size, "a table entry outside ROM");
+      Require(Target < Size || Target == AddressTable::Unknown, "a table entry outside ROM");
     Require(Finds.TableHolding(Table.At) == &Table && Finds.TableHolding(Free - 1) == &Table,
             "a table is not found");
+  }
+  // Entries followed from their dispatch: each from an RTS or JMP (ind) the walk found.
+  for (std::size_t Index = 0; Index < Finds.TableJumps.size(); ++Index) {
+    const AnalysisHints::TableJump& Jump = Finds.TableJumps[Index];
+    Require(Index == 0 || Finds.TableJumps[Index - 1] < Jump, "table jumps not sorted");
+    Require(Jump.From < Size && (Analysed.Analysis.Bytes.Flags[Jump.From] & ByteFlag::Start) &&
+                (Image.Prg[Jump.From] == 0x60 || Image.Prg[Jump.From] == 0x6C),
+            "a table jump not from a dispatch");
   }
   for (std::size_t Index = 0; Index < Finds.Immediates.size(); ++Index) {
     const AddressByte& Half = Finds.Immediates[Index];

@@ -192,11 +192,14 @@ class Comparison {
   }
 
   void Entries(const AddressTable& Table) {
-    const std::size_t Stride = Table.Form == AddressTable::Shape::Words ? 2 : 1;
+    const std::size_t Stride = Table.Stride();
     for (std::size_t Entry = 0; Entry < Table.Targets.size(); ++Entry) {
-      const unsigned Value = Table.Values[Entry] + Delta(Table.Targets[Entry]);
+      // An entry whose bank is not known stays a number.
+      const std::size_t Target = Table.Targets[Entry];
+      const unsigned Value =
+          Table.Values[Entry] + (Target == AddressTable::Unknown ? 0 : Delta(Target));
       const std::size_t At = Table.At + Entry * Stride;
-      if (Table.Form == AddressTable::Shape::Words)
+      if (Table.Form == AddressTable::Shape::Words || Table.Form == AddressTable::Shape::Records)
         Word(At, Value, "table entry");
       else
         Expect(At, 1, Table.Form == AddressTable::Shape::Low ? Value & 0xFF : Value >> 8,
