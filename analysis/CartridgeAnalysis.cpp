@@ -133,6 +133,9 @@ class Analyser {
       PoweredOn.ShiftCount = On.ShiftCount;
     }
     Budget = ContextVisitsPerByte * Prg.size();
+    // A user's word on how a routine takes its data comes before what its code suggests.
+    for (const AnalysisHints::RoutineRule& Given : Hints.InlineRules)
+      if (Given.Offset < Prg.size()) Rules.insert_or_assign(Given.Offset, Given.Rule);
   }
 
   CartridgeAnalysis Run() {

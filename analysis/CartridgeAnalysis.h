@@ -47,6 +47,7 @@
 
 #include "ByteMap.h"
 #include "Cartridge.h"
+#include "InlineData.h"
 #include "Mappers.h"
 
 // What a user, a code/data log or a later pass knows better than the code alone.
@@ -61,6 +62,11 @@ struct AnalysisHints {
   };
   std::vector<WindowBank> CallBanks;
   std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
+  struct RoutineRule {
+    std::size_t Offset;  // PRG offset of a routine's entry
+    InlineRule Rule;     // how it takes the bytes after its call, in place of ClassifyRoutine's
+  };
+  std::vector<RoutineRule> InlineRules;
 };
 
 struct CartridgeAnalysis {

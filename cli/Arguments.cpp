@@ -115,7 +115,9 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
                "nesdis-cli"};
   std::vector<std::string>& Images = Read.Images;
   RunOptions& Options = Read.Options;
-  App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")->required();
+  App.add_option("IMAGE", Images,
+                 "iNES cartridge image files, loaded in this order; with --project, one image, or "
+                 "none to make the project again from DIR/nesdis.toml");
   App.add_flag("-q,--quiet", Options.Quiet, "Print only errors (no summaries, warnings or notes)");
   App.add_option_function<std::vector<std::string>>(
          "--bank",
@@ -200,7 +202,8 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
                "a line says the same in short")
       ->needs(Project);
   Project->excludes(Ca65);
-  App.final_callback([&Options] {
+  App.final_callback([&Options, &Images] {
+    if (Images.empty() && Options.Project.empty()) throw CLI::RequiredError("IMAGE");
     if (Options.Addresses && !Options.Ca65 && Options.Project.empty())
       throw CLI::ValidationError("--addresses", "needs --project or --ca65");
   });
