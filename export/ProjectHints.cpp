@@ -199,6 +199,7 @@ class Applier {
         Note(Entry.Address, "hint: " + Hint.Comment);
         return;
       }
+      Note(Entry.Address, "hint: name");
     } else {
       if (Hint.Address >= 0x8000) throw HintFault{Hint.Place, "a name in ROM needs its bank"};
       const SpaceAddress Space = SpaceOfCpuAddress(Hint.Address);

@@ -1,0 +1,242 @@
+// The project file DIR/nesdis.toml: each hint changes the source where it says, with a comment,
+// and the project still rebuilds the image; the folder alone makes the project again; a file
+// that is wrong, or an image that is not the one it records, is told at its place and nothing
+// is written; a hint the board or the code contradicts is applied and warned of; and a user's
+// session of edits and hints builds what the user wrote.
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LoadSupport.h"
+#include "ProgramRun.h"
+#include "Project.h"
+#include "ProjectFile.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+bool Holds(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
+
+std::map<std::string, std::string> FolderFiles(const fs::path& Folder) {
+  std::map<std::string, std::string> Files;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+    Files[Entry.path().filename().string()] = ReadFileBytes(Entry.path());
+  return Files;
+}
+
+class ProjectFileRun : public FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    CopyFixture("Hints");
+  }
+  ProgramRun Run(const std::vector<std::string>& Arguments) { return RunCli(Arguments, Folder); }
+  fs::path In(const std::string& Name) const { return Folder / "p" / Name; }
+  // The project of the fixture, with Hints added to the project file it wrote, made again.
+  ProgramRun WithHints(const std::string& Hints, const std::vector<std::string>& More = {}) {
+    const ProgramRun First = Run({"-q", "--project", "p", "Hints.nes"});
+    EXPECT_EQ(First.Status, 0) << First.Err;
+    WriteFileBytes(In(ProjectFileName), ReadFileBytes(In(ProjectFileName)) + Hints);
+    std::vector<std::string> Arguments{"--project", "p"};
+    Arguments.insert(Arguments.end(), More.begin(), More.end());
+    return Run(Arguments);
+  }
+};
+
+// Each hint alone: the lines of the source it changes, and the project rebuilds the image.
+TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds) {
+  struct Case {
+    const char* Hint;
+    const char* File;
+    std::vector<std::string> Lines;  // each in the file, in this order
+  };
+  const Case Cases[] = {
+      {"[[code]]\nbank = 0\naddress = 0x8100\n",
+       "prg00.s",
+       {"; hint: code starts here\nB00_8100:       lda #$01\n"}},
+      // Without it the walk takes the bytes the branch skips for lda #$EA.
+      {"[[data]]\nbank = 3\naddress = 0xC008\nlast = 0xC009\n",
+       "prg03.s",
+       {"; hint: data to $C009\nLC008:          .byte $A9,$EA\n"}},
+      {"[[data]]\nbank = 3\naddress = 0xC110\nlast = 0xC113\nkind = \"addresses\"\n",
+       "prg03.s",
+       {"; hint: addresses to $C113\nLC110:          .word Nmi", "                .word LC01B\n"}},
+      // A table of bank calls: each target in the bank its third byte names.
+      {"[[table]]\nbank = 3\naddress = 0xC100\ncount = 2\nstride = 3\nbank_byte = 2\n",
+       "prg02.s",
+       {"B02_8010:       ldy #$03\n                rts\n"}},
+      // Without it the walk runs into the string after the call (pha, eor, jmp).
+      {"[[inline]]\nbank = 3\naddress = 0xC080\nkind = \"zero-terminated\"\n",
+       "prg03.s",
+       {"jsr LC080\n                .byte \"HELLO\", 0\nLC01B:          jmp LC01B\n",
+        "; hint: takes a zero-terminated string after its call\nLC080:"}},
+      {"[[call]]\ntarget = 0x8000\nbank = 2\n", "prg03.s", {"jsr B02_8000\n"}},
+      {"[[call]]\ntarget = 0x8000\nbank = 2\n",
+       "prg02.s",
+       {"; hint: calls and jumps to $8000 reach this bank\nB02_8000:       ldy #$02\n"}},
+      {"[[name]]\nbank = 3\naddress = 0xC000\nname = \"Start\"\ncomment = \"power on\"\n"
+       "[[name]]\naddress = 0x0010\nname = \"TextPointer\"\n",
+       "prg03.s",
+       {"; power on\n; hint: name\nStart:          sei\n", "sta TextPointer\n"}},
+      {"[[name]]\nbank = 0\naddress = 0x8102\ncomment = \"the flag code in RAM reads\"\n",
+       "prg00.s",
+       {"; hint: the flag code in RAM reads\nB00_8102:       .byte $8D,$00,$03,$60\n"}},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Hint);
+    fs::remove_all(Folder / "p");
+    const ProgramRun Got = WithHints(Each.Hint, {"--verify"});
+    EXPECT_EQ(Got.Status, 0) << Got.Err;
+    EXPECT_TRUE(Holds(Got.Out, "Hints.nes: round trip: identical")) << Got.Out;
+    const std::string Source = ReadFileBytes(In(Each.File));
+    std::size_t From = 0;
+    for (const std::string& Line : Each.Lines) {
+      const std::size_t At = Source.find(Line, From);
+      EXPECT_NE(At, std::string::npos) << Line << "\nin\n" << Source;
+      From = At == std::string::npos ? From : At + Line.size();
+    }
+  }
+}
+
+// The folder alone makes the same project again, each option as the file records it; an option
+// given then takes the recorded one's place. The image is recorded relative to the folder.
+TEST_F(ProjectFileRun, TheFolderAloneMakesTheSameProjectAgain) {
+  ASSERT_EQ(Run({"-q", "--project", "p", "--addresses", "--report", "Hints.nes"}).Status, 0);
+  const std::string File = ReadFileBytes(In(ProjectFileName));
+  EXPECT_TRUE(Holds(File, "[image]\npath = \"../Hints.nes\"\nsha256 = \"")) << File;
+  EXPECT_TRUE(Holds(File, "addresses = true\nreport = true\n")) << File;
+  const std::map<std::string, std::string> First = FolderFiles(Folder / "p");
+  const ProgramRun Again = Run({"--project", "p"});
+  EXPECT_EQ(Again.Status, 0) << Again.Err;
+  EXPECT_EQ(Again.Err, "");
+  EXPECT_TRUE(FolderFiles(Folder / "p") == First);
+  // Run from elsewhere: the image is found from the folder, not from where the run starts.
+  fs::create_directory(Folder / "elsewhere");
+  EXPECT_EQ(RunCli({"-q", "--project", "../p"}, Folder / "elsewhere").Status, 0);
+  EXPECT_TRUE(FolderFiles(Folder / "p") == First);
+}
+
+// A changed image is refused, naming the file, the image and both digests; nothing is written.
+// Given on the command line, the same image is taken and recorded.
+TEST_F(ProjectFileRun, AnImageThatIsNotTheRecordedOneIsRefused) {
+  ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
+  const std::map<std::string, std::string> First = FolderFiles(Folder / "p");
+  std::string Image = ReadFileBytes(Folder / "Hints.nes");
+  Image[16 + 0x4000 + 1] = '\x07';  // Task1's ldx #$01 becomes ldx #$07
+  WriteFileBytes(Folder / "Hints.nes", Image);
+  const ProgramRun Refused = Run({"--project", "p"});
+  EXPECT_EQ(Refused.Status, 1);
+  const std::string Recorded =
+      First.at(ProjectFileName).substr(First.at(ProjectFileName).find("sha256 = \"") + 10, 64);
+  EXPECT_TRUE(Holds(Refused.Err, "p/nesdis.toml records an image with SHA-256 " + Recorded))
+      << Refused.Err;
+  EXPECT_TRUE(Holds(Refused.Err, "Hints.nes has ")) << Refused.Err;
+  EXPECT_TRUE(FolderFiles(Folder / "p") == First);
+  EXPECT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
+  EXPECT_FALSE(ReadFileBytes(In(ProjectFileName)) == First.at(ProjectFileName));
+  EXPECT_EQ(Run({"-q", "--project", "p"}).Status, 0);
+}
+
+// A file that cannot be read as a project file is named with the line and column of its first
+// fault, and nothing is written; with no file, a folder alone says what is missing.
+TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
+  struct Case {
+    const char* Added;
+    int Line;  // in what is added
+    int Column;
+    const char* Said;
+  };
+  const Case Cases[] = {
+      {"[[code]\nbank = 0\n", 1, 8, "Error while parsing table header"},
+      {"[[code]]\nbank = \"one\"\naddress = 0x8100\n", 2, 8, "bank must be a whole number"},
+      {"[[code]]\nbank = 4\naddress = 0x8100\n", 1, 1,
+       "bank 4 is not in the image (its banks are 0 to 3)"},
+      {"[[code]]\nbank = 0\naddress = 0x10000\n", 3, 11, "address must be from 0 to 0xFFFF"},
+      {"[[code]]\nbank = 0\nadress = 0x8100\n", 1, 1, "[[code]] needs address"},
+      {"[[code]]\nbank = 0\naddress = 0x7FFF\n", 1, 1, "$7FFF is not in ROM ($8000-$FFFF)"},
+      {"[[data]]\nbank = 0\naddress = 0x8100\nlast = 0x8101\nkind = \"words\"\n", 5, 8,
+       "kind must be \"bytes\" or \"addresses\""},
+      {"[[data]]\nbank = 0\naddress = 0xBFFF\nlast = 0xC000\n", 1, 1,
+       "the data runs past the end of bank 0"},
+      {"[[cod]]\nbank = 0\n", 1, 3, "unknown table cod"},
+      {"[[name]]\naddress = 0x8000\nname = \"Rom\"\n", 1, 1, "a name in ROM needs its bank"},
+  };
+  ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
+  const std::string Recorded = ReadFileBytes(In(ProjectFileName));
+  const auto Lines = std::count(Recorded.begin(), Recorded.end(), '\n');
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Added);
+    WriteFileBytes(In(ProjectFileName), Recorded + Each.Added);
+    const std::map<std::string, std::string> Before = FolderFiles(Folder / "p");
+    const std::string Place = "p/nesdis.toml:" + std::to_string(Lines + Each.Line) + ":" +
+                              std::to_string(Each.Column) + ": " + Each.Said;
+    for (const std::vector<std::string>& Arguments :
+         {std::vector<std::string>{"--project", "p"},
+          std::vector<std::string>{"--project", "p", "Hints.nes"}}) {
+      const ProgramRun Got = Run(Arguments);
+      EXPECT_EQ(Got.Status, 1);
+      EXPECT_TRUE(Holds(Got.Err, Place)) << Place << "\n" << Got.Err;
+      EXPECT_TRUE(FolderFiles(Folder / "p") == Before);
+    }
+  }
+  const ProgramRun Missing = Run({"--project", "q"});
+  EXPECT_EQ(Missing.Status, 1);
+  EXPECT_TRUE(Holds(Missing.Err, "q/nesdis.toml is missing: give the image")) << Missing.Err;
+  EXPECT_FALSE(fs::exists(Folder / "q"));
+}
+
+// Code hinted inside an instruction the walk proved, and a bank hinted where the board keeps
+// another: both applied, each warned of with its place, on the terminal and in the report.
+TEST_F(ProjectFileRun, AHintTheCodeOrTheBoardContradictsIsAppliedAndWarnedOf) {
+  const ProgramRun Got = WithHints(
+      "[[code]]\nbank = 3\naddress = 0xC002\n[[home]]\nbank = 0\nwindow = 0xC000\n", {"--report"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  const std::string Recorded = ReadFileBytes(In(ProjectFileName));
+  const auto Lines = std::count(Recorded.begin(), Recorded.end(), '\n');
+  const std::string Inside = "p/nesdis.toml:" + std::to_string(Lines - 5) +
+                             ":1: code hinted at bank 3 $C002 lies inside the instruction at "
+                             "$C001, which the walk reached; the source keeps that one";
+  const std::string Fixed = "p/nesdis.toml:" + std::to_string(Lines - 2) +
+                            ":1: bank 0 cannot be at $C000: the board keeps bank 3 at $C000; "
+                            "the hint is applied as given";
+  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Inside)) << Got.Err;
+  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Fixed)) << Got.Err;
+  const std::string Report = ReadFileBytes(In("report.txt"));
+  EXPECT_TRUE(Holds(Report, "  " + Fixed + "\n  " + Inside + "\n")) << Report;
+  EXPECT_TRUE(Holds(ReadFileBytes(In("prg00.s")), "at $C000-$FFFF"));
+  EXPECT_TRUE(Holds(ReadFileBytes(In("prg03.s")),
+                    "; hint: code starts here\nLC002 := * + 1\nLC001:          ldx #$FF\n"))
+      << ReadFileBytes(In("prg03.s"));
+}
+
+// A session: the project, an edit of a routine in a bank's source, a hint added to the project
+// file, the project made again from its folder, and make: the image is the original but for the
+// edit, and the hint took effect in the new version of the sources nesdis wrote.
+TEST_F(ProjectFileRun, AUsersEditsAndHintsSurviveARerunAndBuildWhatTheyWrote) {
+  ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
+  std::string Bank1 = ReadFileBytes(In("prg01.s"));
+  const std::size_t At = Bank1.find("ldx #$01");
+  ASSERT_NE(At, std::string::npos) << Bank1;
+  Bank1.replace(At, 8, "ldx #$07");
+  WriteFileBytes(In("prg01.s"), Bank1);
+  WriteFileBytes(In(ProjectFileName), ReadFileBytes(In(ProjectFileName)) +
+                                          "\n# the routine code in RAM calls\n"
+                                          "[[code]]\nbank = 0\naddress = 0x8100\n");
+  const ProgramRun Again = Run({"--project", "p"});
+  EXPECT_EQ(Again.Status, 0) << Again.Err;
+  EXPECT_TRUE(Holds(Again.Err, "p/prg01.s was changed since nesdis wrote it: kept")) << Again.Err;
+  EXPECT_TRUE(Holds(Again.Err, "p/nesdis.toml was changed since nesdis wrote it: kept"))
+      << Again.Err;
+  EXPECT_TRUE(Holds(ReadFileBytes(In("prg00.s")), "; hint: code starts here\nB00_8100:"));
+  EXPECT_TRUE(Holds(ReadFileBytes(In(ProjectFileName)), "# the routine code in RAM calls"));
+  const ProgramRun Made = RunProgram({"make", "-C", "p"}, Folder);
+  ASSERT_EQ(Made.Status, 0) << Made.Out << Made.Err;
+  std::string Expected = ReadFileBytes(Folder / "Hints.nes");
+  Expected[16 + 0x4000 + 1] = '\x07';
+  EXPECT_TRUE(ReadFileBytes(In("Hints.nes")) == Expected);
+}
+}  // namespace
