@@ -48,7 +48,8 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
   const std::string& Image = Run.Image;
   const ProjectOptions& Options = Run.Options;
   if (!Run.Error.empty()) {
-    Report.Warn(FailureLine(Image.empty() ? Run.FilePath : Image, Run.Error));
+    // Without an image the message, which names the project file, stands alone.
+    Report.Warn(Image.empty() ? ShownName(Run.Error) + "." : FailureLine(Image, Run.Error));
     return Report;
   }
   const std::string& Folder = Options.Folder;
@@ -83,11 +84,12 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
     Report.Warn(FailureLine(Image, Names.Error));
     return Report;
   }
-  const AppliedHints Hinted = ApplyHints(Run.Hints, Read, Layout, ShownName(Run.FilePath), Hints);
+  AppliedHints Hinted = ApplyHints(Run.Hints, Read, Layout, ShownName(Run.FilePath), Hints);
   if (!Hinted.Error.empty()) {
     Report.Warn(FailureLine(Image, Hinted.Error));
     return Report;
   }
+  Hinted.Source.Text.Characters = Run.Characters;
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
   AddHintedTables(Hinted.Tables, Analysed.Analysis, Analysed.Finds);
@@ -104,7 +106,7 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
   if (!Contradicted.empty()) Found.Text += HintsSaid(Contradicted);
   Project Made =
       MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds,
-                  WithHintedNames(Names.Table, Hinted.Names), Options.Addresses, Hinted.Notes);
+                  WithHintedNames(Names.Table, Hinted.Names), Options.Addresses, Hinted.Source);
   if (Options.Report) Made.Files.push_back({ReportName, Found.Text});
   Made.Files.push_back({ProjectFileName, ProjectFileText(RecordedSettings(Run, Digest))});
   if (Cancelled()) return {};

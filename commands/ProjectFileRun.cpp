@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 // The most a project file may have: room for hints on a good part of a large cartridge's bytes.
 constexpr std::size_t MaxProjectFileSize = std::size_t{16} << 20;
+// A character table has a line per byte, or per pair of bytes: far less than this.
+constexpr std::size_t MaxCharacterTableSize = std::size_t{4} << 20;
 
 fs::path Absolute(const std::string& Path) {
   std::error_code Failed;
@@ -63,6 +65,25 @@ ProjectRun PrepareProjectRun(const std::string& Image, const ProjectOptions& Giv
   }
   const ProjectSettings& Recorded = Read.Settings;
   Run.Hints = Recorded.Hints;
+  Run.Characters = AsciiCharacters();
+  if (!Run.Hints.TextTable.empty()) {
+    const std::string Path = InFolder(Given.Folder, Run.Hints.TextTable);
+    const InputRead Table = ReadInputFile(Path, MaxCharacterTableSize);
+    if (Table.Fault != InputFault::None) {
+      Run.Error = PlaceMessage(
+          Run.FilePath, Run.Hints.TextTablePlace,
+          "the character table " + Path + " " + InputFaultText(Table.Fault, Table.SystemError));
+      return Run;
+    }
+    const CharacterTableRead Characters = ReadCharacterTable(
+        std::string_view(reinterpret_cast<const char*>(Table.Bytes.data()), Table.Bytes.size()),
+        Path);
+    if (!Characters.Error.empty()) {
+      Run.Error = Characters.Error;
+      return Run;
+    }
+    Run.Characters = StringCharacters(Characters.Table);
+  }
   if (Run.ImageGiven) return Run;
   Run.Image = InFolder(Given.Folder, Recorded.Image);
   Run.Sha256 = Recorded.Sha256;

@@ -7,11 +7,13 @@
 //     a folder without a project file), and the file's hints are kept;
 //   - with none, the file's image, found by its path (relative to the folder) and checked by
 //     its SHA-256, and the file's options, each one the command gives taking its place;
+//   - the character table the file names is read with it, relative to the folder;
 //   - paths are recorded relative to the folder where the two share a top folder (RecordedPath),
 //     absolute otherwise, so that a project moved with its image still finds it.
 
 #include <string>
 
+#include "CharacterTable.h"
 #include "ExportProject.h"
 #include "ProjectFile.h"
 
@@ -21,8 +23,9 @@ struct ProjectRun {
   std::string Sha256;       // the recorded digest the image must have, without ImageGiven
   ProjectOptions Options;   // the command's with the file's
   ProjectHints Hints;
-  std::string FilePath;  // DIR/nesdis.toml, as the messages name it
-  std::string Error;     // what keeps the run from being made, a sentence; or empty
+  StringCharacterMap Characters;  // of the hints' text: the file's character table's, or ASCII
+  std::string FilePath;           // DIR/nesdis.toml, as the messages name it
+  std::string Error;              // what keeps the run from being made, a sentence; or empty
 };
 
 // Image is the command's image, or empty.

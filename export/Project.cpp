@@ -315,7 +315,8 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds,
-                    const LabelTable& Names, bool Addresses, const std::vector<SourceNote>& Notes) {
+                    const LabelTable& Names, bool Addresses, const SourceHints& Hinted) {
+  const std::vector<SourceNote>& Notes = Hinted.Notes;
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -337,7 +338,8 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
     WrittenBank Source =
-        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank]);
+        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank],
+                          Hinted.Text.Runs.empty() ? nullptr : &Hinted.Text);
     Made.Files.push_back({BankFileName(Layout, Bank), std::move(Source.Text)});
     Endings.push_back(Source.Ending);
   }

@@ -125,7 +125,7 @@ class Row {
 constexpr std::int64_t MostBanks = std::int64_t{1} << 20;
 constexpr std::int64_t MostEntries = 0x10000;
 
-constexpr std::array<const char*, 2> DataKindWords{"bytes", "addresses"};
+constexpr std::array<const char*, 3> DataKindWords{"bytes", "addresses", "text"};
 constexpr std::array<const char*, 3> InlineKindWords{"zero-terminated", "fixed-count",
                                                      "count-first"};
 
@@ -221,7 +221,7 @@ constexpr HintTable HintTables[] = {
 };
 
 void ReadSettings(const toml::table& File, ProjectSettings& Settings) {
-  std::set<std::string> Known{"image", "options"};
+  std::set<std::string> Known{"image", "options", "text"};
   for (const HintTable& Each : HintTables) Known.insert(Each.Name);
   for (const auto& [Key, Node] : File)
     if (!Known.contains(std::string(Key.str())))
@@ -249,6 +249,13 @@ void ReadSettings(const toml::table& File, ProjectSettings& Settings) {
     Settings.Report = Read.Flag("report", false);
     Read.Done();
   }
+  if (const toml::node* Text = File.get("text")) {
+    if (!Text->is_table()) throw FileFault{PlaceOf(Text->source()), "text must be a table"};
+    Row Read(*Text->as_table(), "[text]");
+    Settings.Hints.TextTable = *Read.Text("table", true);
+    Settings.Hints.TextTablePlace = Read.Place();
+    Read.Done();
+  }
   for (const HintTable& Each : HintTables) {
     const toml::node* Node = File.get(Each.Name);
     if (Node == nullptr) continue;
@@ -263,6 +270,74 @@ void ReadSettings(const toml::table& File, ProjectSettings& Settings) {
       Read.Done();
     }
   }
+}
+
+// toml++ 3.3's test for non-ASCII whitespace reaches a point its authors took for unreachable
+// (undefined behaviour) for many characters beyond ASCII (U+00A1-U+0499, most of U+2C7E-U+3077,
+// U+FB36-U+FEFE: accented Latin, Cyrillic, kana) wherever it skips whitespace or reads a key, and
+// after a backslash in a multi-line string. TOML allows such characters only in strings and
+// comments anyway, so they are let through only where the parser never tests them: in a
+// comment, and in a one-line string that is a value (in an array too). Anywhere else is a fault
+// of the file, told here before the parser sees it.
+std::optional<FileFault> BeyondAsciiMisplaced(std::string_view Text) {
+  std::uint32_t Line = 1, Column = 0;
+  // Line and column of the byte at Index, where Line and Column stood at the byte before.
+  const auto Step = [&](std::size_t Index) {
+    const auto Byte = static_cast<unsigned char>(Text[Index]);
+    if (Byte == '\n') {
+      ++Line;
+      Column = 0;
+    } else if ((Byte & 0xC0) != 0x80) {  // a character's first byte
+      ++Column;
+    }
+    return Byte;
+  };
+  const auto Fault = [&] {
+    return FileFault{{Line, Column},
+                     "a character beyond ASCII may stand only in a comment or in a one-line "
+                     "string value (\"...\" or '...')"};
+  };
+  bool Value = false;      // after a key's "=" (or in an array of a value), up to the line's end
+  std::vector<char> Open;  // the value's open '[' and '{', innermost last
+  for (std::size_t At = 0; At < Text.size(); ++At) {
+    const unsigned char Byte = Step(At);
+    if (Byte == '\n') {
+      if (Open.empty()) Value = false;
+    } else if (Byte >= 0x80) {
+      return Fault();
+    } else if (Byte == '#') {  // a comment, to the line's end
+      while (At + 1 < Text.size() && Text[At + 1] != '\n') Step(++At);
+    } else if ((Byte == '"' || Byte == '\'') &&
+               Text.substr(At, 3) == std::string(3, static_cast<char>(Byte))) {
+      // A multi-line string: ASCII only.
+      Step(++At);
+      Step(++At);
+      const std::size_t End = Text.find(Text.substr(At - 2, 3), At + 1);
+      const std::size_t Last = End == std::string_view::npos ? Text.size() : End + 3;
+      while (At + 1 < Last)
+        if (Step(++At) >= 0x80) return Fault();
+    } else if (Byte == '"' || Byte == '\'') {
+      // A one-line string: beyond ASCII only as a value, and never escaped.
+      bool Escaped = false;
+      while (At + 1 < Text.size() && Text[At + 1] != '\n') {
+        const unsigned char Inside = Step(++At);
+        if (Inside >= 0x80 && (!Value || Escaped)) return Fault();
+        if (!Escaped && Inside == Byte) break;
+        Escaped = !Escaped && Byte == '"' && Inside == '\\';
+      }
+    } else if (Byte == '=') {
+      Value = true;
+    } else if (Value && (Byte == '[' || Byte == '{')) {
+      Open.push_back(static_cast<char>(Byte));
+      Value = Byte == '[';  // an inline table's keys come first
+    } else if (!Open.empty() && (Byte == ']' || Byte == '}')) {
+      Open.pop_back();
+      Value = true;
+    } else if (Byte == ',' && !Open.empty() && Open.back() == '{') {
+      Value = false;
+    }
+  }
+  return std::nullopt;
 }
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
@@ -309,7 +384,8 @@ constexpr const char* Head =
     "#\n"
     "#   [[code]]    bank, address: code starts here\n"
     "#   [[data]]    bank, address, last: these bytes are data, never code;\n"
-    "#               kind = \"bytes\" (the default) or \"addresses\" (.word rows of labels)\n"
+    "#               kind = \"bytes\" (the default), \"addresses\" (.word rows of labels) or\n"
+    "#               \"text\" (strings, in the game's encoding where [text] names its table)\n"
     "#   [[table]]   bank, address, count: a table of count addresses; stride (bytes per\n"
     "#               entry, 2), low (where the address's low byte is, 0), bank_byte (where\n"
     "#               the target's bank is, for tables of bank calls) or target_bank, code\n"
@@ -320,6 +396,8 @@ constexpr const char* Head =
     "#   [[home]]    bank, window: the bank runs in the window at this address\n"
     "#   [[name]]    bank, address, name, comment: a label and its comment; without bank,\n"
     "#               a RAM address ($0000-$07FF, or the cartridge's RAM at $6000-$7FFF)\n"
+    "#   [text]      table: a character table (.tbl, lines such as 41=A), relative to this\n"
+    "#               folder, for the text of [[data]] kind = \"text\"\n"
     "#\n"
     "# nesdis writes this file anew on each run (comments are not kept); once you change it,\n"
     "# it is yours: a run keeps it, reads your hints from it, and writes its own version\n"
@@ -335,6 +413,7 @@ std::string PlaceMessage(const std::string& Path, const FilePlace& Place,
 ProjectFileRead ReadProjectFile(std::string_view Text, const std::string& Path) {
   ProjectFileRead Result;
   try {
+    if (const std::optional<FileFault> Misplaced = BeyondAsciiMisplaced(Text)) throw *Misplaced;
     const toml::table File = toml::parse(Text, Path);
     ReadSettings(File, Result.Settings);
   } catch (const toml::parse_error& Error) {
@@ -358,6 +437,7 @@ std::string ProjectFileText(const ProjectSettings& Settings) {
   Out += Key("labels", Labels + "]") + Key("addresses", Truth(Settings.Addresses)) +
          Key("report", Truth(Settings.Report));
   const ProjectHints& Hints = Settings.Hints;
+  if (!Hints.TextTable.empty()) Out += "\n[text]\n" + Key("table", Quoted(Hints.TextTable));
   for (const CodeHint& Hint : Hints.Code)
     Out += "\n[[code]]\n" + Key("bank", Number(Hint.Bank)) + Key("address", Hex(Hint.Address));
   for (const DataHint& Hint : Hints.Data)

@@ -39,7 +39,8 @@ struct CodeHint {
 // The bytes from Address to Last of Bank (inclusive) are data, never walked as code, written as
 // Kind says: rows of bytes, or a table of addresses (.word rows of labels, where each word
 // leads into ROM whose bank is known; rows of bytes otherwise).
-enum class DataKind : std::uint8_t { Bytes, Addresses };
+// kind "text": rows of strings, through the project's character table where it has one.
+enum class DataKind : std::uint8_t { Bytes, Addresses, Text };
 struct DataHint {
   std::size_t Bank = 0;
   unsigned Address = 0;
@@ -113,6 +114,8 @@ struct ProjectHints {
   std::vector<CallHint> Calls;
   std::vector<HomeHint> Homes;
   std::vector<NameHint> Names;
+  std::string TextTable;  // the character table's path ([text] table), as recorded; or empty
+  FilePlace TextTablePlace;
   friend bool operator==(const ProjectHints&, const ProjectHints&) = default;
   bool Empty() const { return *this == ProjectHints{}; }
 };

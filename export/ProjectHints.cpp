@@ -41,10 +41,13 @@ class Applier {
       for (const CallHint& Hint : Hints.Calls) Call(Hint);
       for (const NameHint& Hint : Hints.Names) Name(Hint);
     } catch (const HintFault& Fault) {
-      return {{}, {}, {}, {}, PlaceMessage(Path, Fault.Place, Fault.Message)};
+      AppliedHints Failed;
+      Failed.Error = PlaceMessage(Path, Fault.Place, Fault.Message);
+      return Failed;
     }
     std::sort(Applied.Tables.begin(), Applied.Tables.end(),
               [](const AddressTable& A, const AddressTable& B) { return A.At < B.At; });
+    std::sort(Applied.Source.Text.Runs.begin(), Applied.Source.Text.Runs.end());
     return std::move(Applied);
   }
 
@@ -75,7 +78,9 @@ class Applier {
   void Warn(const FilePlace& Place, const std::string& Message) {
     Applied.Warnings.push_back(PlaceMessage(Path, Place, Message));
   }
-  void Note(std::size_t At, std::string Text) { Applied.Notes.push_back({At, std::move(Text)}); }
+  void Note(std::size_t At, std::string Text) {
+    Applied.Source.Notes.push_back({At, std::move(Text)});
+  }
 
   void Home(const HomeHint& Hint) {
     Check(Hint.Bank, Hint.Place);
@@ -100,6 +105,11 @@ class Applier {
     for (std::size_t At = First; At < First + Bytes; ++At) Analysis.NeverCode[At] = true;
     if (Hint.Kind == DataKind::Bytes) {
       Note(First, "hint: data to " + Hex4(Hint.Last));
+      return;
+    }
+    if (Hint.Kind == DataKind::Text) {
+      Note(First, "hint: text to " + Hex4(Hint.Last));
+      Applied.Source.Text.Runs.emplace_back(First, First + Bytes);
       return;
     }
     if (Bytes % 2 != 0)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "CharacterTable.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
 #include "ProjectFile.h"
@@ -26,8 +27,14 @@ struct SourceNote {
   std::string Text;  // "hint: code starts here"
 };
 
-struct AppliedHints {
+// What the bank writer takes from the hints: the notes, and the text it writes as strings.
+struct SourceHints {
   std::vector<SourceNote> Notes;
+  TextRuns Text;  // its Characters set by the caller (the project's table, or ASCII)
+};
+
+struct AppliedHints {
+  SourceHints Source;
   std::vector<AddressTable> Tables;   // for the source's .word rows, sorted by At
   LabelTable Names;                   // the name hints, as label files give them
   std::vector<std::string> Warnings;  // each "FILE:LINE:COLUMN: ..."

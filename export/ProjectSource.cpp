@@ -47,6 +47,7 @@ class BankWriter {
         UnknownBankNote(Form.UnknownBankNote),
         Addresses(Form.Addresses),
         LinkerPlaced(Form.LinkerPlaced),
+        HintText(Form.Text),
         VectorSegmentName(VectorSegment(Layout_, Bank)) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
@@ -96,6 +97,9 @@ class BankWriter {
                    VectorNames[(Labels.CpuAddressOf(Offset) - VectorsAt) / 2]);
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
+      } else if (const std::size_t TextEnd = HintedTextEnd(Offset); TextEnd != Offset) {
+        TextRows(Out, Line, Offset, TextEnd);
+        Offset = TextEnd;
       } else if (const CallData* After = WholeCallDataAt(Offset)) {
         CallDataRows(Out, Line, *After);
         Offset += After->Length;
@@ -259,6 +263,47 @@ class BankWriter {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
       Out += Line + DataRowText(Bytes, Row) + "\n";
     }
+  }
+
+  // Where the text a hint gives from Offset ends, within its segment and as long as its bytes
+  // are data; Offset where none starts there.
+  std::size_t HintedTextEnd(std::size_t Offset) const {
+    if (HintText == nullptr) return Offset;
+    const auto Run = std::lower_bound(HintText->Runs.begin(), HintText->Runs.end(),
+                                      std::pair<std::size_t, std::size_t>(Offset, 0));
+    if (Run == HintText->Runs.end() || Run->first != Offset) return Offset;
+    const std::size_t Limit = std::min(Run->second, SegmentEnd(Offset));
+    std::size_t At = Offset;
+    while (At < Limit && Map.Roles[At] != ByteRole::Opcode && Map.Roles[At] != ByteRole::Operand &&
+           Map.Roles[At] != ByteRole::Vector)
+      ++At;
+    return At;
+  }
+
+  // The text from Offset to TextEnd as rows of strings of the hinted characters (a row ends
+  // at a label, or after TextRowMaximum bytes), between the .charmap lines that make ca65
+  // assemble them as the game's bytes and set them back.
+  void TextRows(std::string& Out, std::string Line, std::size_t Offset, std::size_t TextEnd) const {
+    const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, TextEnd - Offset);
+    const std::string Indent(CodeColumn, ' ');
+    for (const std::string& Each : CharmapLines(Bytes, HintText->Characters, false))
+      Out += Indent + Each + "\n";
+    for (std::size_t At = Offset; At < TextEnd;) {
+      std::size_t RowEnd = At + 1;
+      while (RowEnd < TextEnd && RowEnd - At < TextRowMaximum && !Labels.Labelled(RowEnd)) ++RowEnd;
+      if (At != Offset) {
+        WriteComment(Out, At);
+        Line = Labels.Labelled(At) ? Labels.Name(At) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+      }
+      Line +=
+          ".byte " + TextRowOperand(Bytes.subspan(At - Offset, RowEnd - At), HintText->Characters);
+      AddComment(Line, CommentColumn, At, RowEnd - At, "");
+      Out += Line + "\n";
+      At = RowEnd;
+    }
+    for (const std::string& Each : CharmapLines(Bytes, HintText->Characters, true))
+      Out += Indent + Each + "\n";
   }
 
   void WriteComment(std::string& Out, std::size_t Offset) const {
@@ -498,6 +543,7 @@ class BankWriter {
   const char* const UnknownBankNote;
   const bool Addresses;
   const bool LinkerPlaced;
+  const TextRuns* HintText;  // the project file's text, or none
   const std::string VectorSegmentName;
   BankEnding Ending;
   std::vector<std::size_t> Pins;  // PRG offsets where a placed segment begins, in order
@@ -662,7 +708,7 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
 WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
                               std::size_t Bank, RamNames& Ram, bool Addresses,
-                              const std::vector<std::size_t>& FixedPlaces) {
+                              const std::vector<std::size_t>& FixedPlaces, const TextRuns* Text) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
@@ -674,6 +720,7 @@ WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   SourceForm Form;
   Form.Addresses = Addresses;
   Form.LinkerPlaced = true;
+  Form.Text = Text;
   BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form, FixedPlaces);
   Writer.Write(Out);
   return {std::move(Out), Writer.Ends()};

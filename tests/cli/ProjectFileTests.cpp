@@ -5,6 +5,7 @@
 // session of edits and hints builds what the user wrote.
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
        "[[name]]\naddress = 0x0010\nname = \"TextPointer\"\n",
        "prg03.s",
        {"; power on\n; hint: name\nStart:          sei\n", "sta TextPointer\n"}},
+      {"# ルームの名前\n[[name]]\nbank = 3\naddress = 0xC000\nname = \"ルーム\"\n",
+       "prg03.s",
+       {"; was \"ルーム\"\n; hint: name\n_U30EB_U30FC_U30E0: sei\n"}},
       {"[[name]]\nbank = 0\naddress = 0x8102\ncomment = \"the flag code in RAM reads\"\n",
        "prg00.s",
        {"; hint: the flag code in RAM reads\nB00_8102:       .byte $8D,$00,$03,$60\n"}},
@@ -100,6 +104,63 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
       From = At == std::string::npos ? From : At + Line.size();
     }
   }
+}
+
+// Text in the game's own encoding: strings of the table's characters, between the .charmap
+// lines that make ca65 assemble each as the game's byte and set it back; the project rebuilds.
+// A table that cannot be read is told at its line, and nothing is written.
+TEST_F(ProjectFileRun, HintedTextIsWrittenThroughTheGamesCharacterTable) {
+  std::string Table = "# digits, then letters\n";
+  for (int Digit = 0; Digit < 10; ++Digit)
+    Table += "0" + std::to_string(Digit) + "=" + std::to_string(Digit) + "\n";
+  for (int Letter = 0; Letter < 26; ++Letter) {
+    char Line[16];
+    std::snprintf(Line, sizeof Line, "%02X=%c\n", 0x0A + Letter, 'A' + Letter);
+    Table += Line;
+  }
+  Table += "FE=<space>\n";  // more than one character: written as its number
+  WriteFileBytes(Folder / "game.tbl", Table);
+  ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
+  const std::string Recorded = ReadFileBytes(In(ProjectFileName));
+  const auto Lines = std::count(Recorded.begin(), Recorded.end(), '\n');
+  fs::remove_all(Folder / "p");
+  const ProgramRun Got = WithHints(
+      "[text]\ntable = \"../game.tbl\"\n"
+      "[[data]]\nbank = 3\naddress = 0xC120\nlast = 0xC12A\nkind = \"text\"\n",
+      {"--verify"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_TRUE(Holds(Got.Out, "Hints.nes: round trip: identical")) << Got.Out;
+  const std::string Source = ReadFileBytes(In("prg03.s"));
+  const std::string Set =
+      "                .charmap $44, $0D\n                .charmap $45, $0E\n"
+      "                .charmap $48, $11\n                .charmap $4C, $15\n"
+      "                .charmap $4F, $18\n                .charmap $52, $1B\n"
+      "                .charmap $57, $20\n";
+  const std::string Back =
+      "                .charmap $44, $44\n                .charmap $45, $45\n"
+      "                .charmap $48, $48\n                .charmap $4C, $4C\n"
+      "                .charmap $4F, $4F\n                .charmap $52, $52\n"
+      "                .charmap $57, $57\n";
+  EXPECT_TRUE(Holds(Source, "; hint: text to $C12A\n" + Set +
+                                "LC120:          .byte \"HELLO\", $FE, \"WORLD\"\n" + Back))
+      << Source;
+  // The table's own faults, at their lines.
+  for (const auto& [Bad, Said] :
+       {std::pair<std::string, std::string>{"0A=A\nB=B\n", ":2: expected a line"},
+        {"0A=A\n0a=B\n", ":2: byte 0A is given twice"},
+        {"0A=\n", ":1: byte 0A has no text"}}) {
+    WriteFileBytes(Folder / "game.tbl", Bad);
+    const std::map<std::string, std::string> Before = FolderFiles(Folder / "p");
+    const ProgramRun Refused = Run({"--project", "p"});
+    EXPECT_EQ(Refused.Status, 1);
+    EXPECT_TRUE(Holds(Refused.Err, "game.tbl" + Said)) << Refused.Err;
+    EXPECT_TRUE(FolderFiles(Folder / "p") == Before);
+  }
+  fs::remove(Folder / "game.tbl");
+  const ProgramRun Missing = Run({"--project", "p"});
+  EXPECT_TRUE(Holds(Missing.Err, "p/nesdis.toml:" + std::to_string(Lines + 1) +
+                                     ":1: the character table game.tbl cannot be opened"))
+      << Missing.Err;
 }
 
 // The folder alone makes the same project again, each option as the file records it; an option
@@ -159,11 +220,15 @@ TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
       {"[[code]]\nbank = 0\nadress = 0x8100\n", 1, 1, "[[code]] needs address"},
       {"[[code]]\nbank = 0\naddress = 0x7FFF\n", 1, 1, "$7FFF is not in ROM ($8000-$FFFF)"},
       {"[[data]]\nbank = 0\naddress = 0x8100\nlast = 0x8101\nkind = \"words\"\n", 5, 8,
-       "kind must be \"bytes\" or \"addresses\""},
+       "kind must be \"bytes\", \"addresses\" or \"text\", not \"words\" (in [[data]])"},
       {"[[data]]\nbank = 0\naddress = 0xBFFF\nlast = 0xC000\n", 1, 1,
        "the data runs past the end of bank 0"},
       {"[[cod]]\nbank = 0\n", 1, 3, "unknown table cod"},
       {"[[name]]\naddress = 0x8000\nname = \"Rom\"\n", 1, 1, "a name in ROM needs its bank"},
+      // Beyond ASCII only in a comment or a string value (the parser's whitespace test fails on
+      // such characters elsewhere).
+      {"[[name]]\naddress = 0x10\nnamé = \"x\"\n", 3, 4,
+       "a character beyond ASCII may stand only in a comment or in a one-line string value"},
   };
   ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
   const std::string Recorded = ReadFileBytes(In(ProjectFileName));
