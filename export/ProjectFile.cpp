@@ -4,11 +4,7 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
-#include <limits>
-#include <map>
 #include <set>
-#include <stdexcept>
 
 namespace {
 // A fault of the file at a place in it.
