@@ -63,7 +63,7 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
     return Report;
   }
   const std::string Digest = Sha256Hex(FileBytesText(Read));
-  if (!Run.ImageGiven && Digest != Run.Sha256) {
+  if (!Run.ImageGiven && !Run.Sha256.empty() && Digest != Run.Sha256) {
     Report.Warn(FailureLine(Image, Run.FilePath + " records an image with SHA-256 " + Run.Sha256 +
                                        ", but " + Image + " has " + Digest +
                                        "; give the image to make the project of it"));

@@ -85,6 +85,10 @@ ProjectRun PrepareProjectRun(const std::string& Image, const ProjectOptions& Giv
     Run.Characters = StringCharacters(Characters.Table);
   }
   if (Run.ImageGiven) return Run;
+  if (Recorded.Image.empty()) {
+    Run.Error = Run.FilePath + " names no image: give the image to make the project";
+    return Run;
+  }
   Run.Image = InFolder(Given.Folder, Recorded.Image);
   Run.Sha256 = Recorded.Sha256;
   ProjectOptions& Options = Run.Options;

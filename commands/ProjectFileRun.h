@@ -21,6 +21,7 @@ struct ProjectRun {
   std::string Image;        // the image to read, as the lines name it
   bool ImageGiven = false;  // by the command; else from the project file
   std::string Sha256;       // the recorded digest the image must have, without ImageGiven
+                            // (empty: a file written by hand without one, not checked)
   ProjectOptions Options;   // the command's with the file's
   ProjectHints Hints;
   StringCharacterMap Characters;  // of the hints' text: the file's character table's, or ASCII

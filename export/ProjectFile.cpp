@@ -223,18 +223,19 @@ void ReadSettings(const toml::table& File, ProjectSettings& Settings) {
     if (!Known.contains(std::string(Key.str())))
       throw FileFault{PlaceOf(Key.source()),
                       std::string("unknown table ") + std::string(Key.str())};
-  const toml::node* Image = File.get("image");
-  if (Image == nullptr || !Image->is_table())
-    throw FileFault{Image ? PlaceOf(Image->source()) : FilePlace{1, 1},
-                    "the file needs an [image] table with path and sha256"};
-  Row ImageRow(*Image->as_table(), "[image]");
-  Settings.Image = *ImageRow.Text("path", true);
-  Settings.Sha256 = *ImageRow.Text("sha256", true);
-  if (Settings.Sha256.size() != 64 ||
-      Settings.Sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
-    ImageRow.Fail(*Image->as_table()->get("sha256"),
-                  "sha256 must be 64 lower-case hexadecimal digits");
-  ImageRow.Done();
+  // A file a user writes may leave out the image (a run gives it) or its digest (not checked).
+  if (const toml::node* Image = File.get("image")) {
+    if (!Image->is_table()) throw FileFault{PlaceOf(Image->source()), "image must be a table"};
+    Row ImageRow(*Image->as_table(), "[image]");
+    Settings.Image = ImageRow.Text("path", false).value_or("");
+    Settings.Sha256 = ImageRow.Text("sha256", false).value_or("");
+    if (!Settings.Sha256.empty() &&
+        (Settings.Sha256.size() != 64 ||
+         Settings.Sha256.find_first_not_of("0123456789abcdef") != std::string::npos))
+      ImageRow.Fail(*Image->as_table()->get("sha256"),
+                    "sha256 must be 64 lower-case hexadecimal digits");
+    ImageRow.Done();
+  }
   if (const toml::node* Options = File.get("options")) {
     if (!Options->is_table())
       throw FileFault{PlaceOf(Options->source()), "options must be a table"};

@@ -122,7 +122,9 @@ struct ProjectHints {
 
 struct ProjectSettings {
   std::string Image;        // the image's path, relative to the project folder where it can be
-  std::string Sha256;       // of the whole image file, 64 lower-case hex digits
+                            // (empty in a file written by hand without one)
+  std::string Sha256;       // of the whole image file, 64 lower-case hex digits; or empty
+                            // (a file written by hand: not checked)
   std::string CodeDataLog;  // as the image's path, or empty
   std::vector<std::string> Labels;  // as the image's path
   bool Addresses = false;

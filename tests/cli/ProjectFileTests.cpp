@@ -278,6 +278,29 @@ TEST_F(ProjectFileRun, AHintTheCodeOrTheBoardContradictsIsAppliedAndWarnedOf) {
       << ReadFileBytes(In("prg03.s"));
 }
 
+// A project file written by hand into a new folder, with the image's path and a hint but no
+// digest: the folder alone makes the project, the file stays the user's, nesdis's version of
+// it beside it; without a path the image must be given.
+TEST_F(ProjectFileRun, AFileWrittenByHandMakesTheProjectOfANewFolder) {
+  fs::create_directory(Folder / "p");
+  const std::string Users =
+      "# my hints\n[image]\npath = \"../Hints.nes\"\n[[code]]\nbank = 0\naddress = 0x8100\n";
+  WriteFileBytes(In(ProjectFileName), Users);
+  const ProgramRun Got = Run({"--project", "p", "--verify"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_TRUE(Holds(ReadFileBytes(In("prg00.s")), "; hint: code starts here\nB00_8100:"));
+  EXPECT_EQ(ReadFileBytes(In(ProjectFileName)), Users);
+  const std::string Made = ReadFileBytes(In(ProjectFileName + std::string(".new")));
+  EXPECT_TRUE(Holds(Made, "[image]\npath = \"../Hints.nes\"\nsha256 = \"")) << Made;
+  EXPECT_TRUE(Holds(Made, "\n[[code]]\nbank = 0\naddress = 0x8100\n")) << Made;
+  fs::create_directory(Folder / "q");
+  WriteFileBytes(Folder / "q" / ProjectFileName, "[[code]]\nbank = 0\naddress = 0x8100\n");
+  const ProgramRun Nameless = Run({"--project", "q"});
+  EXPECT_EQ(Nameless.Status, 1);
+  EXPECT_TRUE(Holds(Nameless.Err, "q/nesdis.toml names no image: give the image")) << Nameless.Err;
+  EXPECT_EQ(Run({"-q", "--project", "q", "Hints.nes"}).Status, 0);
+}
+
 // A session: the project, an edit of a routine in a bank's source, a hint added to the project
 // file, the project made again from its folder, and make: the image is the original but for the
 // edit, and the hint took effect in the new version of the sources nesdis wrote.
