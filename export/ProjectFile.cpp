@@ -295,9 +295,12 @@ std::optional<FileFault> BeyondAsciiMisplaced(std::string_view Text) {
                      "string value (\"...\" or '...')"};
   };
   bool Value = false;      // after a key's "=" (or in an array of a value), up to the line's end
+  bool Begins = false;     // and a value's token may begin here: only blanks since "=", "[" or ","
   std::vector<char> Open;  // the value's open '[' and '{', innermost last
   for (std::size_t At = 0; At < Text.size(); ++At) {
     const unsigned char Byte = Step(At);
+    const bool StartsValue = Value && Begins;
+    Begins = Begins && (Byte == ' ' || Byte == '\t' || (Byte == '\n' && !Open.empty()));
     if (Byte == '\n') {
       if (Open.empty()) Value = false;
     } else if (Byte >= 0x80) {
@@ -314,24 +317,24 @@ std::optional<FileFault> BeyondAsciiMisplaced(std::string_view Text) {
       while (At + 1 < Last)
         if (Step(++At) >= 0x80) return Fault();
     } else if (Byte == '"' || Byte == '\'') {
-      // A one-line string: beyond ASCII only as a value, and never escaped.
+      // A one-line string: beyond ASCII only as a value of its own, and never escaped.
       bool Escaped = false;
       while (At + 1 < Text.size() && Text[At + 1] != '\n') {
         const unsigned char Inside = Step(++At);
-        if (Inside >= 0x80 && (!Value || Escaped)) return Fault();
+        if (Inside >= 0x80 && (!StartsValue || Escaped)) return Fault();
         if (!Escaped && Inside == Byte) break;
         Escaped = !Escaped && Byte == '"' && Inside == '\\';
       }
     } else if (Byte == '=') {
-      Value = true;
+      Value = Begins = true;
     } else if (Value && (Byte == '[' || Byte == '{')) {
       Open.push_back(static_cast<char>(Byte));
-      Value = Byte == '[';  // an inline table's keys come first
+      Value = Begins = Byte == '[';  // an inline table's keys come first
     } else if (!Open.empty() && (Byte == ']' || Byte == '}')) {
       Open.pop_back();
       Value = true;
-    } else if (Byte == ',' && !Open.empty() && Open.back() == '{') {
-      Value = false;
+    } else if (Byte == ',' && !Open.empty()) {
+      Value = Begins = Open.back() == '[';
     }
   }
   return std::nullopt;
