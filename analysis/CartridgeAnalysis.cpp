@@ -271,6 +271,15 @@ class Analyser {
       return {Where.Offset};
     }
     if (Kind == ReferenceKind::Call || Kind == ReferenceKind::Jump) WindowTargets.insert(At);
+    for (const AnalysisHints::SiteBank& Hint : Hints.SiteBanks)
+      if (Hint.From == From && Hint.Bank < Layout.BankCount) {
+        const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+        const std::size_t Each = Hint.Bank * Layout.BankSize + (At - Window.Base);
+        Result.Bytes.References.push_back({From, Each, static_cast<CpuAddress>(At), Kind, false});
+        Entered(Each, false);
+        if (!Layout.Fixed[Hint.Bank]) Home(Hint.Bank, Window.Base);
+        return {Each};
+      }
     std::size_t Offset = 0;
     const StateSays Says = BankInState(State, At, Offset);
     if (Says == StateSays::Unplaceable) {

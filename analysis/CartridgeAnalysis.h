@@ -61,6 +61,11 @@ struct AnalysisHints {
     std::size_t Bank;      // goes to this bank
   };
   std::vector<WindowBank> CallBanks;
+  struct SiteBank {
+    std::size_t From;  // PRG offset of a call or jump into a switched window
+    std::size_t Bank;  // goes to this bank, whatever the board's state says
+  };
+  std::vector<SiteBank> SiteBanks;
   std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
   struct RoutineRule {
     std::size_t Offset;  // PRG offset of a routine's entry

@@ -95,7 +95,7 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
   AddHintedTables(Hinted.Tables, Analysed.Analysis, Analysed.Finds);
   std::vector<std::string> Contradicted = Hinted.Warnings;
   for (std::string& Each :
-       HintWarnings(Run.Hints, Layout, Analysed.Analysis, ShownName(Run.FilePath)))
+       HintWarnings(Run.Hints, Layout, Read.Prg, Analysed.Analysis, ShownName(Run.FilePath)))
     Contradicted.push_back(std::move(Each));
   // Made from the analysis before the project takes it as its own; it names the image by its
   // file name alone, so that it reads the same from wherever the run was started.

@@ -181,7 +181,11 @@ void ReadInline(Row& Read, ProjectHints& Hints) {
 void ReadCall(Row& Read, ProjectHints& Hints) {
   CallHint Hint;
   Hint.Place = Read.Place();
-  Hint.Target = *Read.Address("target", true);
+  Hint.SiteBank = Read.Count("site_bank", 0, MostBanks - 1, false);
+  if (Hint.SiteBank)
+    Hint.Site = *Read.Address("site", true);
+  else
+    Hint.Target = *Read.Address("target", true);
   Hint.TargetBank = BankOf(Read);
   Hints.Calls.push_back(Hint);
 }
@@ -392,7 +396,8 @@ constexpr const char* Head =
     "#               (the targets are code, true), rts (entries hold the target minus 1)\n"
     "#   [[inline]]  bank, address, kind: the routine there takes the bytes after its JSR:\n"
     "#               \"zero-terminated\", \"fixed-count\" (with count) or \"count-first\"\n"
-    "#   [[call]]    target, bank: a call or jump to target reaches this bank\n"
+    "#   [[call]]    target, bank: a call or jump to target reaches this bank; or\n"
+    "#               site_bank, site, bank: the one at site (of site_bank) does\n"
     "#   [[home]]    bank, window: the bank runs in the window at this address\n"
     "#   [[name]]    bank, address, name, comment: a label and its comment; without bank,\n"
     "#               a RAM address ($0000-$07FF, or the cartridge's RAM at $6000-$7FFF)\n"
@@ -458,7 +463,10 @@ std::string ProjectFileText(const ProjectSettings& Settings) {
     if (Hint.Kind == InlineKind::FixedCount) Out += Key("count", Number(Hint.Count));
   }
   for (const CallHint& Hint : Hints.Calls)
-    Out += "\n[[call]]\n" + Key("target", Hex(Hint.Target)) + Key("bank", Number(Hint.TargetBank));
+    Out += "\n[[call]]\n" +
+           (Hint.SiteBank ? Key("site_bank", Number(*Hint.SiteBank)) + Key("site", Hex(Hint.Site))
+                          : Key("target", Hex(Hint.Target))) +
+           Key("bank", Number(Hint.TargetBank));
   for (const HomeHint& Hint : Hints.Homes)
     Out += "\n[[home]]\n" + Key("bank", Number(Hint.Bank)) + Key("window", Hex(Hint.Window));
   for (const NameHint& Hint : Hints.Names) {

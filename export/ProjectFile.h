@@ -79,9 +79,12 @@ struct InlineHint {
   friend bool operator==(const InlineHint&, const InlineHint&) = default;
 };
 
-// A call or jump to Target, in a switched window, reaches TargetBank.
+// A call or jump to Target, in a switched window, reaches TargetBank; or, with SiteBank, the
+// one call or jump at Site of SiteBank does, whatever the code stored to the board.
 struct CallHint {
   unsigned Target = 0;
+  std::optional<std::size_t> SiteBank;
+  unsigned Site = 0;
   std::size_t TargetBank = 0;
   FilePlace Place;
   friend bool operator==(const CallHint&, const CallHint&) = default;

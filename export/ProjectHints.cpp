@@ -193,6 +193,13 @@ class Applier {
   }
 
   void Call(const CallHint& Hint) {
+    if (Hint.SiteBank) {
+      const std::size_t Site = Offset(*Hint.SiteBank, Hint.Site, Hint.Place);
+      Check(Hint.TargetBank, Hint.Place);
+      Analysis.SiteBanks.push_back({Site, Hint.TargetBank});
+      Note(Site, "hint: reaches bank " + std::to_string(Hint.TargetBank));
+      return;
+    }
     const std::size_t At = Offset(Hint.TargetBank, Hint.Target, Hint.Place);
     Analysis.CallBanks.push_back({static_cast<std::uint16_t>(Hint.Target), Hint.TargetBank});
     Note(At, "hint: calls and jumps to " + Hex4(Hint.Target) + " reach this bank");
@@ -246,6 +253,7 @@ AppliedHints ApplyHints(const ProjectHints& Hints, const Cartridge& Image, const
 }
 
 std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout& Layout,
+                                      const std::vector<std::uint8_t>& Prg,
                                       const CartridgeAnalysis& Analysis, const std::string& Path) {
   std::vector<std::string> Warnings;
   const ByteMap& Bytes = Analysis.Bytes;
@@ -268,6 +276,20 @@ std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout
     Warnings.push_back(PlaceMessage(
         Path, Hint.Place,
         "code hinted at bank " + std::to_string(Hint.Bank) + " " + Hex4(Hint.Address) + " " + Why));
+  }
+  for (const CallHint& Hint : Hints.Calls) {
+    if (!Hint.SiteBank) continue;
+    const std::size_t At = OffsetOf(*Hint.SiteBank, Hint.Site);
+    const bool Transfer = At + 2 < Bytes.Size() && Bytes.Roles[At] == ByteRole::Opcode &&
+                          (Prg[At] == 0x20 || Prg[At] == 0x4C);  // JSR, JMP absolute
+    const unsigned Target = Transfer ? WordOf(Prg, At + 1, At + 2) : 0;
+    const bool Switched =
+        Target >= 0x8000 && !Layout.WindowAt(static_cast<CpuAddress>(Target)).FixedBank;
+    if (!Switched)
+      Warnings.push_back(PlaceMessage(
+          Path, Hint.Place,
+          "the walk found no call or jump into a switched window at bank " +
+              std::to_string(*Hint.SiteBank) + " " + Hex4(Hint.Site) + "; the hint has no effect"));
   }
   for (const DataHint& Hint : Hints.Data) {
     const std::size_t First = OffsetOf(Hint.Bank, Hint.Address);

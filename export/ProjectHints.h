@@ -47,8 +47,10 @@ AppliedHints ApplyHints(const ProjectHints& Hints, const Cartridge& Image, const
                         const std::string& Path, AnalysisHints& Analysis);
 
 // The warnings of hints the analysis contradicts: code hinted inside an instruction it proved,
-// data hinted where its code calls, jumps or branches.
+// data hinted where its code calls, jumps or branches, a call's bank hinted at a site that holds
+// no call or jump into a switched window.
 std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout& Layout,
+                                      const std::vector<std::uint8_t>& Prg,
                                       const CartridgeAnalysis& Analysis, const std::string& Path);
 
 // The finds with the hinted tables that no table found overlaps, their targets and bytes marked

@@ -76,6 +76,10 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
        {"jsr LC080\n                .byte \"HELLO\", 0\nLC01B:          jmp LC01B\n",
         "; hint: takes a zero-terminated string after its call\nLC080:"}},
       {"[[call]]\ntarget = 0x8000\nbank = 2\n", "prg03.s", {"jsr B02_8000\n"}},
+      // By its site: the one call, whatever the bank the code stored says.
+      {"[[call]]\nsite_bank = 3\nsite = 0xC00F\nbank = 1\n",
+       "prg03.s",
+       {"; hint: reaches bank 1\nLC00F:          jsr B01_8000\n"}},
       {"[[call]]\ntarget = 0x8000\nbank = 2\n",
        "prg02.s",
        {"; hint: calls and jumps to $8000 reach this bank\nB02_8000:       ldy #$02\n"}},
@@ -254,24 +258,31 @@ TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(Folder / "q"));
 }
 
-// Code hinted inside an instruction the walk proved, and a bank hinted where the board keeps
-// another: both applied, each warned of with its place, on the terminal and in the report.
+// Code hinted inside an instruction the walk proved, a bank hinted where the board keeps
+// another, a call's bank hinted at a site that holds no call: each applied, and warned of with
+// its place, on the terminal and in the report.
 TEST_F(ProjectFileRun, AHintTheCodeOrTheBoardContradictsIsAppliedAndWarnedOf) {
   const ProgramRun Got = WithHints(
-      "[[code]]\nbank = 3\naddress = 0xC002\n[[home]]\nbank = 0\nwindow = 0xC000\n", {"--report"});
+      "[[code]]\nbank = 3\naddress = 0xC002\n[[home]]\nbank = 0\nwindow = 0xC000\n"
+      "[[call]]\nsite_bank = 3\nsite = 0xC00A\nbank = 1\n",
+      {"--report"});
   EXPECT_EQ(Got.Status, 0) << Got.Err;
   const std::string Recorded = ReadFileBytes(In(ProjectFileName));
   const auto Lines = std::count(Recorded.begin(), Recorded.end(), '\n');
-  const std::string Inside = "p/nesdis.toml:" + std::to_string(Lines - 5) +
+  const std::string Inside = "p/nesdis.toml:" + std::to_string(Lines - 9) +
                              ":1: code hinted at bank 3 $C002 lies inside the instruction at "
                              "$C001, which the walk reached; the source keeps that one";
-  const std::string Fixed = "p/nesdis.toml:" + std::to_string(Lines - 2) +
+  const std::string NoCall = "p/nesdis.toml:" + std::to_string(Lines - 3) +
+                             ":1: the walk found no call or jump into a switched window at bank 3 "
+                             "$C00A; the hint has no effect";
+  const std::string Fixed = "p/nesdis.toml:" + std::to_string(Lines - 6) +
                             ":1: bank 0 cannot be at $C000: the board keeps bank 3 at $C000; "
                             "the hint is applied as given";
   EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Inside)) << Got.Err;
   EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Fixed)) << Got.Err;
   const std::string Report = ReadFileBytes(In("report.txt"));
-  EXPECT_TRUE(Holds(Report, "  " + Fixed + "\n  " + Inside + "\n")) << Report;
+  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + NoCall)) << Got.Err;
+  EXPECT_TRUE(Holds(Report, "  " + Fixed + "\n  " + Inside + "\n  " + NoCall + "\n")) << Report;
   EXPECT_TRUE(Holds(ReadFileBytes(In("prg00.s")), "at $C000-$FFFF"));
   EXPECT_TRUE(Holds(ReadFileBytes(In("prg03.s")),
                     "; hint: code starts here\nLC002 := * + 1\nLC001:          ldx #$FF\n"))
