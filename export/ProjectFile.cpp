@@ -329,7 +329,7 @@ std::optional<FileFault> BeyondAsciiMisplaced(std::string_view Text) {
         if (!Escaped && Inside == Byte) break;
         Escaped = !Escaped && Byte == '"' && Inside == '\\';
       }
-    } else if (Byte == '=') {
+    } else if (Byte == '=' && !Value) {  // a second "=" is no key's: the parser stops there
       Value = Begins = true;
     } else if (Value && (Byte == '[' || Byte == '{')) {
       Open.push_back(static_cast<char>(Byte));
