@@ -6,6 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "CpuRows.h"
+#include "OpcodeMap.h"
+
 namespace {
 std::string Hex4(unsigned Value) {
   char Text[8];
@@ -57,21 +60,21 @@ class Applier {
       throw HintFault{Place, "bank " + std::to_string(Bank) + " is not in the image (its banks " +
                                  "are 0 to " + std::to_string(Layout.BankCount - 1) + ")"};
   }
-  // The PRG offset of Address in Bank: the address within the bank's window, wherever the bank
-  // is placed. A bank the window at Address cannot hold is warned of, and the hint kept.
-  std::size_t Offset(std::size_t Bank, unsigned Address, const FilePlace& Place) {
+  // The PRG offset of At in Bank: the address within the bank's window, wherever the bank
+  // is placed. A bank the window at At cannot hold is warned of, and the hint kept.
+  std::size_t Offset(std::size_t Bank, unsigned At, const FilePlace& Place) {
     Check(Bank, Place);
-    if (Address < 0x8000) throw HintFault{Place, Hex4(Address) + " is not in ROM ($8000-$FFFF)"};
-    const std::size_t At = Bank * Layout.BankSize + (Address - 0x8000) % Layout.BankSize;
-    if (At >= Image.Prg.size())
-      throw HintFault{Place, Hex4(Address) + " lies past the end of the PRG"};
-    WarnWindow(Bank, Address, Place);
-    return At;
+    if (At < 0x8000) throw HintFault{Place, Hex4(At) + " is not in ROM ($8000-$FFFF)"};
+    const std::size_t Found = Bank * Layout.BankSize + (At - 0x8000) % Layout.BankSize;
+    if (Found >= Image.Prg.size())
+      throw HintFault{Place, Hex4(At) + " lies past the end of the PRG"};
+    WarnWindow(Bank, At, Place);
+    return Found;
   }
-  void WarnWindow(std::size_t Bank, unsigned Address, const FilePlace& Place) {
-    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(Address));
+  void WarnWindow(std::size_t Bank, unsigned At, const FilePlace& Place) {
+    const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
     if (Window.FixedBank && *Window.FixedBank != Bank)
-      Warn(Place, "bank " + std::to_string(Bank) + " cannot be at " + Hex4(Address) +
+      Warn(Place, "bank " + std::to_string(Bank) + " cannot be at " + Hex4(At) +
                       ": the board keeps bank " + std::to_string(*Window.FixedBank) + " at " +
                       Hex4(Window.Base) + "; the hint is applied as given");
   }
@@ -132,7 +135,7 @@ class Applier {
     if (Hint.BankByte) {
       const std::size_t Bank = Image.Prg[Entry + *Hint.BankByte];
       if (Bank < Layout.BankCount) return Bank;
-      Warn(Hint.Place, "the entry at " + Hex4(Address(Entry)) + " names bank " +
+      Warn(Hint.Place, "the entry at " + Hex4(CpuAddressOf(Entry)) + " names bank " +
                            std::to_string(Bank) + ", which the image does not have");
       return std::nullopt;
     }
@@ -228,7 +231,7 @@ class Applier {
     Applied.Names.push_back(std::move(Entry));
   }
 
-  unsigned Address(std::size_t Offset) const {
+  unsigned CpuAddressOf(std::size_t Offset) const {
     const std::size_t Bank = Offset / Layout.BankSize;
     return static_cast<unsigned>(Homes[Bank] + Offset % Layout.BankSize);
   }
@@ -257,8 +260,8 @@ std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout
                                       const CartridgeAnalysis& Analysis, const std::string& Path) {
   std::vector<std::string> Warnings;
   const ByteMap& Bytes = Analysis.Bytes;
-  const auto OffsetOf = [&Layout](std::size_t Bank, unsigned Address) {
-    return Bank * Layout.BankSize + (Address - 0x8000) % Layout.BankSize;
+  const auto OffsetOf = [&Layout](std::size_t Bank, unsigned At) {
+    return Bank * Layout.BankSize + (At - 0x8000) % Layout.BankSize;
   };
   const auto AddressOf = [&Layout, &Analysis](std::size_t Offset) {
     return static_cast<unsigned>(Analysis.Homes[Offset / Layout.BankSize] +
@@ -294,15 +297,30 @@ std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout
   for (const DataHint& Hint : Hints.Data) {
     const std::size_t First = OffsetOf(Hint.Bank, Hint.Address);
     const std::size_t Count = Hint.Last - Hint.Address + 1;
+    const std::string Said = "data hinted at bank " + std::to_string(Hint.Bank) + " " +
+                             Hex4(Hint.Address) + "-" + Hex4(Hint.Last);
+    // An instruction the walk found that can only go on to the next one runs into the data.
+    std::optional<std::size_t> RunsIn;
+    for (std::size_t Length = 1; Length <= 3 && Length <= First % Layout.BankSize; ++Length) {
+      const std::size_t Start = First - Length;
+      if (Bytes.Roles[Start] == ByteRole::Opcode && InstructionLengths[Prg[Start]] == Length &&
+          CpuRows[Prg[Start]].Goes == Flow::Continue)
+        RunsIn = Start;
+    }
+    if (RunsIn) {
+      Warnings.push_back(PlaceMessage(Path, Hint.Place,
+                                      Said + " is run into by the instruction at " +
+                                          Hex4(AddressOf(*RunsIn)) + "; kept as data"));
+      continue;
+    }
     for (const Reference& Each : Bytes.References) {
       const bool Flows = Each.Kind == ReferenceKind::Call || Each.Kind == ReferenceKind::Jump ||
                          Each.Kind == ReferenceKind::Branch || Each.Kind == ReferenceKind::Vector;
       if (!Flows || !Within(Each.To, First, Count) || Within(Each.From, First, Count)) continue;
-      Warnings.push_back(PlaceMessage(
-          Path, Hint.Place,
-          "data hinted at bank " + std::to_string(Hint.Bank) + " " + Hex4(Hint.Address) + "-" +
-              Hex4(Hint.Last) + " is entered by the code at " + Hex4(AddressOf(Each.From)) +
-              " (to " + Hex4(Each.Target) + "); kept as data"));
+      Warnings.push_back(PlaceMessage(Path, Hint.Place,
+                                      Said + " is entered by the code at " +
+                                          Hex4(AddressOf(Each.From)) + " (to " + Hex4(Each.Target) +
+                                          "); kept as data"));
       break;
     }
   }

@@ -258,35 +258,52 @@ TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(Folder / "q"));
 }
 
-// Code hinted inside an instruction the walk proved, a bank hinted where the board keeps
-// another, a call's bank hinted at a site that holds no call: each applied, and warned of with
-// its place, on the terminal and in the report.
+// A hint the code or the board contradicts: applied as given, and warned of with its place on
+// the terminal and in the report; the source shows what it did.
 TEST_F(ProjectFileRun, AHintTheCodeOrTheBoardContradictsIsAppliedAndWarnedOf) {
-  const ProgramRun Got = WithHints(
-      "[[code]]\nbank = 3\naddress = 0xC002\n[[home]]\nbank = 0\nwindow = 0xC000\n"
-      "[[call]]\nsite_bank = 3\nsite = 0xC00A\nbank = 1\n",
-      {"--report"});
-  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  struct Case {
+    const char* Hint;  // its table begins the line after the recorded file
+    const char* Said;
+    const char* File;  // where the source shows the hint applied, or null
+    const char* Shown;
+  };
+  const Case Cases[] = {
+      {"[[code]]\nbank = 3\naddress = 0xC002\n",
+       "code hinted at bank 3 $C002 lies inside the instruction at $C001, which the walk "
+       "reached; the source keeps that one",
+       "prg03.s", "; hint: code starts here\nLC002 := * + 1\nLC001:          ldx #$FF\n"},
+      {"[[home]]\nbank = 0\nwindow = 0xC000\n",
+       "bank 0 cannot be at $C000: the board keeps bank 3 at $C000; the hint is applied as given",
+       "prg00.s", "; PRG bank 0 of 4, at $C000-$FFFF (switched)"},
+      {"[[call]]\nsite_bank = 3\nsite = 0xC00A\nbank = 1\n",
+       "the walk found no call or jump into a switched window at bank 3 $C00A; the hint has no "
+       "effect",
+       nullptr, nullptr},
+      {"[[data]]\nbank = 3\naddress = 0xC003\nlast = 0xC003\n",
+       "data hinted at bank 3 $C003-$C003 is run into by the instruction at $C001; kept as data",
+       "prg03.s", "; hint: data to $C003\nLC003:          .byte $9A,"},
+      {"[[data]]\nbank = 3\naddress = 0xC080\nlast = 0xC0FF\n",
+       "data hinted at bank 3 $C080-$C0FF is entered by the code at $C012 (to $C080); kept as "
+       "data",
+       "prg03.s", "jsr LC080\n"},
+  };
+  ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
   const std::string Recorded = ReadFileBytes(In(ProjectFileName));
-  const auto Lines = std::count(Recorded.begin(), Recorded.end(), '\n');
-  const std::string Inside = "p/nesdis.toml:" + std::to_string(Lines - 9) +
-                             ":1: code hinted at bank 3 $C002 lies inside the instruction at "
-                             "$C001, which the walk reached; the source keeps that one";
-  const std::string NoCall = "p/nesdis.toml:" + std::to_string(Lines - 3) +
-                             ":1: the walk found no call or jump into a switched window at bank 3 "
-                             "$C00A; the hint has no effect";
-  const std::string Fixed = "p/nesdis.toml:" + std::to_string(Lines - 6) +
-                            ":1: bank 0 cannot be at $C000: the board keeps bank 3 at $C000; "
-                            "the hint is applied as given";
-  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Inside)) << Got.Err;
-  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Fixed)) << Got.Err;
-  const std::string Report = ReadFileBytes(In("report.txt"));
-  EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + NoCall)) << Got.Err;
-  EXPECT_TRUE(Holds(Report, "  " + Fixed + "\n  " + Inside + "\n  " + NoCall + "\n")) << Report;
-  EXPECT_TRUE(Holds(ReadFileBytes(In("prg00.s")), "at $C000-$FFFF"));
-  EXPECT_TRUE(Holds(ReadFileBytes(In("prg03.s")),
-                    "; hint: code starts here\nLC002 := * + 1\nLC001:          ldx #$FF\n"))
-      << ReadFileBytes(In("prg03.s"));
+  const std::string Place =
+      "p/nesdis.toml:" + std::to_string(std::count(Recorded.begin(), Recorded.end(), '\n') + 1) +
+      ":1: ";
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Hint);
+    WriteFileBytes(In(ProjectFileName), Recorded + Each.Hint);
+    const ProgramRun Got = Run({"--project", "p", "--report", "--verify"});
+    EXPECT_EQ(Got.Status, 0) << Got.Err;
+    EXPECT_TRUE(Holds(Got.Err, "Hints.nes: warning: " + Place + Each.Said + "\n")) << Got.Err;
+    const std::string Report = ReadFileBytes(In("report.txt"));
+    EXPECT_TRUE(Holds(Report, "each applied as given):\n  " + Place + Each.Said + "\n")) << Report;
+    if (Each.File != nullptr) {
+      EXPECT_TRUE(Holds(ReadFileBytes(In(Each.File)), Each.Shown)) << ReadFileBytes(In(Each.File));
+    }
+  }
 }
 
 // A project file written by hand into a new folder, with the image's path and a hint but no
