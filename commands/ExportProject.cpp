@@ -89,7 +89,7 @@ CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions&
     Report.Warn(FailureLine(Image, Hinted.Error));
     return Report;
   }
-  Hinted.Source.Text.Characters = Run.Characters;
+  Hinted.Source.Rows.Characters = Run.Characters;
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
   AddHintedTables(Hinted.Tables, Analysed.Analysis, Analysed.Finds);

@@ -39,10 +39,11 @@ StringCharacterMap StringCharacters(const CharacterTable& Table);
 // The printable ASCII characters as themselves, but the quote: text without a table.
 StringCharacterMap AsciiCharacters();
 
-// Text the project file hints: runs of PRG bytes, each [First, End), sorted, written as .byte
-// rows of strings of Characters.
-struct TextRuns {
-  std::vector<std::pair<std::size_t, std::size_t>> Runs;
+// The rows the project file hints: runs of PRG bytes, each [First, End), sorted: text written
+// as .byte rows of strings of Characters, words as .word rows of numbers.
+struct HintedRows {
+  std::vector<std::pair<std::size_t, std::size_t>> Text;
+  std::vector<std::pair<std::size_t, std::size_t>> Words;
   StringCharacterMap Characters;
 };
 

@@ -337,9 +337,8 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   std::vector<BankEnding>& Endings = Made.Endings;
   const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-    WrittenBank Source =
-        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank],
-                          Hinted.Text.Runs.empty() ? nullptr : &Hinted.Text);
+    WrittenBank Source = ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses,
+                                           Fixed[Bank], &Hinted.Rows);
     Made.Files.push_back({BankFileName(Layout, Bank), std::move(Source.Text)});
     Endings.push_back(Source.Ending);
   }

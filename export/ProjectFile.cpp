@@ -121,7 +121,7 @@ class Row {
 constexpr std::int64_t MostBanks = std::int64_t{1} << 20;
 constexpr std::int64_t MostEntries = 0x10000;
 
-constexpr std::array<const char*, 3> DataKindWords{"bytes", "addresses", "text"};
+constexpr std::array<const char*, 4> DataKindWords{"bytes", "addresses", "text", "words"};
 constexpr std::array<const char*, 3> InlineKindWords{"zero-terminated", "fixed-count",
                                                      "count-first"};
 
@@ -388,8 +388,9 @@ constexpr const char* Head =
     "#\n"
     "#   [[code]]    bank, address: code starts here\n"
     "#   [[data]]    bank, address, last: these bytes are data, never code;\n"
-    "#               kind = \"bytes\" (the default), \"addresses\" (.word rows of labels) or\n"
-    "#               \"text\" (strings, in the game's encoding where [text] names its table)\n"
+    "#               kind = \"bytes\" (the default), \"words\" (.word rows of numbers),\n"
+    "#               \"addresses\" (.word rows of labels) or \"text\" (strings, in the\n"
+    "#               game's encoding where [text] names its table)\n"
     "#   [[table]]   bank, address, count: a table of count addresses; stride (bytes per\n"
     "#               entry, 2), low (where the address's low byte is, 0), bank_byte (where\n"
     "#               the target's bank is, for tables of bank calls) or target_bank, code\n"

@@ -39,8 +39,9 @@ struct CodeHint {
 // The bytes from Address to Last of Bank (inclusive) are data, never walked as code, written as
 // Kind says: rows of bytes, or a table of addresses (.word rows of labels, where each word
 // leads into ROM whose bank is known; rows of bytes otherwise).
-// kind "text": rows of strings, through the project's character table where it has one.
-enum class DataKind : std::uint8_t { Bytes, Addresses, Text };
+// kind "text": rows of strings, through the project's character table where it has one; kind
+// "words": .word rows of numbers.
+enum class DataKind : std::uint8_t { Bytes, Addresses, Text, Words };
 struct DataHint {
   std::size_t Bank = 0;
   unsigned Address = 0;

@@ -50,7 +50,8 @@ class Applier {
     }
     std::sort(Applied.Tables.begin(), Applied.Tables.end(),
               [](const AddressTable& A, const AddressTable& B) { return A.At < B.At; });
-    std::sort(Applied.Source.Text.Runs.begin(), Applied.Source.Text.Runs.end());
+    std::sort(Applied.Source.Rows.Text.begin(), Applied.Source.Rows.Text.end());
+    std::sort(Applied.Source.Rows.Words.begin(), Applied.Source.Rows.Words.end());
     return std::move(Applied);
   }
 
@@ -112,11 +113,15 @@ class Applier {
     }
     if (Hint.Kind == DataKind::Text) {
       Note(First, "hint: text to " + Hex4(Hint.Last));
-      Applied.Source.Text.Runs.emplace_back(First, First + Bytes);
+      Applied.Source.Rows.Text.emplace_back(First, First + Bytes);
       return;
     }
-    if (Bytes % 2 != 0)
-      throw HintFault{Hint.Place, "a table of addresses has an even number of bytes"};
+    if (Bytes % 2 != 0) throw HintFault{Hint.Place, "words have an even number of bytes"};
+    if (Hint.Kind == DataKind::Words) {
+      Note(First, "hint: words to " + Hex4(Hint.Last));
+      Applied.Source.Rows.Words.emplace_back(First, First + Bytes);
+      return;
+    }
     TableHint Words;
     Words.Bank = Hint.Bank;
     Words.Address = Hint.Address;

@@ -30,7 +30,7 @@ struct SourceNote {
 // What the bank writer takes from the hints: the notes, and the text it writes as strings.
 struct SourceHints {
   std::vector<SourceNote> Notes;
-  TextRuns Text;  // its Characters set by the caller (the project's table, or ASCII)
+  HintedRows Rows;  // its Characters set by the caller (the project's table, or ASCII)
 };
 
 struct AppliedHints {

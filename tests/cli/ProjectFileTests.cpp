@@ -66,6 +66,9 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
       {"[[data]]\nbank = 3\naddress = 0xC110\nlast = 0xC113\nkind = \"addresses\"\n",
        "prg03.s",
        {"; hint: addresses to $C113\nLC110:          .word Nmi", "                .word LC01B\n"}},
+      {"[[data]]\nbank = 3\naddress = 0xC110\nlast = 0xC113\nkind = \"words\"\n",
+       "prg03.s",
+       {"; hint: words to $C113\nLC110:          .word $C01E,$C01B\n"}},
       // A table of bank calls: each target in the bank its third byte names.
       {"[[table]]\nbank = 3\naddress = 0xC100\ncount = 2\nstride = 3\nbank_byte = 2\n",
        "prg02.s",
@@ -223,8 +226,11 @@ TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
       {"[[code]]\nbank = 0\naddress = 0x10000\n", 3, 11, "address must be from 0 to 0xFFFF"},
       {"[[code]]\nbank = 0\nadress = 0x8100\n", 1, 1, "[[code]] needs address"},
       {"[[code]]\nbank = 0\naddress = 0x7FFF\n", 1, 1, "$7FFF is not in ROM ($8000-$FFFF)"},
-      {"[[data]]\nbank = 0\naddress = 0x8100\nlast = 0x8101\nkind = \"words\"\n", 5, 8,
-       "kind must be \"bytes\", \"addresses\" or \"text\", not \"words\" (in [[data]])"},
+      {"[[data]]\nbank = 0\naddress = 0x8100\nlast = 0x8101\nkind = \"longs\"\n", 5, 8,
+       "kind must be \"bytes\", \"addresses\", \"text\" or \"words\", not \"longs\" (in "
+       "[[data]])"},
+      {"[[data]]\nbank = 3\naddress = 0xC110\nlast = 0xC112\nkind = \"words\"\n", 1, 1,
+       "words have an even number of bytes"},
       {"[[data]]\nbank = 0\naddress = 0xBFFF\nlast = 0xC000\n", 1, 1,
        "the data runs past the end of bank 0"},
       {"[[cod]]\nbank = 0\n", 1, 3, "unknown table cod"},

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (At >= Image.Prg.size()) std::abort();
   for (const SourceNote& Note : Applied.Source.Notes)
     if (Note.Offset >= Image.Prg.size()) std::abort();
-  for (const auto& [First, End] : Applied.Source.Text.Runs)
-    if (First >= End || End > Image.Prg.size() || First / 0x4000 != (End - 1) / 0x4000)
-      std::abort();
+  for (const auto* Runs : {&Applied.Source.Rows.Text, &Applied.Source.Rows.Words})
+    for (const auto& [First, End] : *Runs)
+      if (First >= End || End > Image.Prg.size() || First / 0x4000 != (End - 1) / 0x4000)
+        std::abort();
   return 0;
 }
