@@ -123,6 +123,8 @@ class Analyser {
     Result.Homes = Homes;
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
       if (Homes[Bank] != Layout.Homes[Bank]) Homed[Bank] = true;
+    for (const std::size_t Bank : Hints.SettledHomes)
+      if (Bank < Layout.BankCount) Homed[Bank] = true;
     // The board model reads banks of 8 KB; a layout that had to be assumed says nothing.
     if (TrustBoard && !Layout.Assumed && !Prg.empty() && Prg.size() % 0x2000 == 0)
       Board = FindBoard(Layout.Mapper);

@@ -66,7 +66,8 @@ struct AnalysisHints {
     std::size_t Bank;  // goes to this bank, whatever the board's state says
   };
   std::vector<SiteBank> SiteBanks;
-  std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
+  std::vector<CpuAddress> Homes;          // per bank: where it runs, as PlaceBanks chose; or empty
+  std::vector<std::size_t> SettledHomes;  // banks whose Homes entry a user gave: kept there
   struct RoutineRule {
     std::size_t Offset;  // PRG offset of a routine's entry
     InlineRule Rule;     // how it takes the bytes after its call, in place of ClassifyRoutine's

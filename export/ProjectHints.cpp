@@ -94,6 +94,7 @@ class Applier {
     if (Analysis.Homes.size() != Layout.BankCount)
       Analysis.Homes = PlaceBanks(Image, Layout, Analysis);
     Analysis.Homes[Hint.Bank] = Window.Base;
+    Analysis.SettledHomes.push_back(Hint.Bank);
     Homes[Hint.Bank] = Window.Base;
     WarnWindow(Hint.Bank, Hint.Window, Hint.Place);
     Note(Hint.Bank * Layout.BankSize, "hint: this bank runs at " + Hex4(Window.Base));

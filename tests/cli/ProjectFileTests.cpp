@@ -113,6 +113,24 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
   }
 }
 
+// A bank's window given: MMC3's bank 3, which the code calls at $A000 and which the analysis
+// would take to run there, runs at $8000, and the call stays a number.
+TEST_F(ProjectFileRun, AHomeHintPlacesTheBankWhereTheCallsWouldNot) {
+  CopyFixture("Mmc3");
+  ASSERT_EQ(Run({"-q", "--project", "m", "Mmc3.nes"}).Status, 0);
+  EXPECT_TRUE(Holds(ReadFileBytes(Folder / "m" / "prg07.s"), "jsr B03_A000"));
+  WriteFileBytes(Folder / "m" / ProjectFileName, ReadFileBytes(Folder / "m" / ProjectFileName) +
+                                                     "[[home]]\nbank = 3\nwindow = 0x8000\n");
+  const ProgramRun Got = Run({"--project", "m", "--verify"});
+  EXPECT_EQ(Got.Status, 0) << Got.Err;
+  EXPECT_TRUE(Holds(Got.Out, "Mmc3.nes: round trip: identical")) << Got.Out;
+  EXPECT_TRUE(Holds(ReadFileBytes(Folder / "m" / "prg03.s"),
+                    "; PRG bank 3 of 8, at $8000-$9FFF (switched)"));
+  EXPECT_TRUE(
+      Holds(ReadFileBytes(Folder / "m" / "prg03.s"), "; hint: this bank runs at $8000\nB03_8000:"));
+  EXPECT_TRUE(Holds(ReadFileBytes(Folder / "m" / "prg07.s"), "jsr $A000"));
+}
+
 // Text in the game's own encoding: strings of the table's characters, between the .charmap
 // lines that make ca65 assemble each as the game's byte and set it back; the project rebuilds.
 // A table that cannot be read is told at its line, and nothing is written.
