@@ -155,7 +155,9 @@ CommandLine ReadWithImage(int ArgumentCount, char** Arguments, bool ImageRequire
              "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead "
              "of "
              "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
-             "holds files nesdis did not write. Takes one image.")
+             "holds files nesdis did not write. Takes one image, or none: DIR/nesdis.toml records "
+             "the image, the options and your hints (code, data, tables, banks, names, text), and "
+             "makes the project again")
           ->type_name("DIR")
           ->check(NonEmpty);
   App.add_flag("--verify", Options.Verify,
