@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "CpuRows.h"
@@ -100,6 +101,17 @@ class Applier {
     Note(Hint.Bank * Layout.BankSize, "hint: this bank runs at " + Hex4(Window.Base));
   }
 
+  // What the data and table hints cover, counted over all of them: they may overlap, but a file
+  // that covers the PRG more than CoverBound times over is refused, so that the work (and the
+  // entries the tables give) stays in proportion to the image.
+  static constexpr std::size_t CoverBound = 4;
+  void Cover(std::size_t Bytes, const FilePlace& Place) {
+    Covered += Bytes;
+    if (Covered > CoverBound * Image.Prg.size())
+      throw HintFault{Place, "the data and table hints cover the PRG more than " +
+                                 std::to_string(CoverBound) + " times over"};
+  }
+
   void Data(const DataHint& Hint) {
     const std::size_t First = Offset(Hint.Bank, Hint.Address, Hint.Place);
     const std::size_t Bytes = Hint.Last - Hint.Address + 1;
@@ -107,6 +119,7 @@ class Applier {
     if (First + Bytes > std::min(BankEnd, Image.Prg.size()))
       throw HintFault{Hint.Place,
                       "the data runs past the end of bank " + std::to_string(Hint.Bank)};
+    Cover(Bytes, Hint.Place);
     for (std::size_t At = First; At < First + Bytes; ++At) Analysis.NeverCode[At] = true;
     if (Hint.Kind == DataKind::Bytes) {
       Note(First, "hint: data to " + Hex4(Hint.Last));
@@ -154,6 +167,7 @@ class Applier {
     if (First + Hint.Count * Hint.Stride > BankEnd)
       throw HintFault{Hint.Place,
                       "the table runs past the end of bank " + std::to_string(Hint.Bank)};
+    if (Said.empty()) Cover(Hint.Count * Hint.Stride, Hint.Place);  // a data hint's is counted
     AddressTable Words;
     Words.At = First;
     Words.Rts = Hint.Rts;
@@ -247,6 +261,7 @@ class Applier {
   const std::string& Path;
   AnalysisHints& Analysis;
   std::vector<std::uint16_t> Homes;  // the layout's, with the home hints
+  std::size_t Covered = 0;           // bytes of data and table hints, overlaps counted again
   AppliedHints Applied;
 };
 
@@ -300,6 +315,17 @@ std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout
           "the walk found no call or jump into a switched window at bank " +
               std::to_string(*Hint.SiteBank) + " " + Hex4(Hint.Site) + "; the hint has no effect"));
   }
+  // The calls, jumps, branches and vectors by the byte they enter, so that each data hint looks
+  // at those into its own bytes alone.
+  std::vector<Reference> Entries;
+  for (const Reference& Each : Bytes.References)
+    if (Each.Kind == ReferenceKind::Call || Each.Kind == ReferenceKind::Jump ||
+        Each.Kind == ReferenceKind::Branch || Each.Kind == ReferenceKind::Vector)
+      Entries.push_back(Each);
+  std::sort(Entries.begin(), Entries.end(), [](const Reference& A, const Reference& B) {
+    return std::tie(A.To, A.From) < std::tie(B.To, B.From);
+  });
+  const auto EntersBefore = [](const Reference& Each, std::size_t At) { return Each.To < At; };
   for (const DataHint& Hint : Hints.Data) {
     const std::size_t First = OffsetOf(Hint.Bank, Hint.Address);
     const std::size_t Count = Hint.Last - Hint.Address + 1;
@@ -319,14 +345,14 @@ std::vector<std::string> HintWarnings(const ProjectHints& Hints, const PrgLayout
                                           Hex4(AddressOf(*RunsIn)) + "; kept as data"));
       continue;
     }
-    for (const Reference& Each : Bytes.References) {
-      const bool Flows = Each.Kind == ReferenceKind::Call || Each.Kind == ReferenceKind::Jump ||
-                         Each.Kind == ReferenceKind::Branch || Each.Kind == ReferenceKind::Vector;
-      if (!Flows || !Within(Each.To, First, Count) || Within(Each.From, First, Count)) continue;
+    // The first way in from outside the data, by the byte it enters.
+    for (auto Each = std::lower_bound(Entries.begin(), Entries.end(), First, EntersBefore);
+         Each != Entries.end() && Each->To < First + Count; ++Each) {
+      if (Within(Each->From, First, Count)) continue;
       Warnings.push_back(PlaceMessage(Path, Hint.Place,
                                       Said + " is entered by the code at " +
-                                          Hex4(AddressOf(Each.From)) + " (to " + Hex4(Each.Target) +
-                                          "); kept as data"));
+                                          Hex4(AddressOf(Each->From)) + " (to " +
+                                          Hex4(Each->Target) + "); kept as data"));
       break;
     }
   }

@@ -22,6 +22,12 @@ bool Holds(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
 }
 
+std::string Repeated(const std::string& Text, int Times) {
+  std::string Out;
+  for (int Each = 0; Each < Times; ++Each) Out += Text;
+  return Out;
+}
+
 std::map<std::string, std::string> FolderFiles(const fs::path& Folder) {
   std::map<std::string, std::string> Files;
   for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
@@ -231,7 +237,7 @@ TEST_F(ProjectFileRun, AnImageThatIsNotTheRecordedOneIsRefused) {
 // fault, and nothing is written; with no file, a folder alone says what is missing.
 TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
   struct Case {
-    const char* Added;
+    std::string Added;
     int Line;  // in what is added
     int Column;
     const char* Said;
@@ -257,6 +263,9 @@ TEST_F(ProjectFileRun, AWrongFileIsToldAtItsLineAndColumnAndNothingIsWritten) {
       // such characters elsewhere).
       {"[[name]]\naddress = 0x10\nnamé = \"x\"\n", 3, 4,
        "a character beyond ASCII may stand only in a comment or in a one-line string value"},
+      // Seventeen hints over a whole bank each: more than four times the PRG's 64 KB.
+      {Repeated("[[data]]\nbank = 0\naddress = 0x8000\nlast = 0xBFFF\n", 17), 65, 1,
+       "the data and table hints cover the PRG more than 4 times over"},
   };
   ASSERT_EQ(Run({"-q", "--project", "p", "Hints.nes"}).Status, 0);
   const std::string Recorded = ReadFileBytes(In(ProjectFileName));
