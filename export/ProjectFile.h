@@ -7,8 +7,9 @@
 //   - the file's form, its tables and keys, and the order it is written in: ProjectFileText
 //     (the comment at its head says what each hint table means);
 //   - what a file may hold, each value's type and range that needs no image (a bank is a whole
-//     number from 0, an address one of $0000-$FFFF): ReadProjectFile, which names the file, line
-//     and column of the first fault;
+//     number from 0, an address one of $0000-$FFFF), and no key it does not know:
+//     ReadProjectFile, which names the file, line and column of the first fault; where a
+//     character beyond ASCII may stand (BeyondAsciiMisplaced, around a fault of toml++ 3.3);
 //   - what a hint means for the image (its bank within the PRG, its address in the bank's
 //     window): ProjectHints.h.
 // A hint's Place is where the file holds it, for the messages; it is no part of the hint.
@@ -37,10 +38,9 @@ struct CodeHint {
 };
 
 // The bytes from Address to Last of Bank (inclusive) are data, never walked as code, written as
-// Kind says: rows of bytes, or a table of addresses (.word rows of labels, where each word
-// leads into ROM whose bank is known; rows of bytes otherwise).
-// kind "text": rows of strings, through the project's character table where it has one; kind
-// "words": .word rows of numbers.
+// Kind says: rows of bytes; a table of addresses (.word rows of labels, where each word leads
+// into ROM whose bank is known; rows of bytes otherwise); rows of strings, through the
+// project's character table where it has one; .word rows of numbers.
 enum class DataKind : std::uint8_t { Bytes, Addresses, Text, Words };
 struct DataHint {
   std::size_t Bank = 0;
@@ -147,8 +147,8 @@ struct ProjectFileRead {
 // Reads Text, the file at Path (named in the error).
 ProjectFileRead ReadProjectFile(std::string_view Text, const std::string& Path);
 
-// The file, in a fixed order: the comment head, [image], [options], then each hint table in the
-// order of ProjectHints, each row as it was given.
+// The file, in a fixed order: the comment head, [image], [options], [text], then each hint
+// table in the order of ProjectHints, each row as it was given.
 std::string ProjectFileText(const ProjectSettings& Settings);
 
 // "FILE:LINE:COLUMN: Message", for a fault the file's reader or a hint's meaning finds.
