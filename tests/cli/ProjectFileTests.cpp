@@ -75,6 +75,10 @@ TEST_F(ProjectFileRun, EachHintChangesTheSourceWhereItSaysAndTheProjectRebuilds)
       {"[[data]]\nbank = 3\naddress = 0xC110\nlast = 0xC113\nkind = \"words\"\n",
        "prg03.s",
        {"; hint: words to $C113\nLC110:          .word $C01E,$C01B\n"}},
+      // Text without a character table: ASCII, with no .charmap.
+      {"[[data]]\nbank = 3\naddress = 0xC015\nlast = 0xC019\nkind = \"text\"\n",
+       "prg03.s",
+       {"jsr LC080\n; hint: text to $C019\nLC015:          .byte \"HELLO\"\n"}},
       // A table of bank calls: each target in the bank its third byte names.
       {"[[table]]\nbank = 3\naddress = 0xC100\ncount = 2\nstride = 3\nbank_byte = 2\n",
        "prg02.s",
