@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <set>
 
+#include "TomlCharacters.h"
+
 namespace {
 // A fault of the file at a place in it.
 struct FileFault {
@@ -273,77 +275,6 @@ void ReadSettings(const toml::table& File, ProjectSettings& Settings) {
   }
 }
 
-// toml++ 3.3's test for non-ASCII whitespace reaches a point its authors took for unreachable
-// (undefined behaviour) for many characters beyond ASCII (U+00A1-U+0499, most of U+2C7E-U+3077,
-// U+FB36-U+FEFE: accented Latin, Cyrillic, kana) wherever it skips whitespace or reads a key, and
-// after a backslash in a multi-line string. TOML allows such characters only in strings and
-// comments anyway, so they are let through only where the parser never tests them: in a
-// comment, and in a one-line string that is a value (in an array too). Anywhere else is a fault
-// of the file, told here before the parser sees it.
-std::optional<FileFault> BeyondAsciiMisplaced(std::string_view Text) {
-  std::uint32_t Line = 1, Column = 0;
-  // Line and column of the byte at Index, where Line and Column stood at the byte before.
-  const auto Step = [&](std::size_t Index) {
-    const auto Byte = static_cast<unsigned char>(Text[Index]);
-    if (Byte == '\n') {
-      ++Line;
-      Column = 0;
-    } else if ((Byte & 0xC0) != 0x80) {  // a character's first byte
-      ++Column;
-    }
-    return Byte;
-  };
-  const auto Fault = [&] {
-    return FileFault{{Line, Column},
-                     "a character beyond ASCII may stand only in a comment or in a one-line "
-                     "string value (\"...\" or '...')"};
-  };
-  bool Value = false;      // after a key's "=" (or in an array of a value), up to the line's end
-  bool Begins = false;     // and a value's token may begin here: only blanks since "=", "[" or ","
-  std::vector<char> Open;  // the value's open '[' and '{', innermost last
-  for (std::size_t At = 0; At < Text.size(); ++At) {
-    const unsigned char Byte = Step(At);
-    const bool StartsValue = Value && Begins;
-    Begins = Begins && (Byte == ' ' || Byte == '\t' || (Byte == '\n' && !Open.empty()));
-    if (Byte == '\n') {
-      if (Open.empty()) Value = false;
-    } else if (Byte >= 0x80) {
-      return Fault();
-    } else if (Byte == '#') {  // a comment, to the line's end
-      while (At + 1 < Text.size() && Text[At + 1] != '\n') Step(++At);
-    } else if ((Byte == '"' || Byte == '\'') &&
-               Text.substr(At, 3) == std::string(3, static_cast<char>(Byte))) {
-      // A multi-line string: ASCII only.
-      Step(++At);
-      Step(++At);
-      const std::size_t End = Text.find(Text.substr(At - 2, 3), At + 1);
-      const std::size_t Last = End == std::string_view::npos ? Text.size() : End + 3;
-      while (At + 1 < Last)
-        if (Step(++At) >= 0x80) return Fault();
-    } else if (Byte == '"' || Byte == '\'') {
-      // A one-line string: beyond ASCII only as a value of its own, and never escaped.
-      bool Escaped = false;
-      while (At + 1 < Text.size() && Text[At + 1] != '\n') {
-        const unsigned char Inside = Step(++At);
-        if (Inside >= 0x80 && (!StartsValue || Escaped)) return Fault();
-        if (!Escaped && Inside == Byte) break;
-        Escaped = !Escaped && Byte == '"' && Inside == '\\';
-      }
-    } else if (Byte == '=' && !Value) {  // a second "=" is no key's: the parser stops there
-      Value = Begins = true;
-    } else if (Value && (Byte == '[' || Byte == '{')) {
-      Open.push_back(static_cast<char>(Byte));
-      Value = Begins = Byte == '[';  // an inline table's keys come first
-    } else if (!Open.empty() && (Byte == ']' || Byte == '}')) {
-      Open.pop_back();
-      Value = true;
-    } else if (Byte == ',' && !Open.empty()) {
-      Value = Begins = Open.back() == '[';
-    }
-  }
-  return std::nullopt;
-}
-
 // A TOML basic string: quotes, backslashes and control characters escaped.
 std::string Quoted(const std::string& Text) {
   std::string Out = "\"";
@@ -419,7 +350,10 @@ std::string PlaceMessage(const std::string& Path, const FilePlace& Place,
 ProjectFileRead ReadProjectFile(std::string_view Text, const std::string& Path) {
   ProjectFileRead Result;
   try {
-    if (const std::optional<FileFault> Misplaced = BeyondAsciiMisplaced(Text)) throw *Misplaced;
+    if (const std::optional<FilePlace> Misplaced = MisplacedBeyondAscii(Text))
+      throw FileFault{*Misplaced,
+                      "a character beyond ASCII may stand only in a comment or in a one-line "
+                      "string value (\"...\" or '...')"};
     const toml::table File = toml::parse(Text, Path);
     ReadSettings(File, Result.Settings);
   } catch (const toml::parse_error& Error) {

@@ -9,7 +9,7 @@
 //   - what a file may hold, each value's type and range that needs no image (a bank is a whole
 //     number from 0, an address one of $0000-$FFFF), and no key it does not know:
 //     ReadProjectFile, which names the file, line and column of the first fault; where a
-//     character beyond ASCII may stand (BeyondAsciiMisplaced, around a fault of toml++ 3.3);
+//     character beyond ASCII may stand (TomlCharacters.h, around a fault of toml++ 3.3);
 //   - what a hint means for the image (its bank within the PRG, its address in the bank's
 //     window): ProjectHints.h.
 // A hint's Place is where the file holds it, for the messages; it is no part of the hint.
