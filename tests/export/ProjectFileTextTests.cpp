@@ -12,6 +12,7 @@
 
 #include "CharacterTable.h"
 #include "ProjectFile.h"
+#include "TomlCharacters.h"
 
 namespace {
 // The file after its comment head.
@@ -82,6 +83,32 @@ TEST(ProjectFileText, AHandWrittenFileReadsAsTheOneNesdisWrites) {
   EXPECT_TRUE(Table.Code);
   EXPECT_EQ(Written.Settings.Hints.Inline.at(0).Kind, InlineKind::CountFirst);
   EXPECT_EQ(Written.Settings.Sha256, "");
+}
+
+// Characters beyond ASCII reach the parser only where it never tests them for whitespace: in
+// comments and in one-line strings that are values of their own.
+TEST(ProjectFileText, CharactersBeyondAsciiOnlyInCommentsAndStringValues) {
+  const struct {
+    const char* Text;
+    std::uint32_t Line, Column;  // of the misplaced character; 0 for none
+  } Cases[] = {
+      {"name = \"ルーム\" # é\n", 0, 0},
+      {"labels = [\"a\", 'é',\n  \"ü\"]\n", 0, 0},
+      {"a = { b = \"é\" }\n", 0, 0},
+      {"namé = 1\n", 1, 4},
+      {"[\"é\"]\n", 1, 3},
+      {"a = { \"é\" = 1 }\n", 1, 8},
+      {"a = 1\"é\"\n", 1, 7},
+      {"a = \"x\" = \"é\"\n", 1, 12},
+      {"a = \"\\é\"\n", 1, 7},
+      {"a = 1\nb = \"\"\"\né\"\"\"\n", 3, 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const std::optional<FilePlace> Place = MisplacedBeyondAscii(Case.Text);
+    EXPECT_EQ(Place ? Place->Line : 0, Case.Line);
+    EXPECT_EQ(Place ? Place->Column : 0, Case.Column);
+  }
 }
 
 TEST(CharacterTable, TextRowsAreStringsOfTheTablesCharactersAndNumbersBetween) {
