@@ -53,7 +53,7 @@ std::optional<FilePlace> MisplacedBeyondAscii(std::string_view Text) {
       }
     } else if (Byte == '=' && !Value) {  // a second "=" is no key's: the parser stops there
       Value = Begins = true;
-    } else if (Value && (Byte == '[' || Byte == '{')) {
+    } else if (StartsValue && (Byte == '[' || Byte == '{')) {  // a value's own array or table
       Open.push_back(static_cast<char>(Byte));
       Value = Begins = Byte == '[';  // an inline table's keys come first
     } else if (!Open.empty() && (Byte == ']' || Byte == '}')) {

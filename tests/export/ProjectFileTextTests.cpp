@@ -99,6 +99,7 @@ TEST(ProjectFileText, CharactersBeyondAsciiOnlyInCommentsAndStringValues) {
       {"[\"é\"]\n", 1, 3},
       {"a = { \"é\" = 1 }\n", 1, 8},
       {"a = 1\"é\"\n", 1, 7},
+      {"a = 0D[\"é\"]\n", 1, 9},
       {"a = \"x\" = \"é\"\n", 1, 12},
       {"a = \"\\é\"\n", 1, 7},
       {"a = 1\nb = \"\"\"\né\"\"\"\n", 3, 1},
