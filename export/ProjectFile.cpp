@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
@@ -354,6 +355,9 @@ ProjectFileRead ReadProjectFile(std::string_view Text, const std::string& Path) 
       throw FileFault{*Misplaced,
                       "a character beyond ASCII may stand only in a comment or in a one-line "
                       "string value (\"...\" or '...')"};
+    if (std::any_of(Text.begin(), Text.end(),
+                    [](char C) { return static_cast<unsigned char>(C) >= 0x80; }))
+      (void)toml::parse(AsciiStandIns(Text), Path);  // its faults, before the text's own
     const toml::table File = toml::parse(Text, Path);
     ReadSettings(File, Result.Settings);
   } catch (const toml::parse_error& Error) {

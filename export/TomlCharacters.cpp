@@ -65,3 +65,16 @@ std::optional<FilePlace> MisplacedBeyondAscii(std::string_view Text) {
   }
   return std::nullopt;
 }
+
+std::string AsciiStandIns(std::string_view Text) {
+  std::string Plain;
+  Plain.reserve(Text.size());
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x80)
+      Plain += C;
+    else if ((Byte & 0xC0) != 0x80)  // a character's first byte stands for the character
+      Plain += 'x';
+  }
+  return Plain;
+}

@@ -11,9 +11,16 @@
 // "[" or "," of an array, only blanks between), what a comment and a string are.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ProjectFile.h"
 
 // The place of the first character beyond ASCII the parser would test, or none.
 std::optional<FilePlace> MisplacedBeyondAscii(std::string_view Text);
+
+// Text with each character beyond ASCII as one "x": where those stand only in comments and
+// string values, the same document for the parser's every rule, its faults at the same lines
+// and columns. The parser reads it first, so that it reads the text itself only once the text
+// is known to be well formed, and never goes looking past a fault into characters beyond ASCII.
+std::string AsciiStandIns(std::string_view Text);

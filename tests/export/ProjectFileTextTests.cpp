@@ -112,6 +112,17 @@ TEST(ProjectFileText, CharactersBeyondAsciiOnlyInCommentsAndStringValues) {
   }
 }
 
+// A fault past characters beyond ASCII is told at its own line and column, and a file of them
+// in their places reads them as they are.
+TEST(ProjectFileText, AFaultAfterCharactersBeyondAsciiIsToldWhereItIs) {
+  const std::string Names = "[[name]]\naddress = 0x10\nname = \"ルーム\" # é\n";
+  const ProjectFileRead Good = ReadProjectFile(Names, "nesdis.toml");
+  ASSERT_EQ(Good.Error, "");
+  EXPECT_EQ(Good.Settings.Hints.Names.at(0).Name, "ルーム");
+  const ProjectFileRead Bad = ReadProjectFile(Names + "comment = \"é\" 2\n", "nesdis.toml");
+  EXPECT_EQ(Bad.Error.substr(0, 18), "nesdis.toml:4:15: ") << Bad.Error;
+}
+
 TEST(CharacterTable, TextRowsAreStringsOfTheTablesCharactersAndNumbersBetween) {
   const CharacterTableRead Read = ReadCharacterTable(
       "\xEF\xBB\xBF; a game\r\n0a=A\r\n0B=B\n41=\"\n42=BB\n43=A\n8081=the\n", "t");
