@@ -134,6 +134,8 @@ class Analyser {
     for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
       if (Homes[Bank] != Layout.Homes[Bank] || (Bank < Hints.Settled.size() && Hints.Settled[Bank]))
         Homed[Bank] = true;
+    for (const std::size_t Bank : Hints.SettledHomes)
+      if (Bank < Layout.BankCount) Homed[Bank] = true;
     // The board model reads banks of 8 KB; a layout that had to be assumed says nothing.
     if (TrustBoard && !Layout.Assumed && !Prg.empty() && Prg.size() % 0x2000 == 0)
       Board = FindBoard(Layout.Mapper);
@@ -145,6 +147,9 @@ class Analyser {
     }
     Budget = ContextVisitsPerByte * Prg.size();
     CopySteps = CopyStepsShare(Prg.size());
+    // A user's word on how a routine takes its data comes before what its code suggests.
+    for (const AnalysisHints::RoutineRule& Given : Hints.InlineRules)
+      if (Given.Offset < Prg.size()) Rules.insert_or_assign(Given.Offset, Given.Rule);
   }
 
   CartridgeAnalysis Run() {
@@ -314,6 +319,15 @@ class Analyser {
       return {Where.Offset};
     }
     if (Kind == ReferenceKind::Call || Kind == ReferenceKind::Jump) WindowTargets.insert(At);
+    for (const AnalysisHints::SiteBank& Hint : Hints.SiteBanks)
+      if (Hint.From == From && Hint.Bank < Layout.BankCount) {
+        const PrgWindow& Window = Layout.WindowAt(static_cast<CpuAddress>(At));
+        const std::size_t Each = Hint.Bank * Layout.BankSize + (At - Window.Base);
+        Result.Bytes.References.push_back({From, Each, static_cast<CpuAddress>(At), Kind, false});
+        Entered(Each, false);
+        if (!Layout.Fixed[Hint.Bank]) Home(Hint.Bank, Window.Base);
+        return {Each};
+      }
     std::size_t Offset = 0;
     const StateSays Says = BankInState(From, State, At, Offset);
     if (Says == StateSays::Unplaceable) {

@@ -62,6 +62,7 @@
 #include "BankWindows.h"
 #include "ByteMap.h"
 #include "Cartridge.h"
+#include "InlineData.h"
 #include "Mappers.h"
 
 // What a user, a code/data log or a later pass knows better than the code alone.
@@ -89,10 +90,21 @@ struct AnalysisHints {
     friend auto operator<=>(const TableJump&, const TableJump&) = default;
   };
   std::vector<TableJump> TableJumps;  // sorted
-  std::vector<CpuAddress> Homes;  // per bank: where it runs, as PlaceBanks chose; or empty
-  std::vector<bool> Settled;      // per bank, or empty: its home is not to move (BankWindows.h)
+  std::vector<CpuAddress> Homes;      // per bank: where it runs, as PlaceBanks chose; or empty
+  std::vector<bool> Settled;          // per bank, or empty: its home is not to move (BankWindows.h)
   std::vector<std::uint8_t> LogWindows;  // per PRG byte, or empty: the 8 KB window (0-3) a log
                                          // saw it run in
+  struct SiteBank {
+    std::size_t From;  // PRG offset of a call or jump into a switched window
+    std::size_t Bank;  // goes to this bank, whatever the board's state says
+  };
+  std::vector<SiteBank> SiteBanks;
+  std::vector<std::size_t> SettledHomes;  // banks whose Homes entry a user gave: kept there
+  struct RoutineRule {
+    std::size_t Offset;  // PRG offset of a routine's entry
+    InlineRule Rule;     // how it takes the bytes after its call, in place of ClassifyRoutine's
+  };
+  std::vector<RoutineRule> InlineRules;
 };
 
 struct CartridgeAnalysis {

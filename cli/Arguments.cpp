@@ -102,7 +102,11 @@ CommandLine ReadCommandLine(int ArgumentCount, char** Arguments) {
   return ReadFullCommandLine(ArgumentCount, Arguments);
 }
 
-CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
+namespace {
+// The command line read with the image required or not. A list option (--labels) takes every
+// word up to the next option unless a required image keeps the last one for itself, so the image
+// is required first; --project DIR with no image at all is read again without (Retry).
+CommandLine ReadWithImage(int ArgumentCount, char** Arguments, bool ImageRequired, bool& Retry) {
   CommandLine Read;
   CLI::App App{// clang-format off
       "Disassembles NES cartridge images (iNES). Each image's listing of $C000-$FFF9 is\n"
@@ -115,7 +119,11 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
                "nesdis-cli"};
   std::vector<std::string>& Images = Read.Images;
   RunOptions& Options = Read.Options;
-  App.add_option("IMAGE", Images, "iNES cartridge image files, loaded in this order")->required();
+  CLI::Option* ImageOption = App.add_option(
+      "IMAGE", Images,
+      "iNES cartridge image files, loaded in this order; with --project, one image, or none to "
+      "make the project again from DIR/nesdis.toml");
+  if (ImageRequired) ImageOption->required();
   App.add_flag("-q,--quiet", Options.Quiet, "Print only errors (no summaries, warnings or notes)");
   App.add_option_function<std::vector<std::string>>(
          "--bank",
@@ -147,7 +155,9 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
              "header, CHR, a code/data log, an ld65 configuration and a Makefile) into DIR instead "
              "of "
              "listing; make -C DIR rebuilds the image. DIR is created if missing and refused if it "
-             "holds files nesdis did not write. Takes one image.")
+             "holds files nesdis did not write. Takes one image, or none: DIR/nesdis.toml records "
+             "the image, the options and your hints (code, data, tables, banks, names, text), and "
+             "makes the project again")
           ->type_name("DIR")
           ->check(NonEmpty);
   App.add_flag("--verify", Options.Verify,
@@ -211,10 +221,22 @@ CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
   for (std::string& Word : Words) Pointers.push_back(Word.data());
   try {
     App.parse(static_cast<int>(Pointers.size()), Pointers.data());
+  } catch (const CLI::RequiredError& Error) {
+    Retry = ImageRequired && Images.empty() && !Options.Project.empty();
+    if (Retry) return Read;
+    const int Status = App.exit(Error);
+    Read.Status = Status != 0 ? UsageError : OutputWritten(std::cout, std::cerr) ? 0 : 1;
   } catch (const CLI::ParseError& Error) {
     // --help and --version end here too, with status 0; usage errors give 2.
     const int Status = App.exit(Error);
     Read.Status = Status != 0 ? UsageError : OutputWritten(std::cout, std::cerr) ? 0 : 1;
   }
   return Read;
+}
+}  // namespace
+
+CommandLine ReadFullCommandLine(int ArgumentCount, char** Arguments) {
+  bool Retry = false;
+  CommandLine Read = ReadWithImage(ArgumentCount, Arguments, true, Retry);
+  return Retry ? ReadWithImage(ArgumentCount, Arguments, false, Retry) : Read;
 }

@@ -9,7 +9,7 @@ int main(int ArgumentCount, char** Arguments) {
   CommandLine Read = ReadCommandLine(ArgumentCount, Arguments);
   if (Read.Status) return *Read.Status;
   RunOptions& Options = Read.Options;
-  if (!Options.Project.empty() && Read.Images.size() != 1) {
+  if (!Options.Project.empty() && Read.Images.size() > 1) {
     std::cerr << "nesdis-cli: --project takes one image" << std::endl;
     return UsageError;
   }

@@ -38,7 +38,8 @@ int RunImages(const std::vector<std::string>& Images, const RunOptions& Options,
     const ProjectOptions Project{Options.Project,       Options.Verify,      Options.Quiet,
                                  Options.VerifySeconds, Options.CodeDataLog, Options.Labels,
                                  Options.Addresses,     Options.Report};
-    const CommandReport Made = ExportProject(Images.front(), Project);
+    // No image: the project is made again from its folder's project file.
+    const CommandReport Made = ExportProject(Images.empty() ? "" : Images.front(), Project);
     PrintReport(Made, Out, Err);
     const bool Printed = OutputWritten(Out, Err);
     return Made.Done && Printed ? 0 : 1;

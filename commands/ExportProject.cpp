@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "Project.h"
+#include "ProjectFileRun.h"
+#include "ProjectHints.h"
 #include "ProjectInputs.h"
 #include "ProjectReport.h"
+#include "Sha256.h"
 #include "ToolRun.h"
 
 namespace {
@@ -19,15 +22,36 @@ std::string VectorsSaid(const std::vector<std::string>& Targets) {
     Said += std::string(Index == 0 ? "; vectors " : ", ") + Vectors[Index] + "=" + Targets[Index];
   return Said;
 }
+
+// The report's part on the hints that the board or the code contradicts.
+std::string HintsSaid(const std::vector<std::string>& Warnings) {
+  std::string Said = "\nHints the board or the code contradicts (each applied as given):\n";
+  for (const std::string& Each : Warnings) Said += "  " + Each + "\n";
+  return Said;
+}
+
+std::string FileBytesText(const Cartridge& Read) {
+  const std::vector<std::uint8_t> Bytes = FileBytes(Read);
+  return {Bytes.begin(), Bytes.end()};
+}
 }  // namespace
 
-CommandReport ExportProject(const std::string& Image, const ProjectOptions& Options,
+CommandReport ExportProject(const std::string& GivenImage, const ProjectOptions& GivenOptions,
                             ProjectProgress* Progress) {
   const auto Begin = [Progress](ProjectStep Step) {
     if (Progress != nullptr && Progress->Step) Progress->Step(Step);
   };
   const auto Cancelled = [Progress] { return Progress != nullptr && Progress->Cancel.load(); };
   CommandReport Report;
+  // The folder's project file: the image and options without an image, the hints always.
+  const ProjectRun Run = PrepareProjectRun(GivenImage, GivenOptions);
+  const std::string& Image = Run.Image;
+  const ProjectOptions& Options = Run.Options;
+  if (!Run.Error.empty()) {
+    // Without an image the message, which names the project file, stands alone.
+    Report.Warn(Image.empty() ? ShownName(Run.Error) + "." : FailureLine(Image, Run.Error));
+    return Report;
+  }
   const std::string& Folder = Options.Folder;
   const bool Quiet = Options.Quiet;
   // The image is read once: the analysis, the project and the build's comparison all take it
@@ -36,6 +60,13 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   std::string Refusal;
   if (!LoadCartridge(Image, Read, Refusal)) {
     Report.Warn(RefusalLine(Image, Refusal));
+    return Report;
+  }
+  const std::string Digest = Sha256Hex(FileBytesText(Read));
+  if (!Run.ImageGiven && !Run.Sha256.empty() && Digest != Run.Sha256) {
+    Report.Warn(FailureLine(Image, Run.FilePath + " records an image with SHA-256 " + Run.Sha256 +
+                                       ", but " + Image + " has " + Digest +
+                                       "; give the image to make the project of it"));
     return Report;
   }
   const PrgLayout Layout = LayoutOf(Read.Header);
@@ -53,17 +84,31 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
     Report.Warn(FailureLine(Image, Names.Error));
     return Report;
   }
+  AppliedHints Hinted = ApplyHints(Run.Hints, Read, Layout, ShownName(Run.FilePath), Hints);
+  if (!Hinted.Error.empty()) {
+    Report.Warn(FailureLine(Image, Hinted.Error));
+    return Report;
+  }
+  Hinted.Source.Rows.Characters = Run.Characters;
   Begin(ProjectStep::Analysis);
   PointerAnalysis Analysed = AnalyseWithPointers(Read, Layout, Hints);
+  AddHintedTables(Hinted.Tables, Analysed.Analysis, Analysed.Finds);
+  std::vector<std::string> Contradicted = Hinted.Warnings;
+  for (std::string& Each :
+       HintWarnings(Run.Hints, Layout, Read.Prg, Analysed.Analysis, ShownName(Run.FilePath)))
+    Contradicted.push_back(std::move(Each));
   // Made from the analysis before the project takes it as its own; it names the image by its
   // file name alone, so that it reads the same from wherever the run was started.
-  const AnalysisReport Found =
+  AnalysisReport Found =
       Options.Report ? ReportAnalysis(Analysed.Analysis, Layout, Read.Prg,
                                       ShownName(std::filesystem::path(Image).filename().string()))
                      : AnalysisReport{};
-  Project Made = MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds,
-                             Names.Table, Options.Addresses);
+  if (!Contradicted.empty()) Found.Text += HintsSaid(Contradicted);
+  Project Made =
+      MakeProject(Read, Layout, std::move(Analysed.Analysis), Image, Analysed.Finds,
+                  WithHintedNames(Names.Table, Hinted.Names), Options.Addresses, Hinted.Source);
   if (Options.Report) Made.Files.push_back({ReportName, Found.Text});
+  Made.Files.push_back({ProjectFileName, ProjectFileText(RecordedSettings(Run, Digest))});
   if (Cancelled()) return {};
   Begin(ProjectStep::Writing);
   FolderWrite Written;
@@ -76,6 +121,7 @@ CommandReport ExportProject(const std::string& Image, const ProjectOptions& Opti
   if (!Quiet) {
     if (Layout.Assumed) Report.Warn(NoteLine(Image, Made.LayoutNote));
     if (!Made.IgnoredNames.empty()) Report.Warn(NoteLine(Image, Made.IgnoredNames));
+    for (const std::string& Each : Contradicted) Report.Warn(WarningLine(Image, Each));
     const auto InFolder = [&Folder](const std::string& Name) {
       return ShownName((std::filesystem::path(Folder) / Name).string());
     };

@@ -286,6 +286,30 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
          "` lists the files nesdis wrote, so that a later run may replace them.\n";
   return Out;
 }
+// The item each note stands before (the instruction that holds its byte), given a label where
+// it has none, so that the source begins a line there.
+std::vector<std::size_t> LabelNotedItems(CartridgeAnalysis& Analysis, const PrgLayout& Layout,
+                                         const std::vector<SourceNote>& Notes) {
+  ByteMap& Bytes = Analysis.Bytes;
+  std::vector<std::size_t> Items;
+  for (const SourceNote& Note : Notes) {
+    std::size_t At = Note.Offset;
+    const std::size_t BankStart = At - At % Layout.BankSize;
+    while (At > BankStart && Bytes.Roles[At] == ByteRole::Operand) --At;
+    if (!Bytes.Has(At, ByteFlag::Entry)) Bytes.Mark(At, ByteFlag::DataStart);
+    Items.push_back(At);
+  }
+  return Items;
+}
+
+void AddNotes(CartridgeAnalysis& Analysis, const std::vector<SourceNote>& Notes,
+              const std::vector<std::size_t>& Items) {
+  ByteMap& Bytes = Analysis.Bytes;
+  if (Bytes.LabelAt.empty()) return;
+  for (std::size_t Index = 0; Index < Notes.size(); ++Index)
+    if (const std::uint32_t Label = Bytes.LabelAt[Items[Index]]; Label != 0)
+      Bytes.Labels[Label - 1].Comment.push_back(Notes[Index].Text);
+}
 }  // namespace
 
 std::vector<std::vector<std::string>> ProjectBuildCommands(const std::string& Name) {
@@ -304,7 +328,8 @@ std::vector<std::string> ProjectBuildOutputs(const std::string& Name) {
 
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds,
-                    const LabelTable& Names, bool Addresses) {
+                    const LabelTable& Names, bool Addresses, const SourceHints& Hinted) {
+  const std::vector<SourceNote>& Notes = Hinted.Notes;
   Project Made;
   Made.Name = ProjectName(ImageName);
   Made.LayoutNote = LayoutDescription(Layout);
@@ -315,8 +340,10 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   // A name outside the image is never written: not in a source, not back into a label file.
   const PlacedLabels Placed = PlaceLabels(Names, Image.Prg.size());
   Made.IgnoredNames = IgnoredNamesNote(Placed.Ignored);
+  const std::vector<std::size_t> NotedAt = LabelNotedItems(Analysis, Layout, Notes);
   NameLabels(Analysis, Layout, Placed.Kept);
   Made.VectorTargets = NameVectorTargets(Image, Layout, Analysis);
+  AddNotes(Analysis, Notes, NotedAt);
   const ProjectLabels Labels(Layout, Analysis, Finds);
   RamNames Ram(Placed.Kept, TakenNames(Layout, Labels));
   Ram.SetArrays(FindRamArrays(Image.Prg, Analysis.Bytes));  // OamBuffer+1, not RAM_0201
@@ -324,8 +351,8 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   std::vector<BankEnding>& Endings = Made.Endings;
   const std::vector<std::vector<std::size_t>> Fixed = FixedPlaces(Image, Layout, Analysis, Finds);
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
-    WrittenBank Source =
-        ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses, Fixed[Bank]);
+    WrittenBank Source = ProjectBankSource(Image, Layout, Analysis, Labels, Bank, Ram, Addresses,
+                                           Fixed[Bank], &Hinted.Rows);
     Made.Files.push_back({BankFileName(Layout, Bank), std::move(Source.Text)});
     Endings.push_back(Source.Ending);
   }

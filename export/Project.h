@@ -21,6 +21,7 @@
 #include "CartridgeAnalysis.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
+#include "ProjectHints.h"
 #include "ProjectSource.h"
 #include "RoundTrip.h"
 
@@ -52,9 +53,12 @@ constexpr const char* ManifestName = ".nesdis-project";
 // those outside the image are left out (LabelPlaces.h) and named in IgnoredNames. The analysis
 // is taken as the project's own copy, its map's labels named (NameLabels), the vectors'
 // targets Reset, Nmi and Irq. With Addresses each line's comment gives its CPU address and bytes.
+// Each of Hinted's notes is a comment line before the item that holds its byte, and its text is
+// written as strings (the project file's hints).
 Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAnalysis Analysis,
                     const std::string& ImageName, const PointerFinds& Finds = {},
-                    const LabelTable& Names = {}, bool Addresses = false);
+                    const LabelTable& Names = {}, bool Addresses = false,
+                    const SourceHints& Hinted = {});
 
 // The code/data log, FCEUX's format: one byte per PRG byte (bit 0: part of an instruction the
 // analysis found, bit 1: read as data), then one zero byte per CHR byte.

@@ -8,6 +8,7 @@
 
 #include "ImageGuard.h"
 #include "Project.h"
+#include "ProjectFile.h"
 #include "ProjectManifest.h"
 #include "Sha256.h"
 #include "TextFile.h"
@@ -63,7 +64,9 @@ void CheckEntries(const fs::path& Folder, const Manifest& Earlier, bool LinksToo
   if (!fs::is_directory(Folder, Failed)) return;
   for (const fs::directory_entry& Entry : fs::directory_iterator(Folder)) {
     const std::string Name = Entry.path().filename().string();
-    const bool Known = Name == ManifestName || IsWritersTemporary(Name) || Earlier.contains(Name);
+    // The project file may be the user's before any run: it says how to make the project.
+    const bool Known = Name == ManifestName || Name == ProjectFileName ||
+                       IsWritersTemporary(Name) || Earlier.contains(Name);
     const fs::file_status Status = Entry.symlink_status();
     const bool Plain = fs::is_regular_file(Status) ||
                        (fs::is_symlink(Status) && !LinksToo && Entry.is_regular_file());

@@ -56,6 +56,7 @@ class BankWriter {
         Addresses(Form.Addresses),
         LinkerPlaced(Form.LinkerPlaced),
         Strings(Form.Text),
+        HintRows(Form.Rows),
         VectorSegmentName(VectorSegment(Layout_, Bank)) {
     const Reference First{Start, 0, 0, ReferenceKind::Call, false};
     NextReference = std::lower_bound(Map.References.begin(), Map.References.end(), First);
@@ -141,6 +142,12 @@ class BankWriter {
                    VectorNames[(Labels.CpuAddressOf(Offset) - VectorsAt) / 2]);
         WriteLine(Out, Line, Offset, 2);
         Offset += 2;
+      } else if (const HintedRun Run = HintedRowsAt(Offset); Run.End != Offset) {
+        if (Run.Words)
+          WordRows(Out, Line, Offset, Run.End);
+        else
+          TextRows(Out, Line, Offset, Run.End);
+        Offset = Run.End;
       } else if (const CallData* After = WholeCallDataAt(Offset)) {
         CallDataRows(Out, Line, *After);
         Offset += After->Length;
@@ -391,6 +398,75 @@ class BankWriter {
       if (Row.Start != 0) Line.assign(CodeColumn, ' ');
       Out += Line + DataRowText(Bytes, Row) + "\n";
     }
+  }
+
+  // Where the rows a hint gives from Offset end (Words: as .word rows, else as text), within
+  // the segment and as long as their bytes are data (words whole); Offset where none start.
+  struct HintedRun {
+    std::size_t End;
+    bool Words = false;
+  };
+  HintedRun HintedRowsAt(std::size_t Offset) const {
+    if (HintRows == nullptr) return {Offset};
+    for (const auto* Runs : {&HintRows->Text, &HintRows->Words}) {
+      const auto Run = std::lower_bound(Runs->begin(), Runs->end(),
+                                        std::pair<std::size_t, std::size_t>(Offset, 0));
+      if (Run == Runs->end() || Run->first != Offset) continue;
+      const bool Words = Runs == &HintRows->Words;
+      const std::size_t Limit = std::min(Run->second, SegmentEnd(Offset));
+      std::size_t At = Offset;
+      while (At < Limit && Map.Roles[At] != ByteRole::Opcode &&
+             Map.Roles[At] != ByteRole::Operand && Map.Roles[At] != ByteRole::Vector)
+        ++At;
+      return {Words ? At - (At - Offset) % 2 : At, Words};
+    }
+    return {Offset};
+  }
+
+  // Words from Offset to WordsEnd as .word rows of up to eight, a row ending at a label.
+  void WordRows(std::string& Out, std::string Line, std::size_t Offset,
+                std::size_t WordsEnd) const {
+    for (std::size_t At = Offset; At < WordsEnd;) {
+      std::size_t RowEnd = At + 2;
+      while (RowEnd < WordsEnd && RowEnd - At < 16 && !Labels.Labelled(RowEnd)) RowEnd += 2;
+      if (At != Offset) {
+        WriteComment(Out, At);
+        Line = Labels.Labelled(At) ? Labels.Name(At) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+      }
+      Line += ".word ";
+      for (std::size_t Word = At; Word < RowEnd; Word += 2)
+        Line += (Word == At ? "" : ",") + Hex4(WordOf(Prg, Word, Word + 1));
+      AddComment(Line, CommentColumn, At, RowEnd - At, "");
+      WriteLine(Out, Line, At, RowEnd - At);
+      At = RowEnd;
+    }
+  }
+
+  // The text from Offset to TextEnd as rows of strings of the hinted characters (a row ends
+  // at a label, or after TextRowMaximum bytes), between the .charmap lines that make ca65
+  // assemble them as the game's bytes and set them back.
+  void TextRows(std::string& Out, std::string Line, std::size_t Offset, std::size_t TextEnd) const {
+    const std::span<const std::uint8_t> Bytes(Prg.data() + Offset, TextEnd - Offset);
+    const std::string Indent(CodeColumn, ' ');
+    for (const std::string& Each : CharmapLines(Bytes, HintRows->Characters, false))
+      Out += Indent + Each + "\n";
+    for (std::size_t At = Offset; At < TextEnd;) {
+      std::size_t RowEnd = At + 1;
+      while (RowEnd < TextEnd && RowEnd - At < TextRowMaximum && !Labels.Labelled(RowEnd)) ++RowEnd;
+      if (At != Offset) {
+        WriteComment(Out, At);
+        Line = Labels.Labelled(At) ? Labels.Name(At) + ":" : std::string();
+        PadTo(Line, CodeColumn);
+      }
+      Line +=
+          ".byte " + TextRowOperand(Bytes.subspan(At - Offset, RowEnd - At), HintRows->Characters);
+      AddComment(Line, CommentColumn, At, RowEnd - At, "");
+      Out += Line + "\n";
+      At = RowEnd;
+    }
+    for (const std::string& Each : CharmapLines(Bytes, HintRows->Characters, true))
+      Out += Indent + Each + "\n";
   }
 
   void WriteComment(std::string& Out, std::size_t Offset) const {
@@ -644,6 +720,7 @@ class BankWriter {
   const bool Addresses;
   const bool LinkerPlaced;
   const TextRule Strings;
+  const HintedRows* HintRows;  // the project file's text and words, or none
   const std::string VectorSegmentName;
   BankEnding Ending;
   std::vector<std::size_t> Pins;  // PRG offsets where a segment at a fixed address begins, in order
@@ -824,7 +901,7 @@ std::string ProjectLabels::Operand(std::size_t Offset, std::uint16_t Target) con
 WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
                               std::size_t Bank, RamNames& Ram, bool Addresses,
-                              const std::vector<std::size_t>& FixedPlaces) {
+                              const std::vector<std::size_t>& FixedPlaces, const HintedRows* Rows) {
   std::string Out;
   Out.reserve(Layout.BankSize * 8);
   const unsigned Home = Analysis.Homes[Bank];
@@ -845,6 +922,7 @@ WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
   Form.Addresses = Addresses;
   Form.LinkerPlaced = true;
   Form.Text = TextRule::Words;
+  Form.Rows = Rows;
   BankWriter Writer(Image, Layout, Analysis, Labels, Bank, Ram, Form, FixedPlaces);
   Writer.Write(Out);
   return {std::move(Out), Writer.Ends()};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CartridgeAnalysis.h"
+#include "CharacterTable.h"
 #include "DataRows.h"
 #include "LabelFiles.h"
 #include "Pointers.h"
@@ -78,6 +79,8 @@ struct SourceForm {
   // Each line's CPU address and bytes in its comment ("; $C123: A9 00"), before what the
   // comment says otherwise.
   bool Addresses = false;
+  // The project file's text and words, as their rows; or none.
+  const HintedRows* Rows = nullptr;
   // The project's bank ends (BankEnding): the vectors in a segment of their own and the trailing
   // filler left to ld65, so that code can move. The Load's single bank is written whole.
   bool LinkerPlaced = false;
@@ -126,7 +129,8 @@ struct WrittenBank {
 WrittenBank ProjectBankSource(const Cartridge& Image, const PrgLayout& Layout,
                               const CartridgeAnalysis& Analysis, const ProjectLabels& Labels,
                               std::size_t Bank, RamNames& Ram, bool Addresses = false,
-                              const std::vector<std::size_t>& FixedPlaces = {});
+                              const std::vector<std::size_t>& FixedPlaces = {},
+                              const HintedRows* Rows = nullptr);
 
 // The bank's lines alone, as ProjectBankSource writes them after its head: labels,
 // instructions, tables, data rows and vectors.

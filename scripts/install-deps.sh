@@ -10,7 +10,7 @@ set -euo pipefail
 RunPackages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libcli11-dev help2man
+  libcli11-dev libtomlplusplus-dev help2man
 )
 # cc65 assembles the test images and checks the ca65 round trip; clang builds the fuzz
 # targets; valgrind counts instructions; xvfb and the fonts serve the window's tests; strace
