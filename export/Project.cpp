@@ -8,6 +8,7 @@
 #include "FixedPlaces.h"
 #include "LabelPlaces.h"
 #include "NesRegisters.h"
+#include "ProjectFile.h"
 #include "ProjectSource.h"
 #include "SourceText.h"
 
@@ -239,7 +240,7 @@ std::string Makefile(const std::string& Name) {
   return Out;
 }
 
-std::string ReadMe(const Project& Made, const Cartridge& Image) {
+std::string ReadMe(const Project& Made, const Cartridge& Image, const CartridgeAnalysis& Analysis) {
   std::string Out = std::string("# ") + Made.Name + ": a ca65 project of the whole cartridge\n\n";
   Out +=
       std::string("Written by nesdis from the image. `make` (ca65 and ld65 from cc65) rebuilds `") +
@@ -282,8 +283,21 @@ std::string ReadMe(const Project& Made, const Cartridge& Image) {
   Out += std::string("- `") + Made.Name +
          ".cdl` is the code/data log of what the analysis found (bit 0 code, bit 1 "
          "data), one byte per PRG byte then one per CHR byte, as FCEUX and Mesen read it.\n";
+  if (!Analysis.Bytes.RunsInRam.empty())
+    Out +=
+        "- Code the program copies to RAM and runs there stays in its bank, in a segment that "
+        "loads there and runs in RAM (`RAMCODE0`, `load =` and `run =` in `link.cfg`); its labels "
+        "are its RAM addresses (`R0_0400`), and the copy loop names the segment's bounds "
+        "(`__RAMCODE0_LOAD__`, `__RAMCODE0_SIZE__`), so the copy follows an edit.\n";
+  Out +=
+      std::string("- `") + std::string(ProjectFileName) +
+      "` records the image (its path and SHA-256), the options the project was made with and "
+      "your hints (code, data, tables, inline data, banks, names, a character table): `nesdis-cli "
+      "--project DIR` alone makes the project again from it.\n";
   Out += std::string("- `link.cfg` is the ld65 configuration; `") + std::string(ManifestName) +
-         "` lists the files nesdis wrote, so that a later run may replace them.\n";
+         "` lists the files nesdis wrote with their SHA-256, so that a later run replaces a file "
+         "nobody changed and keeps one you changed, writing its new version beside it as "
+         "`NAME.new`.\n";
   return Out;
 }
 // The item each note stands before (the instruction that holds its byte), given a label where
@@ -374,6 +388,6 @@ Project MakeProject(const Cartridge& Image, const PrgLayout& Layout, CartridgeAn
   if (!Image.Chr.empty()) Made.Files.push_back({"chr.bin", Bin(Image.Chr)});
   if (!Image.Trailing.empty()) Made.Files.push_back({"trailing.bin", Bin(Image.Trailing)});
   Made.Files.push_back({Made.Name + ".cdl", CodeDataLog(Analysis, Image.Chr.size())});
-  Made.Files.push_back({"README.md", ReadMe(Made, Image)});
+  Made.Files.push_back({"README.md", ReadMe(Made, Image, Analysis)});
   return Made;
 }
