@@ -1,5 +1,6 @@
 #include "Project.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -145,6 +146,7 @@ struct LinkArea {
   std::size_t Size = 0;
   std::optional<std::uint8_t> Fill;   // the byte ld65 fills free bytes with, else zero
   std::vector<PlacedSegment> Placed;  // later segments
+  std::optional<std::size_t> Bank;    // the PRG bank's number, where a source asks .bank
 };
 
 std::string MemoryLine(const LinkArea& Area) {
@@ -153,6 +155,7 @@ std::string MemoryLine(const LinkArea& Area) {
   Line += std::string("start = ") + HexNumber(Area.Start, 4) + std::string(", size = ") +
           HexNumber(static_cast<unsigned>(Area.Size), 6) + ", file = %O, fill = yes";
   if (Area.Fill) Line += std::string(", fillval = ") + HexNumber(*Area.Fill, 2);
+  if (Area.Bank) Line += ", bank = " + HexNumber(static_cast<unsigned>(*Area.Bank), 2);
   return Line + ";\n";
 }
 
@@ -168,13 +171,16 @@ std::string SegmentLine(const std::string& Name, const std::string& Area,
 std::string LinkConfig(const Cartridge& Image, const PrgLayout& Layout,
                        const CartridgeAnalysis& Analysis, const std::vector<BankEnding>& Endings) {
   std::vector<LinkArea> Areas;
-  Areas.push_back({"HEADER", 0, InesHeaderSize, {}, {}});
-  if (!Image.Trainer.empty()) Areas.push_back({"TRAINER", 0x7000, TrainerSize, {}, {}});
+  Areas.push_back({"HEADER", 0, InesHeaderSize, {}, {}, {}});
+  if (!Image.Trainer.empty()) Areas.push_back({"TRAINER", 0x7000, TrainerSize, {}, {}, {}});
+  const bool NamesBanks = std::any_of(Endings.begin(), Endings.end(),
+                                      [](const BankEnding& Each) { return Each.NamesBanks; });
   for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
     Areas.push_back({BankSegment(Layout, Bank), Analysis.Homes[Bank], Layout.BankSize,
-                     Endings[Bank].Fill, Endings[Bank].Placed});
-  if (!Image.Chr.empty()) Areas.push_back({"CHR", 0, Image.Chr.size(), {}, {}});
-  if (!Image.Trailing.empty()) Areas.push_back({"TRAILING", 0, Image.Trailing.size(), {}, {}});
+                     Endings[Bank].Fill, Endings[Bank].Placed,
+                     NamesBanks ? std::optional<std::size_t>(Bank) : std::nullopt});
+  if (!Image.Chr.empty()) Areas.push_back({"CHR", 0, Image.Chr.size(), {}, {}, {}});
+  if (!Image.Trailing.empty()) Areas.push_back({"TRAILING", 0, Image.Trailing.size(), {}, {}, {}});
   std::string Out =
       "# ld65: the image's parts in file order, each PRG bank at the address where it runs,\n"
       "# its vectors at $FFFA where it holds them; a bank's free bytes are its filler.\n"

@@ -298,7 +298,7 @@ class BankWriter {
   // One row per entry: .word of the target's label, or its low or high byte; an RTS-trick
   // table holds each target minus one. Line holds the first row's label; a later entry's label
   // begins its row, and one on an entry's second byte is defined from the row.
-  void TableRows(std::string& Out, std::string Line, const AddressTable& Table) const {
+  void TableRows(std::string& Out, std::string Line, const AddressTable& Table) {
     static constexpr const char* Directives[] = {".word ", ".lobytes ", ".hibytes ", ".word "};
     const char* Directive = Directives[static_cast<int>(Table.Form)];
     const std::size_t Stride = Table.Stride();
@@ -324,10 +324,15 @@ class BankWriter {
                                                     : "far calls: address, then bank")
                                        : Comment);
       WriteLine(Out, Line, At, Records ? 2 : Stride);
-      if (Records) {  // the bank byte: a number, as the banks stay where they are
+      if (Records) {
+        // The bank byte names the target's bank where it is the bank's number, so that it
+        // stays right if the routine moves to another bank; else a number.
         Line = Labels.Labelled(At + 2) ? Labels.Name(At + 2) + ":" : std::string();
         PadTo(Line, CodeColumn);
-        Line += ".byte " + Hex2(Prg[At + 2]);
+        const bool OwnBank = Known && Table.Targets[Entry] / Layout.BankSize == Prg[At + 2];
+        Line += ".byte " + (OwnBank ? "<.bank(" + Labels.Operand(Table.Targets[Entry], Target) + ")"
+                                    : Hex2(Prg[At + 2]));
+        if (OwnBank) Ending.NamesBanks = true;
         AddComment(Line, CommentColumn, At + 2, 1, "");
         WriteLine(Out, Line, At + 2, 1);
       }

@@ -116,6 +116,7 @@ struct BankEnding {
   std::optional<std::uint8_t> Fill;  // the trailing filler's byte, where one was left out
   std::size_t FreeFrom = 0;          // where in the bank the filler began, or the body ended
   std::size_t Free = 0;              // the filler's bytes: what the bank may grow by
+  bool NamesBanks = false;           // a row names a label's bank (.bank), as link.cfg must say
 };
 
 struct WrittenBank {

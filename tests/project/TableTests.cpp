@@ -96,11 +96,11 @@ TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
 }
 
 // Each row names its target (a fixed-bank label, LCxxx, where the fixture puts it); the guessed
-// entry's bank is not known, so its number stays and says why; a far call's row writes its
-// bank as the number it is; a skipping BIT is its opcode byte with the skipped instruction
-// labelled after it; a jump engine's table, pushed, is its entries less one; a table ends at
-// the bound cmp #N checks before the asl that makes the index. The table bytes
-// are data, and the project rebuilds byte for byte.
+// entry's bank is not known, so its number stays and says why; a far call's row names its
+// target's bank (.bank, with each bank's number in link.cfg); a skipping BIT is its opcode byte
+// with the skipped instruction labelled after it; a jump engine's table, pushed, is its entries
+// less one; a table ends at the bound cmp #N checks before the asl that makes the index. The table
+// bytes are data, and the project rebuilds byte for byte.
 TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
   ASSERT_TRUE(Made);
   const std::string& Source = Made->Source("prg03.s");
@@ -112,8 +112,8 @@ TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
            "(\\.lobytes " + Fixed + " +; jump table\n +\\.lobytes B02_8200\n +\\.lobytes " + Fixed + "\n)",
            "(\\.hibytes " + Fixed + " +; jump table\n +\\.hibytes B02_8200\n +\\.hibytes " + Fixed + "\n)",
            "(\\.word \\$8102 +; jump table: pushed, entered by rts\n)",
-           "(\\.word B01_8110-1 +; far calls: pushed address, then bank\n +\\.byte \\$01\n"
-           " +\\.word B02_8210-1\n +\\.byte \\$02\n)",
+           "(\\.word B01_8110-1 +; far calls: pushed address, then bank\n +\\.byte <\\.bank\\(B01_8110\\)\n"
+           " +\\.word B02_8210-1\n +\\.byte <\\.bank\\(B02_8210\\)\n)",
            "(\\.byte \\$2C +; skips the next instruction\n" + Fixed + ": +lda #\\$02\n)",
            "(\\.addr " + Fixed + "-1, " + Fixed + "-1 +; jump engine's table: pushed, entered by rts\n)",
            "(\\.word " + Fixed + "-1 +; jump table: pushed, entered by rts\n +\\.word " + Fixed +
@@ -121,6 +121,8 @@ TEST_F(SwitchedTables, TheSourceWritesEachRowAsALabelAndRebuilds) {
            // clang-format on
        })
     EXPECT_TRUE(std::regex_search(Source, std::regex(Rows))) << Rows << "\n" << Source;
+  EXPECT_NE(Made->Source("link.cfg").find("bank = $01;"), std::string::npos)
+      << Made->Source("link.cfg");
   for (const AddressTable& Table : Made->Analysed.Finds.Tables)
     for (std::size_t Each = Table.At; Each < Table.At + Table.Size(); ++Each)
       EXPECT_EQ(Bytes().Roles[Each], ByteRole::Data) << Each;
