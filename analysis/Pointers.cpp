@@ -28,11 +28,11 @@ unsigned WordOf(std::uint8_t Low, std::uint8_t High) {
 // What a register, a RAM byte or a pushed byte holds on a straight line of code.
 struct Held {
   enum class Kind : std::uint8_t { Nothing, Immediate, TableByte } Is = Kind::Nothing;
-  std::size_t From = 0;  // the instruction that loaded it
-  unsigned Value = 0;    // the immediate, or the CPU address of the table read
-  char Index = 0;        // the register the table read is indexed by
-  unsigned Guard = 0;    // entries the index was checked against (cpx/cpy #N), 0 if none
-  unsigned Run = 0;      // the run of loads and stores it was loaded in (Finder::Runs)
+  std::size_t From = 0;   // the instruction that loaded it
+  unsigned Value = 0;     // the immediate, or the CPU address of the table read
+  char Index = 0;         // the register the table read is indexed by
+  unsigned Guard = 0;     // entries the index was checked against (cpx/cpy #N), 0 if none
+  unsigned Run = 0;       // the run of loads and stores it was loaded in (Finder::Runs)
   unsigned Indexing = 0;  // Finder::IndexChanges when it was loaded
 };
 
@@ -53,7 +53,7 @@ struct TableUse {
   bool Rts = false;
   bool Code = false;
   unsigned Guard = 0;
-  std::size_t Bank = 0;  // of the code that uses it: where its entries are seen from
+  std::size_t Bank = 0;         // of the code that uses it: where its entries are seen from
   std::size_t Dispatch = None;  // the RTS or JMP (ind) that goes to its entries, if it does
   char Index = 0;               // the index register, where the dispatch still holds it
   std::size_t Banks = None;     // a far call's: the bank byte of the first entry, read likewise
@@ -305,6 +305,43 @@ class Finder {
         PointerUses.insert(Prg[Offset + 1]);
       if (Form == OperandForm::Indirect)
         PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+    }
+    // A pointer kept in RAM and copied into the one read through (lda Message / sta ptr /
+    // lda Message+1 / sta ptr+1) is read through too: twice, for a copy of a copy.
+    for (int Round = 0; Round < 2; ++Round) NotePointerCopies();
+  }
+
+  // One register's load and store, in zero page and absolute: a byte moved from one address to
+  // another by a load and the store right after it.
+  struct MoveRow {
+    std::uint8_t LoadZp, LoadAbs, StoreZp, StoreAbs;
+  };
+  static constexpr MoveRow Moves[] = {
+      {0xA5, 0xAD, 0x85, 0x8D},  // lda, sta
+      {0xA6, 0xAE, 0x86, 0x8E},  // ldx, stx
+      {0xA4, 0xAC, 0x84, 0x8C},  // ldy, sty
+  };
+
+  void NotePointerCopies() {
+    for (std::size_t Offset = 0; Offset + 4 < Prg.size(); ++Offset) {
+      if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) continue;
+      for (const MoveRow& Move : Moves) {
+        const std::uint8_t Load = Prg[Offset];
+        if (Load != Move.LoadZp && Load != Move.LoadAbs) continue;
+        const std::size_t Next = Offset + (Load == Move.LoadZp ? 2 : 3);
+        const unsigned From =
+            Load == Move.LoadZp ? Prg[Offset + 1] : WordOf(Prg[Offset + 1], Prg[Offset + 2]);
+        if (From >= RamEnd || Next + 2 >= Prg.size() ||
+            Next / Layout.BankSize != Offset / Layout.BankSize ||
+            !Analysis.Bytes.Has(Next, ByteFlag::Start))
+          continue;
+        const std::uint8_t Store = Prg[Next];
+        if (Store != Move.StoreZp && Store != Move.StoreAbs) continue;
+        const unsigned To =
+            Store == Move.StoreZp ? Prg[Next + 1] : WordOf(Prg[Next + 1], Prg[Next + 2]);
+        if (PointerUses.count(To)) PointerUses.insert(From);
+        if (To > 0 && From > 0 && PointerUses.count(To - 1)) PointerUses.insert(From - 1);
+      }
     }
   }
 
@@ -584,7 +621,7 @@ class Finder {
   std::size_t Here = 0;  // the instruction Step is at
   Held A, X, Y;
   unsigned GuardA = 0, GuardX = 0, GuardY = 0;  // cpx/cpy #N, or cmp #N doubled by asl
-  unsigned Runs = 0;  // counts instructions outside the pattern that builds an address
+  unsigned Runs = 0;          // counts instructions outside the pattern that builds an address
   unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;
   std::map<unsigned, Held> Stored;

@@ -118,7 +118,8 @@ TEST_F(PointerFixture, AUsersLabelInsideATableStandsOnItsRow) {
 }
 
 // Two variables set side by side are not an address: the pair must be one run of loads and
-// stores, and the code must read through it as a pointer.
+// stores, and the code must read through it as a pointer, or copy it into one that it reads
+// through.
 TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
   struct Case {
     const char* Why;
@@ -133,6 +134,14 @@ TEST(PointerPairs, ImmediatesStoredApartOrNeverReadThroughStayNumbers) {
       {"never read through", {0xA9, 0x00, 0x85, 0x10, 0xA9, 0xC0, 0x85, 0x11, 0x60}, 0},
       {"something else between", {0xA9, 0x00, 0x85, 0x10, 0x24, 0x12, 0xA9, 0xC0, 0x85, 0x11, 0xB1, 0x10, 0x60}, 0},
       {"across a page ($FF, $00)", {0xA9, 0x00, 0x85, 0xFF, 0xA9, 0xC0, 0x85, 0x00, 0xB1, 0xFF, 0x60}, 0},
+      // Kept in RAM and copied into the pointer read through: lda #<M / sta $0301 / lda #>M /
+      // sta $0302, then lda $0301 / sta $10 / lda $0302 / sta $11 / lda ($10),y.
+      {"copied into the pointer", {0xA9, 0x00, 0x8D, 0x01, 0x03, 0xA9, 0xC0, 0x8D, 0x02, 0x03,
+                                   0xAD, 0x01, 0x03, 0x85, 0x10, 0xAD, 0x02, 0x03, 0x85, 0x11,
+                                   0xB1, 0x10, 0x60}, 2},
+      {"copied, but not into a pointer", {0xA9, 0x00, 0x8D, 0x01, 0x03, 0xA9, 0xC0, 0x8D, 0x02, 0x03,
+                                          0xAD, 0x01, 0x03, 0x85, 0x20, 0xAD, 0x02, 0x03, 0x85, 0x21,
+                                          0xB1, 0x10, 0x60}, 0},
       // clang-format on
   };
   for (const Case& Each : Cases) {
