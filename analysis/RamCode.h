@@ -83,14 +83,29 @@ class RamCopies {
   const RamRun& operator[](std::size_t Index) const { return Found[Index]; }
   void Enter(std::size_t Index) { Entered[Index] = true; }
   bool WasEntered(std::size_t Index) const { return Entered[Index]; }
-  // The entered copy holding Offset, whose bytes run in RAM, or none.
+  // The entered copy whose run in RAM holds Offset, or none.
   std::optional<std::size_t> RunningAt(std::size_t Offset) const;
   std::size_t Size() const { return Found.size(); }
 
+  // A PRG byte the walk entered at its ROM address runs there: each PRG byte has one run
+  // address, so the run in RAM of the copy holding it ends before it (its length no longer
+  // the copy's). Bytes already marked so cut a copy as it is added. True where the walk had
+  // already been in that copy's RAM at or past the byte (WalkedInRam): what it found there is
+  // not to be trusted, and the analysis is made again knowing the byte (InRom).
+  bool RunsInRom(std::size_t Offset, std::size_t PrgSize);
+  // The walk decoded an instruction at the PRG byte as it runs in RAM.
+  void WalkedInRam(std::size_t Offset);
+  const std::vector<bool>& InRom() const { return Rom; }
+  void TakeInRom(const std::vector<bool>& Marks) { Rom = Marks; }
+
  private:
+  void EndRun(std::size_t Index, std::size_t Offset);
+
   std::vector<RamRun> Found;
   std::vector<bool> Entered;
   std::vector<std::int32_t> Owner;  // per PRG byte: 1 + the copy holding it, or 0; empty at first
+  std::vector<bool> Rom;            // per PRG byte: entered at its ROM address; empty at first
+  std::vector<bool> InRam;          // per PRG byte: walked in RAM; empty at first
 };
 
 // The entered copies as the map's run regions, each widened to whole instructions (an
