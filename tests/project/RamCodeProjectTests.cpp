@@ -119,9 +119,9 @@ TEST_F(RamCodeProject, ACopyReadThroughAMirrorRebuilds) {
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "mirror", Output), Made.File()) << Output;
 }
 
-// The routine is called in ROM before it is copied: the walk meets its branch at its ROM
-// address first. A branch inside the RAM code is written by its distance where its target was
-// taken at an address other than where it runs, and the project rebuilds.
+// The routine is called in ROM before it is copied: its bytes run at their ROM address, so they
+// are ROM code (each byte has one run address) and the copy runs nowhere in RAM; the project
+// rebuilds.
 TEST_F(RamCodeProject, RebuildsWhereTheRoutineAlsoRunsInRom) {
   // clang-format off
   const RamCodeImage Image = RamCodeProgram("called in ROM first", {
@@ -136,9 +136,23 @@ TEST_F(RamCodeProject, RebuildsWhereTheRoutineAlsoRunsInRom) {
   WriteFileBytes(Path, Image.Bytes.File());
   std::optional<MadeProject> Made = ProjectOf(Path);
   ASSERT_TRUE(Made);
-  ASSERT_EQ(Made->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  EXPECT_TRUE(Made->Analysed.Analysis.Bytes.RunsInRam.empty());
+  EXPECT_TRUE(Made->Analysed.Analysis.Bytes.Has(RamCodeSource - 0x8000, ByteFlag::Start));
   std::string Output;
   EXPECT_EQ(BuildFiles(Made->Files, Folder / "inrom", Output), Image.Bytes.File()) << Output;
+}
+
+// A copy of which only the first part runs in RAM, jumping back through a ROM pointer into the
+// rest, which runs in ROM: the project rebuilds, the RAM part a segment of its own.
+TEST_F(RamCodeProject, RebuildsWhereACopyRunsOnInRom) {
+  const RamCodeImage Image = RomRoutineInCopy();
+  const fs::path Path = Folder / "inromafter.nes";
+  WriteFileBytes(Path, Image.Bytes.File());
+  std::optional<MadeProject> Made = ProjectOf(Path);
+  ASSERT_TRUE(Made);
+  ASSERT_EQ(Made->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Made->Files, Folder / "inromafter", Output), Image.Bytes.File()) << Output;
 }
 
 // More copies than ca65 has segments for: the first RunsInRamMaximum run in RAM in the
