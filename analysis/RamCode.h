@@ -16,6 +16,8 @@
 // - which copy a transfer into RAM enters (RamCopies::Covering): code inside a copy stays in
 //   its copy; from elsewhere every copy that covers the address, as each is code the program
 //   put there;
+// - which copied bytes run in RAM (RamCopies::RunsInRom): those before the first byte the walk
+//   entered at its ROM address; the rest of the copy runs in ROM, and is free for another copy;
 // - which operands of the copy loop name the copy's bounds (RamCopy::Bounds): the immediates
 //   and absolute operands that give its source and destination address, and a compare that
 //   gives its length.
