@@ -186,6 +186,41 @@ TEST_F(RamCodeProject, ManyCopiesStillBuild) {
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "many", Output), Made.File()) << Output;
 }
 
+// Two copies of one bank run at the same RAM address: a call there enters both, and its
+// comment names the bank once; the project rebuilds.
+TEST_F(RamCodeProject, ACallIntoTwoCopiesOfOneBankNamesTheBankOnce) {
+  CartridgeBytes Made(0, 32, 0x00);
+  std::size_t At = 0x4000;  // $C000
+  for (const unsigned Source : {0xD000u, 0xD100u}) {
+    const std::uint8_t Loop[] = {0xA2, 0x02,                    // ldx #2
+                                 0xBD, Lo(Source), Hi(Source),  // lda Source,x
+                                 0x9D, 0x00,       0x06,        // sta $0600,x
+                                 0xCA, 0x10,       0xF7,        // dex; bpl
+                                 0x20, 0x00,       0x06};       // jsr $0600
+    std::copy(std::begin(Loop), std::end(Loop), Made.Prg.begin() + static_cast<std::ptrdiff_t>(At));
+    At += sizeof Loop;
+    const std::uint8_t Routine[] = {0xA9, static_cast<std::uint8_t>(Source >> 8), 0x60};
+    std::copy(std::begin(Routine), std::end(Routine),
+              Made.Prg.begin() + static_cast<std::ptrdiff_t>(Source - 0x8000));
+  }
+  const unsigned Loop = 0x8000 + static_cast<unsigned>(At);
+  Made.Put(0, 0x8000, Loop, {0x4C, Lo(Loop), Hi(Loop)});
+  Made.Vectors(Loop, 0xC000, Loop);
+  const fs::path Path = Folder / "twice.nes";
+  WriteFileBytes(Path, Made.File());
+  std::optional<MadeProject> Project = ProjectOf(Path);
+  ASSERT_TRUE(Project);
+  ASSERT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), 2u);
+  const std::string& Source = Project->Source("prg00.s");
+  // The second call, made when both copies are known.
+  const std::size_t Line = Source.find("jsr RAM_0600");
+  ASSERT_NE(Line, std::string::npos) << Source;
+  const std::size_t Comment = Source.find(';', Line);
+  EXPECT_EQ(Source.substr(Comment, Source.find('\n', Line) - Comment), "; inferred in banks 0");
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Project->Files, Folder / "twice", Output), Made.File()) << Output;
+}
+
 // Code found in every bank at the same places (a test image's library, reached from code in
 // RAM) may have more entries than ca65 has segments for: the places kept fit beside the banks'
 // own segments, the lowest offsets first, the same in every bank.
