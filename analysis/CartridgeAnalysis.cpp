@@ -386,7 +386,8 @@ class Analyser {
          CopyLeads(Result.Bytes, Prg, Store, CpuAt(Store), Bank * Layout.BankSize)) {
       CopySearch Found = CopiesFrom(Prg, Lead, CpuAt(Store), Rom, CopySteps);
       if (!Found.StoreRan) continue;
-      for (RamRun& Copy : Found.Copies) Copies.Add(std::move(Copy), Prg.size(), Layout.BankSize);
+      for (RamRun& Copy : Found.Copies)
+        Copies.Add(std::move(Copy), Prg.size(), Layout.BankSize, Store);
       return;
     }
   }

@@ -516,7 +516,7 @@ std::vector<unsigned> CopyLeads(const ByteMap& Map, std::span<const std::uint8_t
   return Leads;
 }
 
-bool RamCopies::Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize) {
+bool RamCopies::Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize, std::size_t Store) {
   const std::size_t BankEnd = (Copy.Offset / BankSize + 1) * BankSize;
   Copy.Length = std::min({Copy.Length, BankEnd - Copy.Offset, CopyBytesMaximum});
   if (Copy.Offset + Copy.Length > PrgSize) return false;
@@ -533,6 +533,8 @@ bool RamCopies::Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize) {
   for (std::size_t Each = Copy.Offset; Each < Copy.Offset + Copy.Length; ++Each)
     if (Owner[Each] != 0) return false;
   Found.push_back(std::move(Copy));
+  BankBytes = BankSize;
+  MadeIn.push_back(Store / BankSize);
   Entered.push_back(false);
   const RamRun& Made = Found.back();
   for (std::size_t Each = Made.Offset; Each < Made.Offset + Made.Length; ++Each)
@@ -588,10 +590,13 @@ std::vector<std::size_t> RamCopies::Covering(unsigned At, std::size_t From) cons
   if (const std::optional<std::size_t> Own = RunningAt(From)) {
     if (Covers(*Own)) return {*Own};
   }
-  std::vector<std::size_t> Copies;
+  std::vector<std::size_t> Copies, OwnBanks;
   for (std::size_t Index = 0; Index < Found.size(); ++Index)
-    if (Covers(Index)) Copies.push_back(Index);
-  return Copies;
+    if (Covers(Index)) {
+      Copies.push_back(Index);
+      if (MadeIn[Index] == From / BankBytes) OwnBanks.push_back(Index);
+    }
+  return OwnBanks.empty() ? Copies : OwnBanks;
 }
 
 void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std::uint8_t> Prg,
