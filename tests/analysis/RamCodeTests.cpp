@@ -263,3 +263,43 @@ TEST(RamCode, ARoutineCalledInRomIsRomCodeWhateverTheOrder) {
           << "a reference into the routine at its RAM address from " << Each.From;
   }
 }
+
+// UxROM: the fixed bank and the switched bank 0 each copy a routine of their own to $0600 and
+// call it. A call into RAM enters the copies its own bank made; the fixed bank's call, made
+// before bank 0's copy is known, enters its own.
+TEST(RamCode, ACallIntoRamEntersTheCopiesItsOwnBankMade) {
+  CartridgeBytes Made(2, 32, 0x00);
+  const auto CopyAndCall = [&](std::size_t Bank, unsigned Home, unsigned At, unsigned Source) {
+    // clang-format off
+    Made.Put(Bank, Home, At, {
+        0xA2, 0x02,                    // ldx #2
+        0xBD, Lo(Source), Hi(Source),  // lda Source,x
+        0x9D, 0x00, 0x06,              // sta $0600,x
+        0xCA, 0x10, 0xF7,              // dex; bpl
+        0x20, 0x00, 0x06});            // jsr $0600
+    // clang-format on
+    Made.Put(Bank, Home, Source, {0xA9, Lo(Source >> 8), 0x60});  // lda #; rts
+  };
+  CopyAndCall(0x4000, 0xC000, 0xC000, 0xD000);
+  // clang-format off
+  Made.Put(0x4000, 0xC000, 0xC00E, {
+      0xA9, 0x00, 0x8D, 0x00, 0x80,  // lda #0; sta $8000: bank 0 there
+      0x20, 0x00, 0x80,              // jsr $8000
+      0x4C, 0x16, 0xC0});            // jmp *
+  // clang-format on
+  CopyAndCall(0, 0x8000, 0x8000, 0x9000);
+  Made.Put(0, 0x8000, 0x800E, {0x60});  // rts
+  Made.Vectors(0xC016, 0xC000, 0xC016);
+  const Cartridge Cart = Made.Read();
+  const CartridgeAnalysis Analysis = AnalyseCartridge(Cart, LayoutOf(Cart.Header));
+  ASSERT_EQ(Analysis.Bytes.RunsInRam.size(), 2u);
+  struct Call {
+    std::size_t From, Into;  // the JSR's PRG offset, the copy's
+  };
+  for (const Call Each : {Call{0x400B, 0x5000}, Call{0x000B, 0x1000}}) {
+    std::vector<std::size_t> Entered;
+    for (const Reference& Made_ : Analysis.Bytes.References)
+      if (Made_.From == Each.From) Entered.push_back(Made_.To);
+    EXPECT_EQ(Entered, std::vector<std::size_t>{Each.Into}) << Each.From;
+  }
+}
