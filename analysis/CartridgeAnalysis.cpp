@@ -192,6 +192,12 @@ class Analyser {
   bool HandlerStoredLate() const { return HandlerRamLate && HandlerReturns; }
   void TakeAsVolatile(const std::bitset<0x800>& Ram) { HandlerRam = Ram; }
 
+  // The walk entered a copied byte at its ROM address after it had walked that copy in RAM at
+  // or past it (RamCopies::RunsInRom); made again knowing the bytes that run in ROM (InRom).
+  bool RanInRamPastRom() const { return RamPastRom; }
+  const std::vector<bool>& InRom() const { return Copies.InRom(); }
+  void TakeInRom(const std::vector<bool>& Marks) { Copies.TakeInRom(Marks); }
+
  private:
   // Walks until nothing is left, then the calls no routine returned from; and with
   // Everything, the banks the walk never reached.
@@ -300,6 +306,7 @@ class Analyser {
 
   void Entered(std::size_t Offset, bool IsInferred) {
     Homed[BankOf(Offset)] = true;
+    RunsInRom(Offset);
     Result.Bytes.Mark(Offset, ByteFlag::Entry);
     if (IsInferred) Result.Bytes.Mark(Offset, ByteFlag::Inferred);
   }
@@ -393,9 +400,15 @@ class Analyser {
          CopyLeads(Result.Bytes, Prg, Store, CpuAt(Store), Bank * Layout.BankSize)) {
       CopySearch Found = CopiesFrom(Prg, Lead, CpuAt(Store), Rom, CopySteps);
       if (!Found.StoreRan) continue;
-      for (RamRun& Copy : Found.Copies) Copies.Add(std::move(Copy), Prg.size(), Layout.BankSize);
+      for (RamRun& Copy : Found.Copies)
+        Copies.Add(std::move(Copy), Prg.size(), Layout.BankSize, Store);
       return;
     }
+  }
+
+  // A PRG byte entered at its ROM address runs there, not in a copy's RAM.
+  void RunsInRom(std::size_t Offset) {
+    if (Copies.RunsInRom(Offset, Prg.size())) RamPastRom = true;
   }
 
   // The copies a transfer to a RAM address enters (RamCopies::Covering), each with its
@@ -407,6 +420,7 @@ class Analyser {
       const std::size_t Offset = Copies[Index].Offset + (At - Copies[Index].RunAt);
       Result.Bytes.References.push_back({From, Offset, static_cast<CpuAddress>(At), Kind, false});
       Result.Bytes.Mark(Offset, ByteFlag::Entry);
+      Copies.WalkedInRam(Offset);
       Offsets.push_back(Offset);
     }
     return Offsets;
@@ -508,6 +522,7 @@ class Analyser {
     }
     const Place Where = Resolve(BankOf(From), At);
     if (Where.Is != Place::Kind::Rom) return false;
+    RunsInRom(Where.Offset);
     Reach(In, Where.Offset, State);
     return true;
   }
@@ -784,9 +799,10 @@ class Analyser {
     const unsigned Target = WordOf(Prg, From + 1, From + 2);
     const unsigned Next = CpuAt(From) + 3;
     const Place Routine = Resolve(BankOf(From), Target);
-    const Place After = Resolve(BankOf(From), Next);
+    const std::optional<std::pair<std::size_t, std::size_t>> After = AfterTheCall(From, Next);
     Plan.GoesOn = true;
-    if (Routine.Is != Place::Kind::Rom || After.Is != Place::Kind::Rom) return Plan;
+    if (Routine.Is != Place::Kind::Rom || !After) return Plan;
+    const auto [AfterAt, AfterEnd] = *After;
     auto Known = Rules.find(Routine.Offset);
     if (Known == Rules.end()) {
       const std::size_t Bank = BankOf(Routine.Offset);
@@ -797,11 +813,10 @@ class Analyser {
       };
       Known = Rules.emplace(Routine.Offset, ClassifyRoutine(Rom, Target)).first;
     }
-    const std::span<const std::uint8_t> Bytes(Prg.data() + After.Offset,
-                                              BankEnd(BankOf(After.Offset)) - After.Offset);
+    const std::span<const std::uint8_t> Bytes(Prg.data() + AfterAt, AfterEnd - AfterAt);
     if (Known->second.Is == InlineRule::Kind::JumpEngine) {
       Plan.GoesOn = false;
-      EnterTable(In, From, After.Offset, Known->second.Pushed);
+      EnterTable(In, From, AfterAt, Known->second.Pushed);
       return Plan;
     }
     const std::optional<std::size_t> Data = DataAfterCall(Known->second, Bytes);
@@ -811,18 +826,33 @@ class Analyser {
       return Plan;
     }
     if (*Data == 0) return Plan;
-    for (std::size_t Each = After.Offset; Each < After.Offset + *Data; ++Each)
+    for (std::size_t Each = AfterAt; Each < AfterAt + *Data; ++Each)
       Result.Bytes.Mark(Each, ByteFlag::DataRead);
     const bool Message = Known->second.Is == InlineRule::Kind::ZeroTerminated;
     Result.Bytes.AfterCalls.push_back(
-        {Message ? CallData::Shape::Message : CallData::Shape::Arguments, After.Offset, *Data, {}});
-    if (After.Offset + *Data == BankEnd(BankOf(After.Offset))) {
+        {Message ? CallData::Shape::Message : CallData::Shape::Arguments, AfterAt, *Data, {}});
+    if (AfterAt + *Data == AfterEnd) {
       Plan.GoesOn = false;
       return Plan;
     }
-    Result.Bytes.Mark(After.Offset + *Data, ByteFlag::Entry);
+    Result.Bytes.Mark(AfterAt + *Data, ByteFlag::Entry);
     Plan.Skip = static_cast<unsigned>(*Data);
     return Plan;
+  }
+
+  // The PRG bytes after a JSR at From (its return address + 1 being Next) as the code runs:
+  // on in its bank to the bank's end in ROM, on in its copy to the run's end in RAM; none
+  // where the walk does not know them.
+  std::optional<std::pair<std::size_t, std::size_t>> AfterTheCall(std::size_t From,
+                                                                  unsigned Next) const {
+    if (Next >= RomStart) {
+      const Place Where = Resolve(BankOf(From), Next);
+      if (Where.Is != Place::Kind::Rom) return std::nullopt;
+      return std::pair{Where.Offset, BankEnd(BankOf(Where.Offset))};
+    }
+    const std::optional<std::size_t> Own = Copies.RunningAt(From);
+    if (!Own || Copies.RunningAt(From + 3) != Own) return std::nullopt;
+    return std::pair{From + 3, Copies[*Own].Offset + Copies[*Own].Length};
   }
 
   // A jump engine's table after the call: words, each an entry, up to the first that is not a
@@ -1239,6 +1269,8 @@ class Analyser {
     KeepRam(In, Opcode, Operand, Before, Known);
     StoreToBoard(In, Offset, Opcode, Operand, Before, Known);
     const unsigned At = CpuAt(Offset);
+    if (At < RomStart)
+      for (std::size_t Each = Offset; Each < Offset + Length; ++Each) Copies.WalkedInRam(Each);
     const unsigned Next = At + static_cast<unsigned>(Length);
     const CpuRow& Row = CpuRows[Opcode];
     const auto OnEdgeOf = [&](bool Taken) {
@@ -1370,6 +1402,7 @@ class Analyser {
   std::set<std::size_t> CopyTried;  // stores whose loop has been run
   std::size_t CopySteps = 0;        // what the copy loops may still run
   std::vector<RamTransfer> WaitingForCopy;
+  bool RamPastRom = false;  // RanInRamPastRom
   CartridgeAnalysis Result;
 };
 }  // namespace
@@ -1494,17 +1527,20 @@ RomPlace SeenFrom(const PrgLayout& Layout, const std::vector<std::uint16_t>& Hom
 }
 
 namespace {
-// The analysis with the banks at Homes, following the board's state; again with the board
-// unknown where an interrupt handler banks, as the main code's board state is then not known
-// at any instruction.
+// The analysis with the banks at Homes, following the board's state; made again once with the
+// board unknown where an interrupt handler banks, as the main code's board state is then not
+// known at any instruction, and knowing the copied bytes that run in ROM where the walk met
+// one after it had walked past it in RAM (each PRG byte runs at one address).
 CartridgeAnalysis Analyse(const Cartridge& Image, const PrgLayout& Layout,
                           const AnalysisHints& Hints, const std::vector<CpuAddress>& Homes) {
   Analyser Trusting(Image, Layout, Hints, Homes, true);
   CartridgeAnalysis Result = Trusting.Run();
-  if (!Trusting.HandlerWroteBoard() && !Trusting.HandlerStoredLate()) return Result;
+  const bool Handlers = Trusting.HandlerWroteBoard() || Trusting.HandlerStoredLate();
+  if (!Handlers && !Trusting.RanInRamPastRom()) return Result;
   const std::size_t Visits = Result.Visits;
   Analyser Again(Image, Layout, Hints, Homes, !Trusting.HandlerWroteBoard());
-  Again.TakeAsVolatile(Trusting.HandlerStores());
+  if (Handlers) Again.TakeAsVolatile(Trusting.HandlerStores());
+  Again.TakeInRom(Trusting.InRom());
   Result = Again.Run();
   Result.Visits += Visits;
   return Result;

@@ -409,6 +409,11 @@ void AddCounts(RamRun& Copy, const std::vector<CopyMachine::Counted>& Counts) {
   if (Made.size() == 1 || (Made.size() == 2 && Count(Part::NegatedLow) == 1))
     Copy.Bounds.insert(Copy.Bounds.end(), Made.begin(), Made.end());
 }
+// The loop's count names the whole copy's length, not that of a run cut shorter.
+void DropSize(RamRun& Run) {
+  std::erase_if(Run.Bounds,
+                [](const RamRun::Bound& Bound) { return Bound.Names == RamRun::Bound::Of::Size; });
+}
 }  // namespace
 
 CopySearch CopiesFrom(std::span<const std::uint8_t> Prg, unsigned Lead, unsigned Store,
@@ -511,19 +516,59 @@ std::vector<unsigned> CopyLeads(const ByteMap& Map, std::span<const std::uint8_t
   return Leads;
 }
 
-bool RamCopies::Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize) {
+bool RamCopies::Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize, std::size_t Store) {
   const std::size_t BankEnd = (Copy.Offset / BankSize + 1) * BankSize;
   Copy.Length = std::min({Copy.Length, BankEnd - Copy.Offset, CopyBytesMaximum});
-  if (Copy.Length < CopyMinimum || Copy.Offset + Copy.Length > PrgSize) return false;
+  if (Copy.Offset + Copy.Length > PrgSize) return false;
+  // What runs in ROM is not in the run: it ends before the first such byte.
+  if (Rom.size() == PrgSize)
+    for (std::size_t Each = Copy.Offset; Each < Copy.Offset + Copy.Length; ++Each)
+      if (Rom[Each]) {
+        Copy.Length = Each - Copy.Offset;
+        DropSize(Copy);
+        break;
+      }
+  if (Copy.Length < CopyMinimum) return false;
   if (Owner.empty()) Owner.assign(PrgSize, 0);
   for (std::size_t Each = Copy.Offset; Each < Copy.Offset + Copy.Length; ++Each)
     if (Owner[Each] != 0) return false;
   Found.push_back(std::move(Copy));
+  BankBytes = BankSize;
+  MadeIn.push_back(Store / BankSize);
   Entered.push_back(false);
   const RamRun& Made = Found.back();
   for (std::size_t Each = Made.Offset; Each < Made.Offset + Made.Length; ++Each)
     Owner[Each] = static_cast<std::int32_t>(Found.size());
   return true;
+}
+
+// The run ends before Offset; the bytes after it are free for another copy to run.
+void RamCopies::EndRun(std::size_t Index, std::size_t Offset) {
+  RamRun& Run = Found[Index];
+  if (Offset < Run.Offset || Offset >= Run.Offset + Run.Length) return;
+  for (std::size_t Each = Offset; Each < Run.Offset + Run.Length; ++Each) Owner[Each] = 0;
+  Run.Length = Offset - Run.Offset;
+  DropSize(Run);
+}
+
+bool RamCopies::RunsInRom(std::size_t Offset, std::size_t PrgSize) {
+  if (Offset >= PrgSize) return false;
+  if (Rom.size() != PrgSize) Rom.resize(PrgSize, false);
+  if (Rom[Offset]) return false;
+  Rom[Offset] = true;
+  const std::optional<std::size_t> Copy = Holding(Offset);
+  if (!Copy) return false;
+  const std::size_t End = Found[*Copy].Offset + Found[*Copy].Length;
+  EndRun(*Copy, Offset);
+  if (InRam.empty()) return false;
+  for (std::size_t Each = Offset; Each < End; ++Each)
+    if (InRam[Each]) return true;
+  return false;
+}
+
+void RamCopies::WalkedInRam(std::size_t Offset) {
+  if (InRam.size() != Owner.size()) InRam.resize(Owner.size(), false);
+  if (Offset < InRam.size()) InRam[Offset] = true;
 }
 
 std::optional<std::size_t> RamCopies::Holding(std::size_t Offset) const {
@@ -533,7 +578,8 @@ std::optional<std::size_t> RamCopies::Holding(std::size_t Offset) const {
 
 std::optional<std::size_t> RamCopies::RunningAt(std::size_t Offset) const {
   const std::optional<std::size_t> Copy = Holding(Offset);
-  if (!Copy || !Entered[*Copy]) return std::nullopt;
+  if (!Copy || !Entered[*Copy] || Offset - Found[*Copy].Offset >= Found[*Copy].Length)
+    return std::nullopt;
   return Copy;
 }
 
@@ -544,20 +590,18 @@ std::vector<std::size_t> RamCopies::Covering(unsigned At, std::size_t From) cons
   if (const std::optional<std::size_t> Own = RunningAt(From)) {
     if (Covers(*Own)) return {*Own};
   }
-  std::vector<std::size_t> Copies;
+  std::vector<std::size_t> Copies, OwnBanks;
   for (std::size_t Index = 0; Index < Found.size(); ++Index)
-    if (Covers(Index)) Copies.push_back(Index);
-  return Copies;
+    if (Covers(Index)) {
+      Copies.push_back(Index);
+      if (MadeIn[Index] == From / BankBytes) OwnBanks.push_back(Index);
+    }
+  return OwnBanks.empty() ? Copies : OwnBanks;
 }
 
 void RecordRunRegions(ByteMap& Map, const RamCopies& Copies, std::span<const std::uint8_t> Prg,
                       std::size_t BankSize) {
   Map.RunsInRam.clear();
-  const auto DropSize = [](RamRun& Run) {
-    std::erase_if(Run.Bounds, [](const RamRun::Bound& Bound) {
-      return Bound.Names == RamRun::Bound::Of::Size;
-    });
-  };
   for (std::size_t Index = 0; Index < Copies.Size(); ++Index) {
     if (!Copies.WasEntered(Index)) continue;
     RamRun Run = Copies[Index];

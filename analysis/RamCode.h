@@ -14,8 +14,11 @@
 //   the loop's bounds make it, as the loop runs: at most CopyBytesMaximum bytes, in at most
 //   CopyStepsMaximum instructions, the copy ending where either ends;
 // - which copy a transfer into RAM enters (RamCopies::Covering): code inside a copy stays in
-//   its copy; from elsewhere every copy that covers the address, as each is code the program
-//   put there;
+//   its copy; from elsewhere the copies covering the address that code in the transfer's own
+//   bank made, where there are any (a bank that copies a routine runs its own), else every
+//   copy that covers the address, as each is code the program put there;
+// - which copied bytes run in RAM (RamCopies::RunsInRom): those before the first byte the walk
+//   entered at its ROM address; the rest of the copy runs in ROM, and is free for another copy;
 // - which operands of the copy loop name the copy's bounds (RamCopy::Bounds): the immediates
 //   and absolute operands that give its source and destination address, and a compare that
 //   gives its length.
@@ -74,8 +77,9 @@ std::vector<unsigned> CopyLeads(const ByteMap& Map, std::span<const std::uint8_t
 // at most: a later copy of bytes an earlier one holds is not taken.
 class RamCopies {
  public:
-  // False where the copy overlaps one already known; a copy is cut at its bank's end.
-  bool Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize);
+  // False where the copy overlaps one already known; a copy is cut at its bank's end. Store
+  // is the PRG offset of the loop's store that made it.
+  bool Add(RamRun Copy, std::size_t PrgSize, std::size_t BankSize, std::size_t Store);
   // The copies covering a RAM address, seen from the code at the PRG offset From.
   std::vector<std::size_t> Covering(unsigned At, std::size_t From) const;
   // The copy whose source holds the PRG byte, if any.
@@ -83,14 +87,31 @@ class RamCopies {
   const RamRun& operator[](std::size_t Index) const { return Found[Index]; }
   void Enter(std::size_t Index) { Entered[Index] = true; }
   bool WasEntered(std::size_t Index) const { return Entered[Index]; }
-  // The entered copy holding Offset, whose bytes run in RAM, or none.
+  // The entered copy whose run in RAM holds Offset, or none.
   std::optional<std::size_t> RunningAt(std::size_t Offset) const;
   std::size_t Size() const { return Found.size(); }
 
+  // A PRG byte the walk entered at its ROM address runs there: each PRG byte has one run
+  // address, so the run in RAM of the copy holding it ends before it (its length no longer
+  // the copy's). Bytes already marked so cut a copy as it is added. True where the walk had
+  // already been in that copy's RAM at or past the byte (WalkedInRam): what it found there is
+  // not to be trusted, and the analysis is made again knowing the byte (InRom).
+  bool RunsInRom(std::size_t Offset, std::size_t PrgSize);
+  // The walk decoded an instruction at the PRG byte as it runs in RAM.
+  void WalkedInRam(std::size_t Offset);
+  const std::vector<bool>& InRom() const { return Rom; }
+  void TakeInRom(const std::vector<bool>& Marks) { Rom = Marks; }
+
  private:
+  void EndRun(std::size_t Index, std::size_t Offset);
+
   std::vector<RamRun> Found;
+  std::vector<std::size_t> MadeIn;  // per copy: the bank of the code that made it
+  std::size_t BankBytes = 1;        // the layout's bank size, from Add
   std::vector<bool> Entered;
   std::vector<std::int32_t> Owner;  // per PRG byte: 1 + the copy holding it, or 0; empty at first
+  std::vector<bool> Rom;            // per PRG byte: entered at its ROM address; empty at first
+  std::vector<bool> InRam;          // per PRG byte: walked in RAM; empty at first
 };
 
 // The entered copies as the map's run regions, each widened to whole instructions (an

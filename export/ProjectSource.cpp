@@ -575,10 +575,15 @@ class BankWriter {
       return Labels.Operand(Found.front()->To, static_cast<std::uint16_t>(Value));
     }
     if (Found.size() > 1) {
+      // Each bank once: a bank may hold more than one copy that runs at a RAM address.
       Comment = "inferred in banks";
+      std::optional<std::size_t> Last;
       for (const Reference* Each : Found) {
+        const std::size_t Bank = Each->To / Layout.BankSize;
+        if (Bank == Last) continue;
+        Last = Bank;
         Comment += " ";
-        Comment += std::to_string(Each->To / Layout.BankSize);
+        Comment += std::to_string(Bank);
       }
     } else if (Value >= RomStart) {
       Comment = RomNumberNote(Offset, Opcode, Value);

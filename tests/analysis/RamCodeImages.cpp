@@ -110,3 +110,42 @@ std::vector<RamCodeImage> RamCodeImages() {
           RamCodeProgram("a loop that clears RAM", Clears, 0x0400, 0),
           RamCodeProgram("a negative count up to zero", Negative, 0x0400, 0x117)};
 }
+
+RamCodeImage RomRoutineInCopy() {
+  RamCodeImage Made{"a copy that runs in RAM and jumps back into itself in ROM",
+                    CartridgeBytes(0, 32, 0x00), RomRoutineRunAt, 0x100, true};
+  // clang-format off
+  PutBytes(Made.Bytes, 0xC000, {
+      0xA2, 0x00,              // ldx #0
+      0xBD, 0x00, 0xD0,        // lda $D000,x
+      0x9D, 0x00, 0x06,        // sta $0600,x
+      0xE8,                    // inx
+      0xD0, 0xF7,              // bne
+      0x4C, 0x00, 0x06});      // jmp $0600
+  // As it runs at $0600, then the ROM routine at $D010.
+  PutBytes(Made.Bytes, RamCodeSource, {
+      0xA9, 0x05,              // lda #5
+      0x8D, 0x00, 0x20,        // sta PPUCTRL
+      0x20, 0x00, 0xE0,        // jsr Print
+      'H', 'I', 0x00,
+      0x6C, 0xF0, 0xFF,        // jmp ($FFF0)
+      0x00, 0x00,
+      0x20, 0x00, 0xE0,        // $D010: jsr Print
+      'O', 'K', 0x00,
+      0xA9, 0x00,              // lda #0
+      0x8D, 0x05, 0x20,        // sta PPUSCROLL
+      0x4C, 0x1B, 0xD0});      // jmp *
+  PutBytes(Made.Bytes, 0xFFF0, {Lo(RomRoutineInCopyAt), Hi(RomRoutineInCopyAt)});
+  // Print: sta temp / pla / sta ptr / pla / sta ptr+1 / jsr Bump / jsr Put / lda temp /
+  // jmp (ptr); Put: ldy #0 / beq Test / Loop: sta PPUDATA / jsr Bump / Test: lda (ptr),y /
+  // bne Loop, on into Bump past the zero; Bump: inc ptr / bne Done / inc ptr+1 / Done: rts
+  PutBytes(Made.Bytes, 0xE000, {
+      0x85, 0x20, 0x68, 0x85, 0x10, 0x68, 0x85, 0x11, 0x20, 0x21, 0xE0, 0x20, 0x13, 0xE0,
+      0xA5, 0x20, 0x6C, 0x10, 0x00,
+      0xA0, 0x00, 0xF0, 0x06, 0x8D, 0x07, 0x20, 0x20, 0x21, 0xE0, 0xB1, 0x10, 0xD0, 0xF6,
+      0xE6, 0x10, 0xD0, 0x02, 0xE6, 0x11, 0x60});
+  // clang-format on
+  PutBytes(Made.Bytes, NmiHandler, {0x40});
+  Made.Bytes.Vectors(NmiHandler, 0xC000, NmiHandler);
+  return Made;
+}

@@ -39,3 +39,11 @@ RamCodeImage RamCodeProgram(const std::string& Name, const std::vector<std::uint
 // then a copy never entered, and a loop that stores what is not ROM; last, pointers and a
 // length counted up to zero in two bytes.
 std::vector<RamCodeImage> RamCodeImages();
+
+// A loop at $C000 copies 256 bytes from $D000 to $0600 and jumps there; only the first part
+// runs in RAM: a call of a print routine in ROM ($E000) with a string after the JSR, then a
+// jump through the ROM pointer at $FFF0 to $D010, inside the copied bytes, which runs in ROM
+// (another call with a string, then a loop on itself).
+constexpr unsigned RomRoutineRunAt = 0x0600;
+constexpr unsigned RomRoutineInCopyAt = 0xD010;
+RamCodeImage RomRoutineInCopy();

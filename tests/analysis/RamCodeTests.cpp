@@ -66,7 +66,9 @@ TEST(RamCode, EachCopyLoopIsFoundAndWhatRunsInRamIsCodeThere) {
       continue;
     }
     EXPECT_EQ(Runs[0].Offset, SourceOffset);
-    EXPECT_EQ(Runs[0].Length, Image.Copied);
+    // The routine the copy calls at its ROM address ($D100) runs there: a longer copy's run in
+    // RAM ends before it.
+    EXPECT_EQ(Runs[0].Length, std::min<std::size_t>(Image.Copied, 0x100));
     EXPECT_EQ(Runs[0].RunAt, Image.RunAt);
     EXPECT_EQ(Runs[0].LoadAt, RamCodeSource);
     EXPECT_GT(Report.InRam, 20u);  // the routine's loop ran five times in RAM
@@ -128,13 +130,13 @@ TEST(RamCode, TheCopyLoopsOperandsThatHoldItsBoundsAreKnown) {
         {Main + 5, Of::Run, Part::Word, 0},
         {Main + 8, Of::Load, Part::Word, 0x100},
         {Main + 11, Of::Run, Part::Word, 0x100}}},
+      // The count names the whole copy, which runs in RAM only up to the routine in ROM at
+      // $D100: it stays a number.
       {6,
        {{Main + 0, Of::Load, Part::Low, 0},
         {Main + 4, Of::Load, Part::High, 0},
         {Main + 8, Of::Run, Part::Low, 0},
-        {Main + 12, Of::Run, Part::High, 0},
-        {Main + 18, Of::Size, Part::NegatedLow, 0},
-        {Main + 20, Of::Size, Part::NegatedHigh, 0}}},
+        {Main + 12, Of::Run, Part::High, 0}}},
   };
   const std::vector<RamCodeImage> Images = RamCodeImages();
   for (const Case& Each : Cases) {
@@ -180,3 +182,124 @@ TEST(RamCode, OnlyRunsOfConsecutiveBytesAreCopies) {
   }
 }
 }  // namespace
+
+// A copy of which only the first part runs in RAM: it jumps through a ROM pointer into the
+// copied bytes, which run at their ROM address. Every instruction the program runs is code at
+// the address it runs at; the strings after both calls of the print routine, in RAM and in
+// ROM, are data; the run in RAM ends before the first byte that runs in ROM.
+TEST(RamCode, CopiedBytesEnteredAtTheirRomAddressRunInRom) {
+  const RamCodeImage Image = RomRoutineInCopy();
+  const Cartridge Cart = Image.Bytes.Read();
+  const CartridgeAnalysis Analysis = AnalyseCartridge(Cart, LayoutOf(Cart.Header));
+  ASSERT_EQ(Analysis.Bytes.RunsInRam.size(), 1u);
+  const RamRun& Run = Analysis.Bytes.RunsInRam[0];
+  EXPECT_EQ(Run.Offset, SourceOffset);
+  EXPECT_EQ(Run.Length, RomRoutineInCopyAt - RamCodeSource);
+  EXPECT_EQ(Run.RunAt, RomRoutineRunAt);
+  EXPECT_TRUE(std::none_of(Run.Bounds.begin(), Run.Bounds.end(), [](const RamRun::Bound& Each) {
+    return Each.Names == RamRun::Bound::Of::Size;  // the loop copies more than runs in RAM
+  }));
+
+  BoardBus Console(*FindBoard(0), Image.Bytes.Prg);
+  Nmos6502 Cpu(Console);
+  Cpu.Reset();
+  std::size_t InRam = 0;
+  bool Looped = false;
+  for (int Step = 0; Step < 2000 && !Cpu.Halted && !Looped; ++Step) {
+    const unsigned At = Cpu.Registers.PC;
+    const std::optional<std::size_t> Offset = RunsFrom(Analysis, At);
+    ASSERT_TRUE(Offset) << "ran RAM no run holds: " << At;
+    ASSERT_TRUE(Analysis.Bytes.Has(*Offset, ByteFlag::Start)) << "not code: " << At;
+    InRam += At < 0x8000 ? 1 : 0;
+    Looped = At == RomRoutineInCopyAt + 0x0B;  // the loop on itself
+    Cpu.Step();
+  }
+  EXPECT_TRUE(Looped);
+  EXPECT_EQ(InRam, 4u);  // lda, sta, jsr, then jmp () past the string the print returns over
+  for (const unsigned String : {RamCodeSource + 8, RomRoutineInCopyAt + 3})
+    for (unsigned Each = String; Each < String + 3; ++Each) {
+      EXPECT_FALSE(Analysis.Bytes.Has(Each - 0x8000, ByteFlag::Code)) << Each;
+      EXPECT_TRUE(Analysis.Bytes.Has(Each - 0x8000, ByteFlag::DataRead)) << Each;
+    }
+  // The ROM routine's own jump is known at its ROM address.
+  bool Jumped = false;
+  for (const Reference& Each : Analysis.Bytes.References)
+    Jumped |=
+        Each.From == RomRoutineInCopyAt + 0x0B - 0x8000 && Each.Target == RomRoutineInCopyAt + 0x0B;
+  EXPECT_TRUE(Jumped);
+}
+
+// The routine runs in ROM as well as in RAM, called at its ROM address before or after the copy
+// and its call in RAM: each byte has one run address, its ROM address, whichever the walk meets
+// first (where it walked the copy in RAM first, the analysis is made again knowing that).
+TEST(RamCode, ARoutineCalledInRomIsRomCodeWhateverTheOrder) {
+  // clang-format off
+  const std::vector<std::uint8_t> CopyLoop = {
+      0xA2, 0x00,              // ldx #0
+      0xBD, 0x00, 0xD0,        // lda $D000,x
+      0x9D, 0x00, 0x04,        // sta $0400,x
+      0xE8, 0xE0, 0x17,        // inx; cpx #$17
+      0xD0, 0xF5};             // bne
+  // clang-format on
+  const std::vector<std::uint8_t> InRom = {0x20, 0x00, 0xD0};  // jsr $D000
+  const std::vector<std::uint8_t> InRam = {0x20, 0x00, 0x04};  // jsr $0400
+  std::vector<std::uint8_t> RomFirst = InRom, RamFirst = CopyLoop;
+  RomFirst.insert(RomFirst.end(), CopyLoop.begin(), CopyLoop.end());
+  RomFirst.insert(RomFirst.end(), InRam.begin(), InRam.end());
+  RamFirst.insert(RamFirst.end(), InRam.begin(), InRam.end());
+  RamFirst.insert(RamFirst.end(), InRom.begin(), InRom.end());
+  for (const RamCodeImage& Image :
+       {RamCodeProgram("called in ROM first", RomFirst, 0x0400, 0x17, false),
+        RamCodeProgram("called in RAM first", RamFirst, 0x0400, 0x17, false)}) {
+    SCOPED_TRACE(Image.Name);
+    const Cartridge Cart = Image.Bytes.Read();
+    const CartridgeAnalysis Analysis = AnalyseCartridge(Cart, LayoutOf(Cart.Header));
+    EXPECT_TRUE(Analysis.Bytes.RunsInRam.empty());
+    // Walked at $D000: its first instructions and the call to the ROM routine.
+    for (const std::size_t Start : {0u, 2u, 5u, 8u, 9u, 11u, 13u})
+      EXPECT_TRUE(Analysis.Bytes.Has(SourceOffset + Start, ByteFlag::Start)) << Start;
+    for (const Reference& Each : Analysis.Bytes.References)
+      EXPECT_FALSE(Each.To >= SourceOffset && Each.To < SourceOffset + 0x17 && Each.Target < 0x8000)
+          << "a reference into the routine at its RAM address from " << Each.From;
+  }
+}
+
+// UxROM: the fixed bank and the switched bank 0 each copy a routine of their own to $0600 and
+// call it. A call into RAM enters the copies its own bank made; the fixed bank's call, made
+// before bank 0's copy is known, enters its own.
+TEST(RamCode, ACallIntoRamEntersTheCopiesItsOwnBankMade) {
+  CartridgeBytes Made(2, 32, 0x00);
+  const auto CopyAndCall = [&](std::size_t Bank, unsigned Home, unsigned At, unsigned Source) {
+    // clang-format off
+    Made.Put(Bank, Home, At, {
+        0xA2, 0x02,                    // ldx #2
+        0xBD, Lo(Source), Hi(Source),  // lda Source,x
+        0x9D, 0x00, 0x06,              // sta $0600,x
+        0xCA, 0x10, 0xF7,              // dex; bpl
+        0x20, 0x00, 0x06});            // jsr $0600
+    // clang-format on
+    Made.Put(Bank, Home, Source, {0xA9, Lo(Source >> 8), 0x60});  // lda #; rts
+  };
+  CopyAndCall(0x4000, 0xC000, 0xC000, 0xD000);
+  // clang-format off
+  Made.Put(0x4000, 0xC000, 0xC00E, {
+      0xA9, 0x00, 0x8D, 0x00, 0x80,  // lda #0; sta $8000: bank 0 there
+      0x20, 0x00, 0x80,              // jsr $8000
+      0x4C, 0x16, 0xC0});            // jmp *
+  // clang-format on
+  CopyAndCall(0, 0x8000, 0x8000, 0x9000);
+  Made.Put(0, 0x8000, 0x800E, {0x60});  // rts
+  Made.Vectors(0xC016, 0xC000, 0xC016);
+  const Cartridge Cart = Made.Read();
+  const CartridgeAnalysis Analysis = AnalyseCartridge(Cart, LayoutOf(Cart.Header));
+  ASSERT_EQ(Analysis.Bytes.RunsInRam.size(), 2u);
+  struct Call {
+    std::size_t From, Into;  // the JSR's PRG offset, the copy's
+  };
+  for (const Call Each : {Call{0x400B, 0x5000}, Call{0x000B, 0x1000}}) {
+    std::vector<std::size_t> Entered;
+    for (const Reference& Made_ : Analysis.Bytes.References)
+      if (Made_.From == Each.From) Entered.push_back(Made_.To);
+    EXPECT_EQ(Entered, std::vector<std::size_t>{Each.Into}) << Each.From;
+  }
+}

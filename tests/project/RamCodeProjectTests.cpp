@@ -119,9 +119,9 @@ TEST_F(RamCodeProject, ACopyReadThroughAMirrorRebuilds) {
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "mirror", Output), Made.File()) << Output;
 }
 
-// The routine is called in ROM before it is copied: the walk meets its branch at its ROM
-// address first. A branch inside the RAM code is written by its distance where its target was
-// taken at an address other than where it runs, and the project rebuilds.
+// The routine is called in ROM before it is copied: its bytes run at their ROM address, so they
+// are ROM code (each byte has one run address) and the copy runs nowhere in RAM; the project
+// rebuilds.
 TEST_F(RamCodeProject, RebuildsWhereTheRoutineAlsoRunsInRom) {
   // clang-format off
   const RamCodeImage Image = RamCodeProgram("called in ROM first", {
@@ -136,9 +136,23 @@ TEST_F(RamCodeProject, RebuildsWhereTheRoutineAlsoRunsInRom) {
   WriteFileBytes(Path, Image.Bytes.File());
   std::optional<MadeProject> Made = ProjectOf(Path);
   ASSERT_TRUE(Made);
-  ASSERT_EQ(Made->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  EXPECT_TRUE(Made->Analysed.Analysis.Bytes.RunsInRam.empty());
+  EXPECT_TRUE(Made->Analysed.Analysis.Bytes.Has(RamCodeSource - 0x8000, ByteFlag::Start));
   std::string Output;
   EXPECT_EQ(BuildFiles(Made->Files, Folder / "inrom", Output), Image.Bytes.File()) << Output;
+}
+
+// A copy of which only the first part runs in RAM, jumping back through a ROM pointer into the
+// rest, which runs in ROM: the project rebuilds, the RAM part a segment of its own.
+TEST_F(RamCodeProject, RebuildsWhereACopyRunsOnInRom) {
+  const RamCodeImage Image = RomRoutineInCopy();
+  const fs::path Path = Folder / "inromafter.nes";
+  WriteFileBytes(Path, Image.Bytes.File());
+  std::optional<MadeProject> Made = ProjectOf(Path);
+  ASSERT_TRUE(Made);
+  ASSERT_EQ(Made->Analysed.Analysis.Bytes.RunsInRam.size(), 1u);
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Made->Files, Folder / "inromafter", Output), Image.Bytes.File()) << Output;
 }
 
 // More copies than ca65 has segments for: the first RunsInRamMaximum run in RAM in the
@@ -170,6 +184,41 @@ TEST_F(RamCodeProject, ManyCopiesStillBuild) {
   EXPECT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), RunsInRamMaximum);
   std::string Output;
   EXPECT_EQ(BuildFiles(Project->Files, Folder / "many", Output), Made.File()) << Output;
+}
+
+// Two copies of one bank run at the same RAM address: a call there enters both, and its
+// comment names the bank once; the project rebuilds.
+TEST_F(RamCodeProject, ACallIntoTwoCopiesOfOneBankNamesTheBankOnce) {
+  CartridgeBytes Made(0, 32, 0x00);
+  std::size_t At = 0x4000;  // $C000
+  for (const unsigned Source : {0xD000u, 0xD100u}) {
+    const std::uint8_t Loop[] = {0xA2, 0x02,                    // ldx #2
+                                 0xBD, Lo(Source), Hi(Source),  // lda Source,x
+                                 0x9D, 0x00,       0x06,        // sta $0600,x
+                                 0xCA, 0x10,       0xF7,        // dex; bpl
+                                 0x20, 0x00,       0x06};       // jsr $0600
+    std::copy(std::begin(Loop), std::end(Loop), Made.Prg.begin() + static_cast<std::ptrdiff_t>(At));
+    At += sizeof Loop;
+    const std::uint8_t Routine[] = {0xA9, static_cast<std::uint8_t>(Source >> 8), 0x60};
+    std::copy(std::begin(Routine), std::end(Routine),
+              Made.Prg.begin() + static_cast<std::ptrdiff_t>(Source - 0x8000));
+  }
+  const unsigned Loop = 0x8000 + static_cast<unsigned>(At);
+  Made.Put(0, 0x8000, Loop, {0x4C, Lo(Loop), Hi(Loop)});
+  Made.Vectors(Loop, 0xC000, Loop);
+  const fs::path Path = Folder / "twice.nes";
+  WriteFileBytes(Path, Made.File());
+  std::optional<MadeProject> Project = ProjectOf(Path);
+  ASSERT_TRUE(Project);
+  ASSERT_EQ(Project->Analysed.Analysis.Bytes.RunsInRam.size(), 2u);
+  const std::string& Source = Project->Source("prg00.s");
+  // The second call, made when both copies are known.
+  const std::size_t Line = Source.find("jsr RAM_0600");
+  ASSERT_NE(Line, std::string::npos) << Source;
+  const std::size_t Comment = Source.find(';', Line);
+  EXPECT_EQ(Source.substr(Comment, Source.find('\n', Line) - Comment), "; inferred in banks 0");
+  std::string Output;
+  EXPECT_EQ(BuildFiles(Project->Files, Folder / "twice", Output), Made.File()) << Output;
 }
 
 // Code found in every bank at the same places (a test image's library, reached from code in
