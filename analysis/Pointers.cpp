@@ -293,7 +293,9 @@ class Finder {
                                 std::min(Low->second.From, High->second.From) <=
                             PatternSpan;
     if (!Code && (!OneRun || !PointerUses.count(At))) return;
-    Address(Low->second, High->second, Code, false);
+    // A pointer some jmp (ptr) jumps through, wherever that is (an interrupt handler that goes
+    // where the main code set it to), holds the address of code.
+    Address(Low->second, High->second, Code || (At < RamEnd && JumpUses.count(At)), false);
   }
 
   // The RAM the code reads through as a pointer: (zp),y, (zp,x) and jmp (ind).
@@ -303,8 +305,10 @@ class Finder {
       const OperandForm Form = FormOf(Prg[Offset]);
       if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY)
         PointerUses.insert(Prg[Offset + 1]);
-      if (Form == OperandForm::Indirect)
+      if (Form == OperandForm::Indirect) {
         PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+        JumpUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+      }
     }
     // A pointer kept in RAM and copied into the one read through (lda Message / sta ptr /
     // lda Message+1 / sta ptr+1) is read through too: twice, for a copy of a copy.
@@ -586,7 +590,13 @@ class Finder {
       std::sort(Ways.begin(), Ways.end());
       Ways.erase(std::unique(Ways.begin(), Ways.end()), Ways.end());
     }
-    for (std::size_t Index = 0; Index < Tables.size(); ++Index) {
+    // A read that goes on to its dispatch is measured before one that only stores the entry
+    // for a jump elsewhere, so the entries are judged from the dispatch where there is one.
+    std::vector<std::size_t> Order(Tables.size());
+    for (std::size_t Index = 0; Index < Tables.size(); ++Index) Order[Index] = Index;
+    std::stable_partition(Order.begin(), Order.end(),
+                          [this](std::size_t Index) { return Tables[Index].Dispatch != None; });
+    for (const std::size_t Index : Order) {
       const TableUse& Use = Tables[Index];
       if (!Seen.insert(KeyOf(Use)).second) continue;
       const std::size_t Entries = Measure(Use, nullptr);
@@ -624,6 +634,7 @@ class Finder {
   unsigned Runs = 0;          // counts instructions outside the pattern that builds an address
   unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;
+  std::set<unsigned> JumpUses;  // the RAM some jmp (ptr) jumps through
   std::map<unsigned, Held> Stored;
   std::vector<Held> Pushed;
   Held BankRead;  // a table byte handed to a call or the board on this line: a bank
