@@ -293,7 +293,14 @@ class Finder {
                                 std::min(Low->second.From, High->second.From) <=
                             PatternSpan;
     if (!Code && (!OneRun || !PointerUses.count(At))) return;
-    Address(Low->second, High->second, Code, false);
+    // A table's entry stored to a pointer that some jmp (ptr) jumps through, wherever that is
+    // (an interrupt handler that goes where the main code set it), is the address of code,
+    // unless the code also reads data through that pointer (a scratch pointer, the message's
+    // as well). The entries are still checked where they lead (Plausible); two immediates are
+    // left to the walk's stored pointers, which check theirs.
+    const bool Jumped = At < RamEnd && JumpUses.count(At) && !DataPointers.count(At) &&
+                        Low->second.Is == Held::Kind::TableByte;
+    Address(Low->second, High->second, Code || Jumped, false);
   }
 
   // The RAM the code reads through as a pointer: (zp),y, (zp,x) and jmp (ind).
@@ -301,10 +308,14 @@ class Finder {
     for (std::size_t Offset = 0; Offset + 2 < Prg.size(); ++Offset) {
       if (!Analysis.Bytes.Has(Offset, ByteFlag::Start)) continue;
       const OperandForm Form = FormOf(Prg[Offset]);
-      if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY)
+      if (Form == OperandForm::IndirectX || Form == OperandForm::IndirectY) {
         PointerUses.insert(Prg[Offset + 1]);
-      if (Form == OperandForm::Indirect)
+        DataPointers.insert(Prg[Offset + 1]);
+      }
+      if (Form == OperandForm::Indirect) {
         PointerUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+        JumpUses.insert(WordOf(Prg[Offset + 1], Prg[Offset + 2]));
+      }
     }
     // A pointer kept in RAM and copied into the one read through (lda Message / sta ptr /
     // lda Message+1 / sta ptr+1) is read through too: twice, for a copy of a copy.
@@ -586,7 +597,13 @@ class Finder {
       std::sort(Ways.begin(), Ways.end());
       Ways.erase(std::unique(Ways.begin(), Ways.end()), Ways.end());
     }
-    for (std::size_t Index = 0; Index < Tables.size(); ++Index) {
+    // A read that goes on to its dispatch is measured before one that only stores the entry
+    // for a jump elsewhere, so the entries are judged from the dispatch where there is one.
+    std::vector<std::size_t> Order(Tables.size());
+    for (std::size_t Index = 0; Index < Tables.size(); ++Index) Order[Index] = Index;
+    std::stable_partition(Order.begin(), Order.end(),
+                          [this](std::size_t Index) { return Tables[Index].Dispatch != None; });
+    for (const std::size_t Index : Order) {
       const TableUse& Use = Tables[Index];
       if (!Seen.insert(KeyOf(Use)).second) continue;
       const std::size_t Entries = Measure(Use, nullptr);
@@ -624,6 +641,8 @@ class Finder {
   unsigned Runs = 0;          // counts instructions outside the pattern that builds an address
   unsigned IndexChanges = 0;  // counts writes of X or Y and the lines' starts
   std::set<unsigned> PointerUses;
+  std::set<unsigned> JumpUses;      // the RAM some jmp (ptr) jumps through
+  std::set<unsigned> DataPointers;  // the RAM some (zp),y or (zp,x) reads through
   std::map<unsigned, Held> Stored;
   std::vector<Held> Pushed;
   Held BankRead;  // a table byte handed to a call or the board on this line: a bank

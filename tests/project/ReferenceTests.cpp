@@ -184,3 +184,35 @@ TEST(UnknownBanks, AddressesInASwitchedWindowSeenFromOutsideStayNumbersWithAComm
   EXPECT_EQ(ScanRomNumbers(Fixed->Bytes).Bare, 0u);
 }
 }  // namespace
+
+namespace {
+// The main code stores a table's entry to a pointer in RAM and the NMI handler jumps through
+// it: the table's entries are code, though the load and the jump are in different routines.
+TEST(PointerPairs, ATableEntryStoredWhereAHandlerJumpsIsCode) {
+  // clang-format off
+  const std::vector<std::uint8_t> Main = {
+      0xA2, 0x02,              // ldx #2
+      0xBD, 0x00, 0xC1,        // lda Handlers,x
+      0x85, 0x0A,              // sta $0A
+      0xBD, 0x01, 0xC1,        // lda Handlers+1,x
+      0x85, 0x0B,              // sta $0B
+      0x4C, 0x0C, 0xC0,        // jmp *
+      0x6C, 0x0A, 0x00};       // nmi: jmp ($000A)
+  // clang-format on
+  const std::string Bytes = InesImage(1, 1)
+                                .Put(0xC000, Main)
+                                .Put(0xC100, {0x10, 0xC1, 0x20, 0xC1})  // Handlers
+                                .Put(0xC110, {0xE6, 0x10, 0x40})        // inc $10; rti
+                                .Put(0xC120, {0xC6, 0x10, 0x40})        // dec $10; rti
+                                .Vectors(0xC00F, 0xC000, 0xC00F)
+                                .Text();
+  Cartridge Image;
+  std::string Error;
+  ASSERT_TRUE(ReadCartridge({reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()},
+                            Image, Error));
+  const PointerAnalysis Made = AnalyseWithPointers(Image, LayoutOf(Image.Header));
+  for (const std::size_t Handler : {0x0110u, 0x0120u})
+    EXPECT_TRUE(Made.Analysis.Bytes.Has(Handler, ByteFlag::Code)) << Handler;
+  EXPECT_TRUE(Made.Analysis.Bytes.Has(0x0100, ByteFlag::DataRead));
+}
+}  // namespace
