@@ -15,7 +15,7 @@ Work=$(mktemp -d)
 trap 'rm -rf "$Work"' EXIT
 "$BuildDir/bench/NesdisCraftedImages" "$Work" >/dev/null
 printf '%-18s %8s %8s %8s\n' image wall-s cpu-s peak-MB
-for Name in TableHeavy{512K,2M,8M} CallHeavy{512K,2M,8M} StoreHeavy{512K,2M,8M}; do
+for Name in TableHeavy{512K,2M,8M} CallHeavy{512K,2M,8M} StoreHeavy{512K,2M,8M} CopyHeavy{512K,2M,8M}; do
   Image=$Work/$Name.nes
   Status=0
   ( ulimit -v $((LimitMb * 1024)); exec /usr/bin/time -f '%e %U %S %M' -o "$Work/$Name.time" \
