@@ -9,40 +9,24 @@
 #include <algorithm>
 
 #include "Board.h"
-#include "BoardBus.h"
 #include "CartridgeBytes.h"
 #include "FixedPlaces.h"
 #include "LoadSupport.h"
-#include "Nmos6502.h"
 #include "RamCode.h"
 #include "RamCodeImages.h"
+#include "RegisterWrites.h"
 #include "SourceEdits.h"
 #include "SourceText.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-class WatchedBus : public BoardBus {
- public:
-  using BoardBus::BoardBus;
-  void Write(std::uint16_t At, std::uint8_t Value) override {
-    if (At >= 0x2000 && At <= 0x4017) Writes.push_back(At * 0x100u + Value);
-    BoardBus::Write(At, Value);
-  }
-  std::vector<unsigned> Writes;
-};
-
 // The writes to the PPU's and the APU's registers of the image's first steps.
-std::vector<unsigned> RegisterWrites(const std::string& File) {
-  std::vector<std::uint8_t> Prg(
+std::vector<RegisterWrite> RegisterWrites(const std::string& File) {
+  const std::vector<std::uint8_t> Prg(
       File.begin() + static_cast<std::ptrdiff_t>(InesHeaderSize),
       File.begin() + static_cast<std::ptrdiff_t>(InesHeaderSize + 0x8000));
-  WatchedBus Console(*FindBoard(0), Prg);
-  Nmos6502 Cpu(Console);
-  Cpu.Reset();
-  for (int Step = 0; Step < 3000 && Cpu.Step(); ++Step) {
-  }
-  return Console.Writes;
+  return RunRegisterWrites(*FindBoard(0), Prg, 3000, 0).Writes;
 }
 
 // Lines put into the source: before the line that opens the RAM code's segment, and before
@@ -86,7 +70,7 @@ TEST_F(RamCodeProject, RebuildsAndRunsTheSameAfterTheCopiedCodeMoves) {
         BuildFiles(Made->Files, Folder / ("ed" + std::to_string(Index)), Output);
     ASSERT_EQ(Built.size(), File.size()) << Output;
     EXPECT_NE(Built, File);
-    const std::vector<unsigned> Before = RegisterWrites(File);
+    const std::vector<RegisterWrite> Before = RegisterWrites(File);
     EXPECT_EQ(Before.size(), 10u);  // five of PPUCTRL and five of PPUSCROLL, from RAM
     EXPECT_EQ(RegisterWrites(Built), Before);
   }
