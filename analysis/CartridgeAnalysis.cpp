@@ -1264,13 +1264,7 @@ class Analyser {
                              : Length == 2 ? static_cast<unsigned>(Prg[Offset + 1])
                                            : 0u;
     WalkState Known = Before;
-    const std::size_t Bank = BankOf(Offset);
-    Execute(Known.Cpu, Known.Ram, Opcode, Operand,
-            [this, Bank](unsigned Address) -> std::optional<std::uint8_t> {
-              const Place Where = Resolve(Bank, Address);
-              if (Where.Is != Place::Kind::Rom) return std::nullopt;
-              return Prg[Where.Offset];
-            });
+    Execute(Known.Cpu, Known.Ram, Opcode, Operand);
     NoteStore(Offset, Opcode, Operand, Before);
     KeepRam(In, Opcode, Operand, Before, Known);
     StoreToBoard(In, Offset, Opcode, Operand, Before, Known);

@@ -210,7 +210,7 @@ Access AccessOf(Byte Opcode, unsigned Operand, const CpuState& Cpu, const RamSta
   }
 }
 
-void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand, const RomRead& Rom) {
+void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand) {
   const CpuRow& Row = CpuRows[Opcode];
   const MemoryUse Use = MemoryUseOf(Opcode);
   const Access Where = AccessOf(Opcode, Operand, Cpu, Ram);
@@ -219,9 +219,6 @@ void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand, const 
     Read = Pull(Ram);
   else if ((Use == MemoryUse::Read || Use == MemoryUse::ReadWrite) && Where.Is == Access::Kind::One)
     Read = ReadRam(Ram, Where.First);
-  if (!Read.Known && Rom && Use == MemoryUse::Read && Where.Is == Access::Kind::One &&
-      Where.First >= 0x8000 && Where.First <= 0xFFFF)
-    if (const std::optional<std::uint8_t> InRom = Rom(Where.First)) Read = {true, *InRom};
   const CpuState Before = Cpu;
   Cpu = Transfer(Before, Opcode, Operand, Row.Does == Operation::Plp ? KnownByte{} : Read);
   // A value read from RAM or pulled, and whatever the code computes from it, is known for the

@@ -22,8 +22,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "CpuState.h"
 
@@ -83,13 +81,7 @@ struct Access {
 };
 Access AccessOf(Byte Opcode, unsigned Operand, const CpuState& Cpu, const RamState& Ram);
 
-// The byte of ROM at a CPU address where the code that reads it knows which bank is there.
-using RomRead = std::function<std::optional<std::uint8_t>(unsigned)>;
-
 // The CPU and RAM after one instruction (not the calls, returns and jumps: the walk's own), the
 // loads, pulls and stores of RAM included. Registers and flags as Transfer (CpuState.h) says,
-// with the byte read where RAM or the stack knows it, or where Rom gives a load's byte of ROM
-// (a constant, or a record read through a pointer the state knows). A byte read from RAM or
-// ROM gives addresses and banks but decides no flag (FromRam).
-void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand,
-             const RomRead& Rom = nullptr);
+// with the byte read where RAM or the stack knows it.
+void Execute(CpuState& Cpu, RamState& Ram, Byte Opcode, unsigned Operand);

@@ -172,26 +172,6 @@ TEST(RamWalk, CallaxGoesToEachFunctionItsCallersName) {
   EXPECT_EQ(RunThrough(Made, 100), "");
 }
 
-// A record read through a pointer the code set (a scene's handler in a table of scenes): the
-// bytes it reads of ROM are known, so the jump through the word they make goes to the handler.
-TEST(RamWalk, AJumpThroughWordsReadFromRomGoesWhereTheyPoint) {
-  CartridgeBytes Bytes(0, 32, 0xFF);
-  Bytes
-      .Put(0, 0x8000, 0xC000,
-           {0xA9, 0x00, 0x85, 0xF4, 0xA9, 0xC3, 0x85, 0xF5,  // scene = $C300
-            0x20, 0x00, 0xC1, 0x4C, 0x0B, 0xC0})             // jsr Start / jmp *
-      .Put(0, 0x8000, 0xC100,
-           {0xA0, 0x00, 0xB1, 0xF4, 0x85, 0xF8, 0xC8,   // ldy #0 / lda (scene),y / sta $F8 / iny
-            0xB1, 0xF4, 0x85, 0xF9, 0x6C, 0xF8, 0x00})  // lda (scene),y / sta $F9 / jmp ($F8)
-      .Put(0, 0x8000, 0xC300, {0x00, 0xC2})             // the scene: its handler
-      .Put(0, 0x8000, 0xC200, {0xE6, 0x10, Rts})        // inc $10 / rts
-      .Vectors(0xC00B, 0xC000, 0xC00B);
-  const Walked Made(Bytes);
-  EXPECT_TRUE(Made.Code(0xC200));
-  EXPECT_FALSE(Made.Code(0xC300));
-  EXPECT_EQ(RunThrough(Made, 100), "");
-}
-
 // The reset code stores the first state's address; the NMI handler jumps through it, and each
 // state stores the next: none is known where the handler jumps, all are found from the stores.
 TEST(RamWalk, AStateMachineJumpedThroughFromTheNmiFindsEveryState) {

@@ -64,7 +64,7 @@ TEST_F(SwitchedTables, EveryInstructionTheProgramRunsIsCode) {
 
 // The bank the code selected before the dispatch is the only one entered there, and a far
 // call's entry goes to the bank of its row; bank 0 (all RTS) begins a routine at every
-// address, so the routine rule alone would take it too. Where an input selects the bank, the
+// address, so the routine rule alone would take it too. Where the bank comes from RAM, the
 // candidates are entered, inferred.
 TEST_F(SwitchedTables, EntriesGoToTheBankTheBoardHoldsAtTheDispatch) {
   ASSERT_TRUE(Made);
