@@ -33,27 +33,40 @@ std::vector<std::size_t> CopiesOf(const std::vector<std::uint8_t>& Prg, std::siz
   return Copies;
 }
 
+// A pin and another bank that holds the same bytes there.
+struct Pin {
+  std::uint32_t Offset = 0;   // in the bank
+  std::uint32_t Partner = 0;  // another bank with the same bytes there
+  friend auto operator<=>(const Pin&, const Pin&) = default;
+};
+
 // A pin inside a run that an earlier pin of the bank already holds in place (the bytes between
-// them the same in every bank that has both) moves only with it: one segment keeps both, and a
-// copied shell of many routines costs one segment a bank, not one a routine.
-void DropPinsInsideRuns(const std::vector<std::uint8_t>& Prg, std::size_t BankSize,
-                        std::size_t BankCount, std::size_t Bank, std::vector<std::size_t>& Pins) {
+// them the same in the bank it shares the earlier pin with) moves only with it: one segment
+// keeps both, and a copied shell of many routines costs one segment a bank, not one a routine.
+// Each bank is compared with one partner, from its last pin on, so the work is one pass over
+// the bank; a pin dropped where a third bank differs costs only the pin (the image still
+// rebuilds).
+std::vector<std::size_t> DropPinsInsideRuns(const std::vector<std::uint8_t>& Prg,
+                                            std::size_t BankSize, std::size_t Bank,
+                                            const std::vector<Pin>& Pins) {
   std::vector<std::size_t> Kept;
-  std::vector<std::size_t> KeptCopies;
-  for (const std::size_t Pin : Pins) {
-    const std::vector<std::size_t> Copies = CopiesOf(Prg, BankSize, BankCount, Bank, Pin);
-    bool Held = !Kept.empty() && Copies == KeptCopies;
-    for (std::size_t Copy : Copies) {
-      if (!Held) break;
-      const auto Mine = Prg.begin() + static_cast<std::ptrdiff_t>(Bank * BankSize + Kept.back());
-      const auto Theirs = Prg.begin() + static_cast<std::ptrdiff_t>(Copy * BankSize + Kept.back());
-      Held = std::equal(Mine, Mine + static_cast<std::ptrdiff_t>(Pin - Kept.back()), Theirs);
+  std::size_t Partner = 0;
+  std::size_t Last = 0;
+  bool Same = false;  // the bytes from the last kept pin to Last are the same in Partner
+  for (const Pin& Each : Pins) {
+    if (!Kept.empty() && Each.Partner == Partner && Same) {
+      const auto Mine = Prg.begin() + static_cast<std::ptrdiff_t>(Bank * BankSize + Last);
+      const auto Theirs = Prg.begin() + static_cast<std::ptrdiff_t>(Partner * BankSize + Last);
+      Same = std::equal(Mine, Mine + static_cast<std::ptrdiff_t>(Each.Offset - Last), Theirs);
+      Last = Each.Offset;
+      if (Same) continue;
     }
-    if (Held) continue;
-    Kept.push_back(Pin);
-    KeptCopies = Copies;
+    Kept.push_back(Each.Offset);
+    Partner = Each.Partner;
+    Last = Each.Offset;
+    Same = true;
   }
-  Pins = std::move(Kept);
+  return Kept;
 }
 
 }  // namespace
@@ -64,6 +77,7 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
   const std::size_t BankSize = Layout.BankSize;
   std::vector<std::vector<std::size_t>> Places(Layout.BankCount);
   if (Layout.BankCount < 2) return Places;
+  std::vector<std::vector<Pin>> Pins(Layout.BankCount);
   constexpr std::uint8_t Entered = ByteFlag::Entry | ByteFlag::Start;
   const ByteMap& Map = Analysis.Bytes;
   for (std::size_t At = Map.NextMarked(0, ByteFlag::Entry); At < Map.Size();
@@ -77,14 +91,18 @@ std::vector<std::vector<std::size_t>> FixedPlaces(const Cartridge& Image, const 
         CopiesOf(Image.Prg, BankSize, Layout.BankCount, Bank, Offset);
     if (Copies.size() < 2) continue;
     for (const std::size_t Copy : Copies)
-      if (CanBegin(Analysis, Finds, Copy * BankSize + Offset)) Places[Copy].push_back(Offset);
+      if (CanBegin(Analysis, Finds, Copy * BankSize + Offset))
+        Pins[Copy].push_back({static_cast<std::uint32_t>(Offset),
+                              static_cast<std::uint32_t>(Copies[Copies[0] == Copy ? 1 : 0])});
   }
-  for (auto& Each : Places) {
+  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank) {
+    std::vector<Pin>& Each = Pins[Bank];
     std::sort(Each.begin(), Each.end());
-    Each.erase(std::unique(Each.begin(), Each.end()), Each.end());
+    Each.erase(std::unique(Each.begin(), Each.end(),
+                           [](const Pin& L, const Pin& R) { return L.Offset == R.Offset; }),
+               Each.end());
+    Places[Bank] = DropPinsInsideRuns(Image.Prg, BankSize, Bank, Each);
   }
-  for (std::size_t Bank = 0; Bank < Layout.BankCount; ++Bank)
-    DropPinsInsideRuns(Image.Prg, BankSize, Layout.BankCount, Bank, Places[Bank]);
   // Within what ca65 can take: the places at the lowest offsets, in every bank that has them.
   const std::size_t Taken =
       ProjectSegmentsBesidePlaces * Layout.BankCount + 2 * Map.RunsInRam.size() + 8;
