@@ -51,20 +51,19 @@ std::vector<std::size_t> DropPinsInsideRuns(const std::vector<std::uint8_t>& Prg
                                             const std::vector<Pin>& Pins) {
   std::vector<std::size_t> Kept;
   std::size_t Partner = 0;
-  std::size_t Last = 0;
-  bool Same = false;  // the bytes from the last kept pin to Last are the same in Partner
+  std::size_t Last = 0;  // the bytes from the last kept pin to here are the same in Partner
   for (const Pin& Each : Pins) {
-    if (!Kept.empty() && Each.Partner == Partner && Same) {
+    if (!Kept.empty() && Each.Partner == Partner) {
       const auto Mine = Prg.begin() + static_cast<std::ptrdiff_t>(Bank * BankSize + Last);
       const auto Theirs = Prg.begin() + static_cast<std::ptrdiff_t>(Partner * BankSize + Last);
-      Same = std::equal(Mine, Mine + static_cast<std::ptrdiff_t>(Each.Offset - Last), Theirs);
+      const bool Same =
+          std::equal(Mine, Mine + static_cast<std::ptrdiff_t>(Each.Offset - Last), Theirs);
       Last = Each.Offset;
       if (Same) continue;
     }
     Kept.push_back(Each.Offset);
     Partner = Each.Partner;
     Last = Each.Offset;
-    Same = true;
   }
   return Kept;
 }

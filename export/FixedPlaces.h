@@ -9,7 +9,9 @@
 //
 // Where each decision is made (FixedPlaces.cpp): how long a run of equal bytes must be
 // (FixedPlaceMinimum), and which copies can stand in a segment of their own (none inside an
-// instruction or a table that begins before it, none in code that runs in RAM).
+// instruction or a table that begins before it, none in code that runs in RAM), which are
+// left to an earlier segment that already holds them (DropPinsInsideRuns), and how many ca65
+// takes (SegmentsMaximum).
 
 #include <cstddef>
 #include <vector>
